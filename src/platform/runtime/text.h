@@ -1,0 +1,14 @@
+// Stored texts are cp1252 bytes; widgets speak UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+// Every byte becomes one character (undefined cp1252 bytes map to the C1 controls).
+std::string Cp1252ToUtf8(std::string_view cp1252);
+// Characters without a cp1252 byte become '?'.
+std::string Utf8ToCp1252(std::string_view utf8);
+
+}  // namespace rt
