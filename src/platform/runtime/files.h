@@ -1,6 +1,6 @@
 // Files on Windows-form paths: buffered streams, attributes, low-level descriptors,
-// renames. Every call sets the last error (Windows numbering) and keeps errno for callers
-// that report the runtime's own numbers.
+// renames. Every failing call sets the last error (Windows numbering) and keeps errno for
+// callers that report the runtime's own numbers; a call that succeeds leaves the last error as it was.
 #pragma once
 
 #include <cstdint>

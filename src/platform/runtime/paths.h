@@ -47,7 +47,8 @@ std::string ProgramPath();
 std::string ProgramFolder();
 // The drive letter the program runs from ('C').
 char ProgramDrive();
-// Tests place the program in a folder of their own (a host path to the would-be executable).
+// Tests place the program in a folder of their own (a host path to the would-be executable);
+// an empty path goes back to /proc/self/exe. A name without ".exe" gets it appended.
 void SetProgramPath(std::string_view hostExecutablePath);
 
 // Directory search: entries of a folder whose names match a pattern with '*' and '?'
@@ -76,5 +77,6 @@ constexpr uint32_t DRIVE_CDROM = 5;
 uint32_t GetDriveTypeA(const char* rootPath);
 // Tests can make the program's drive report another type.
 void SetDriveTypeOverride(uint32_t type);
+void ClearDriveTypeOverride();
 
 }  // namespace rt

@@ -19,7 +19,7 @@ public:
     // Host name or dotted address; an empty host fails. Connecting waits at most timeoutMs.
     bool Connect(const std::string& host, uint16_t port, int timeoutMs);
     bool IsOpen() const { return fd_ >= 0; }
-    // Sends every byte or fails.
+    // Sends every byte or fails; a peer that takes nothing for the connect time-out fails it.
     bool SendAll(const void* data, size_t size);
     // Waits until data can be read (or the peer has closed).
     WaitResult WaitReadable(int timeoutMs);

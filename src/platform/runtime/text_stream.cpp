@@ -1,0 +1,151 @@
+#include "platform/runtime/text_stream.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+namespace rt {
+
+namespace {
+
+constexpr size_t RAW_CHUNK = 4096;
+
+// A text stream over a descriptor: reads give CR LF as LF, writes go out unchanged, and
+// the position is always the byte offset in the file.
+struct TextCookie {
+    int fd = -1;
+    bool append = false;
+    int64_t pos = 0;            // file offset of the next byte the reader gets
+    std::vector<char> raw;      // bytes read ahead from the file, starting at rawPos
+    int64_t rawPos = 0;
+    FILE* stream = nullptr;
+};
+
+void DropReadAhead(TextCookie& c) { c.raw.clear(); }
+
+// Makes sure the read-ahead holds the byte at pos and the one after it when the file has
+// it; false on a read failure.
+bool FillFrom(TextCookie& c) {
+    int64_t have = static_cast<int64_t>(c.raw.size());
+    if (c.pos >= c.rawPos && c.pos + 1 < c.rawPos + have) return true;
+    std::vector<char> fresh;
+    if (c.pos >= c.rawPos && c.pos < c.rawPos + have)
+        fresh.assign(c.raw.begin() + (c.pos - c.rawPos), c.raw.end());
+    size_t kept = fresh.size();
+    fresh.resize(kept + RAW_CHUNK);
+    ssize_t got;
+    do {
+        got = pread(c.fd, fresh.data() + kept, RAW_CHUNK, c.pos + static_cast<int64_t>(kept));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return false;
+    fresh.resize(kept + static_cast<size_t>(got));
+    c.raw.swap(fresh);
+    c.rawPos = c.pos;
+    return true;
+}
+
+ssize_t TextRead(void* cookie, char* out, size_t size) {
+    TextCookie& c = *static_cast<TextCookie*>(cookie);
+    // glibc's stdio keeps its own offset by counting delivered bytes, which absorbed CRs
+    // would falsify; marked unknown, ftell asks the seek function, which knows the offset.
+    c.stream->_offset = -1;
+    size_t delivered = 0;
+    while (delivered < size) {
+        if (!FillFrom(c)) return delivered > 0 ? static_cast<ssize_t>(delivered) : -1;
+        int64_t index = c.pos - c.rawPos;
+        if (index >= static_cast<int64_t>(c.raw.size())) break;  // end of file
+        char byte = c.raw[static_cast<size_t>(index)];
+        if (byte == '\r' && index + 1 < static_cast<int64_t>(c.raw.size()) &&
+            c.raw[static_cast<size_t>(index) + 1] == '\n') {
+            c.pos += 2;
+            out[delivered++] = '\n';
+        } else {
+            c.pos += 1;
+            out[delivered++] = byte;
+        }
+    }
+    return static_cast<ssize_t>(delivered);
+}
+
+ssize_t TextWrite(void* cookie, const char* data, size_t size) {
+    TextCookie& c = *static_cast<TextCookie*>(cookie);
+    DropReadAhead(c);
+    c.stream->_offset = -1;
+    size_t written = 0;
+    while (written < size) {
+        ssize_t put;
+        if (c.append) {
+            put = write(c.fd, data + written, size - written);
+        } else {
+            put = pwrite(c.fd, data + written, size - written, c.pos);
+        }
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            // stdio reads 0 as failure; a partial write keeps what went out.
+            return written > 0 ? static_cast<ssize_t>(written) : 0;
+        }
+        written += static_cast<size_t>(put);
+        if (c.append) {
+            c.pos = lseek(c.fd, 0, SEEK_CUR);
+        } else {
+            c.pos += put;
+        }
+    }
+    return static_cast<ssize_t>(written);
+}
+
+int TextSeek(void* cookie, off64_t* offset, int whence) {
+    TextCookie& c = *static_cast<TextCookie*>(cookie);
+    int64_t base = 0;
+    if (whence == SEEK_CUR) {
+        base = c.pos;
+    } else if (whence == SEEK_END) {
+        struct stat st;
+        if (fstat(c.fd, &st) != 0) return -1;
+        base = st.st_size;
+    } else if (whence != SEEK_SET) {
+        errno = EINVAL;
+        return -1;
+    }
+    int64_t target = base + *offset;
+    if (target < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (target != c.pos) DropReadAhead(c);
+    c.pos = target;
+    *offset = target;
+    return 0;
+}
+
+int TextClose(void* cookie) {
+    TextCookie* c = static_cast<TextCookie*>(cookie);
+    int result = close(c->fd);
+    if (result != 0 && errno == EINTR) result = 0;  // the descriptor is gone either way
+    delete c;
+    return result;
+}
+
+}  // namespace
+
+FILE* OpenTextStream(int fd, const char* stdioMode, bool append) {
+    TextCookie* cookie = new TextCookie;
+    cookie->fd = fd;
+    cookie->append = append;
+    cookie_io_functions_t functions{TextRead, TextWrite, TextSeek, TextClose};
+    FILE* stream = fopencookie(cookie, stdioMode, functions);
+    if (!stream) {
+        delete cookie;
+        return nullptr;
+    }
+    cookie->stream = stream;
+    // Unbuffered, so that nothing translated waits in stdio's buffer and every position
+    // stdio reports comes straight from the cookie; the cookie buffers reads itself.
+    setvbuf(stream, nullptr, _IONBF, 0);
+    return stream;
+}
+
+}  // namespace rt

@@ -1,0 +1,265 @@
+#include "platform/runtime/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/runtime/errors.h"
+#include "platform/runtime/temp_folder.h"
+
+namespace {
+
+using rt_test::TempFolder;
+
+class RuntimeFilesTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        rt::SetIoFaultHook(nullptr);
+        rt::ResetHiddenProvider();
+    }
+    mode_t ModeOf(const std::string& relative) {
+        struct stat st;
+        EXPECT_EQ(stat(tmp.Host(relative).c_str(), &st), 0);
+        return st.st_mode & 0777;
+    }
+    TempFolder tmp;
+};
+
+std::string ReadAll(FILE* stream) {
+    std::string text;
+    for (int c; (c = fgetc(stream)) != EOF;) text += static_cast<char>(c);
+    return text;
+}
+
+TEST_F(RuntimeFilesTest, TextReadsAbsorbCrBeforeLfKeepingBytePositions) {
+    tmp.Write("t.txt", "ab\r\ncd\r\n\re\n");
+    FILE* stream = rt::OpenStream(tmp.Win("T.TXT"), "r");
+    ASSERT_NE(stream, nullptr);
+    char line[16];
+    ASSERT_NE(fgets(line, sizeof line, stream), nullptr);
+    EXPECT_STREQ(line, "ab\n");
+    EXPECT_EQ(ftell(stream), 4);
+    ASSERT_EQ(fseek(stream, 4, SEEK_SET), 0);
+    ASSERT_NE(fgets(line, sizeof line, stream), nullptr);
+    EXPECT_STREQ(line, "cd\n");
+    EXPECT_EQ(ftell(stream), 8);
+    EXPECT_EQ(ReadAll(stream), "\re\n");  // a lone CR stays
+    EXPECT_EQ(ftell(stream), 11);
+
+    ASSERT_EQ(fseek(stream, 0, SEEK_SET), 0);
+    char block[32];
+    size_t got = fread(block, 1, sizeof block, stream);
+    EXPECT_EQ(std::string(block, got), "ab\ncd\n\re\n");
+    EXPECT_EQ(ftell(stream), 11);
+    ASSERT_EQ(fseek(stream, -3, SEEK_END), 0);
+    EXPECT_EQ(fgetc(stream), '\r');
+    ASSERT_EQ(fseek(stream, 1, SEEK_CUR), 0);
+    EXPECT_EQ(fgetc(stream), '\n');
+    EXPECT_EQ(fclose(stream), 0);
+}
+
+TEST_F(RuntimeFilesTest, TextReadJoinsCrLfAcrossReadAheadChunks) {
+    for (size_t lead : {4094u, 4095u, 4096u}) {
+        tmp.Write("big.txt", std::string(lead, 'x') + "\r\ny");
+        FILE* stream = rt::OpenStream(tmp.Win("big.txt"), "rt");
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(ReadAll(stream), std::string(lead, 'x') + "\ny") << lead;
+        EXPECT_EQ(ftell(stream), static_cast<long>(lead + 3));
+        fclose(stream);
+    }
+}
+
+TEST_F(RuntimeFilesTest, TextWritesAndBinaryReadsLeaveBytesAlone) {
+    FILE* out = rt::OpenStream(tmp.Win("w.txt"), "w");
+    ASSERT_NE(out, nullptr);
+    fputs("a\nb\n", out);
+    fprintf(out, "%d\n", 42);
+    EXPECT_EQ(ftell(out), 7);
+    fclose(out);
+    EXPECT_EQ(tmp.Read("w.txt"), "a\nb\n42\n");
+
+    FILE* append = rt::OpenStream(tmp.Win("w.txt"), "a+t");
+    ASSERT_NE(append, nullptr);
+    fputs("z\r\n", append);
+    ASSERT_EQ(fseek(append, 0, SEEK_SET), 0);
+    EXPECT_EQ(ReadAll(append), "a\nb\n42\nz\n");
+    fclose(append);
+    EXPECT_EQ(tmp.Read("w.txt"), "a\nb\n42\nz\r\n");
+
+    FILE* binary = rt::OpenStream(tmp.Win("w.txt"), "rb");
+    ASSERT_NE(binary, nullptr);
+    EXPECT_EQ(ReadAll(binary), "a\nb\n42\nz\r\n");
+    fclose(binary);
+
+    FILE* update = rt::OpenStream(tmp.Win("w.txt"), "r+");
+    ASSERT_NE(update, nullptr);
+    ASSERT_EQ(fseek(update, 2, SEEK_SET), 0);
+    fputc('B', update);
+    ASSERT_EQ(fseek(update, 0, SEEK_CUR), 0);
+    EXPECT_EQ(fgetc(update), '\n');
+    fclose(update);
+    EXPECT_EQ(tmp.Read("w.txt"), "a\nB\n42\nz\r\n");
+}
+
+TEST_F(RuntimeFilesTest, OpenStreamFailures) {
+    tmp.MakeDirs("folder");
+    struct Row {
+        std::string path;
+        const char* mode;
+        uint32_t lastError;
+    };
+    const Row rows[] = {
+        {tmp.Win("none.txt"), "r", rt::ERROR_FILE_NOT_FOUND},
+        {tmp.Win("none\\x.txt"), "w", rt::ERROR_PATH_NOT_FOUND},
+        {tmp.Win("folder"), "r", rt::ERROR_ACCESS_DENIED},
+        {tmp.Win("x.txt"), "x", rt::ERROR_INVALID_PARAMETER},
+        {tmp.Win("x.txt"), "rw", rt::ERROR_INVALID_PARAMETER},
+        {tmp.Win("x.txt"), "w++", rt::ERROR_INVALID_PARAMETER},
+        {tmp.Win("x.txt"), "", rt::ERROR_INVALID_PARAMETER},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(rt::OpenStream(row.path, row.mode), nullptr) << row.path << " " << row.mode;
+        EXPECT_EQ(rt::GetLastError(), row.lastError) << row.path << " " << row.mode;
+    }
+    EXPECT_FALSE(std::filesystem::exists(tmp.Host("x.txt")));
+}
+
+TEST_F(RuntimeFilesTest, ReadOnlyComesFromPermissionBits) {
+    tmp.Write("f.dat", "data");
+    tmp.MakeDirs("dir");
+    EXPECT_EQ(rt::GetFileAttributes(tmp.Win("F.DAT")), rt::FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(rt::GetFileAttributes(tmp.Win("dir")), rt::FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(rt::GetFileAttributes(tmp.Win("none")), rt::INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(rt::GetLastError(), rt::ERROR_FILE_NOT_FOUND);
+
+    chmod(tmp.Host("f.dat").c_str(), 0444);
+    // Even when the owner is root, who could write it anyway.
+    EXPECT_EQ(rt::GetFileAttributes(tmp.Win("f.dat")), rt::FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(rt::SetFileAttributes(tmp.Win("f.dat"), rt::FILE_ATTRIBUTE_NORMAL));
+    EXPECT_NE(ModeOf("f.dat") & S_IWUSR, 0u);
+    EXPECT_EQ(ModeOf("f.dat") & 0444, 0444u);
+    ASSERT_TRUE(rt::SetFileAttributes(tmp.Win("f.dat"), rt::FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(ModeOf("f.dat") & 0222, 0u);
+    EXPECT_EQ(rt::GetFileAttributes(tmp.Win("f.dat")), rt::FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(rt::SetFileAttributes(tmp.Win("none"), rt::FILE_ATTRIBUTE_NORMAL));
+}
+
+TEST_F(RuntimeFilesTest, HiddenGoesThroughTheProvider) {
+    tmp.Write("h.dat", "");
+    EXPECT_TRUE(rt::SetFileAttributes(tmp.Win("h.dat"), rt::FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(rt::GetFileAttributes(tmp.Win("h.dat")), rt::FILE_ATTRIBUTE_NORMAL);
+
+    std::string hiddenHost;
+    rt::SetHiddenProvider({[&](std::string_view host) { return host == hiddenHost; },
+                           [&](std::string_view host, bool hidden) {
+                               hiddenHost = hidden ? std::string(host) : std::string();
+                               return true;
+                           }});
+    ASSERT_TRUE(rt::SetFileAttributes(tmp.Win("H.DAT"), rt::FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(hiddenHost, tmp.Host("h.dat"));
+    EXPECT_EQ(rt::GetFileAttributes(tmp.Win("h.dat")), rt::FILE_ATTRIBUTE_HIDDEN);
+    ASSERT_TRUE(rt::SetFileAttributes(tmp.Win("h.dat"),
+                                      rt::FILE_ATTRIBUTE_HIDDEN | rt::FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(rt::GetFileAttributes(tmp.Win("h.dat")),
+              rt::FILE_ATTRIBUTE_HIDDEN | rt::FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(rt::SetFileAttributes(tmp.Win("h.dat"), rt::FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(hiddenHost, "");
+}
+
+TEST_F(RuntimeFilesTest, DescriptorsReadWriteSeekAndSize) {
+    int fd = rt::FileOpen(tmp.Win("d.bin"), rt::OF_READWRITE | rt::OF_CREATE);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_EQ(rt::FileWrite(fd, "0123456789", 10), 10);
+    EXPECT_EQ(rt::FileWriteAt(fd, "AB", 2, 0xC0000000LL), 2);
+    EXPECT_EQ(rt::FileSize(fd), 0xC0000002LL);
+    EXPECT_TRUE(rt::FileTruncate(fd, 10));
+    EXPECT_EQ(rt::FileSeek(fd, 6, SEEK_SET), 6);
+    char buffer[8] = {};
+    EXPECT_EQ(rt::FileRead(fd, buffer, sizeof buffer), 4);  // short only at the end
+    EXPECT_EQ(std::string(buffer, 4), "6789");
+    EXPECT_EQ(rt::FileReadAt(fd, buffer, 3, 1), 3);
+    EXPECT_EQ(std::string(buffer, 3), "123");
+    EXPECT_EQ(rt::FileRead(fd, buffer, 1), 0);
+    EXPECT_TRUE(rt::FileSync(fd));
+    EXPECT_TRUE(rt::FileClose(fd));
+    EXPECT_EQ(rt::FileSeek(fd, 0, SEEK_SET), -1);
+    EXPECT_EQ(rt::GetLastError(), rt::ERROR_INVALID_HANDLE);
+}
+
+TEST_F(RuntimeFilesTest, DescriptorOpenFlags) {
+    tmp.Write("e.bin", "x");
+    tmp.MakeDirs("dir");
+    std::filesystem::create_symlink(tmp.Host("e.bin"), tmp.Host("link"));
+    EXPECT_EQ(rt::FileOpen(tmp.Win("E.BIN"), rt::OF_READWRITE | rt::OF_EXCL), -1);
+    EXPECT_EQ(rt::GetLastError(), rt::ERROR_FILE_EXISTS);
+    EXPECT_EQ(rt::FileOpen(tmp.Win("link"), rt::OF_READ | rt::OF_NOFOLLOW), -1);
+    EXPECT_EQ(rt::FileOpen(tmp.Win("dir"), rt::OF_READ), -1);
+    EXPECT_EQ(rt::FileOpen(tmp.Win("none"), rt::OF_READ), -1);
+    EXPECT_EQ(rt::GetLastError(), rt::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(rt::FileOpen(tmp.Win("e.bin"), 0), -1);
+    EXPECT_EQ(rt::GetLastError(), rt::ERROR_INVALID_PARAMETER);
+
+    int fd = rt::FileOpen(tmp.Win("e.bin"), rt::OF_WRITE | rt::OF_TRUNCATE);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(rt::FileClose(fd));
+    EXPECT_EQ(tmp.Read("e.bin"), "");
+}
+
+TEST_F(RuntimeFilesTest, FaultHookFailsChosenTransfers) {
+    int fd = rt::FileOpen(tmp.Win("f.bin"), rt::OF_READWRITE | rt::OF_CREATE);
+    ASSERT_GE(fd, 0);
+    int calls = 0;
+    rt::SetIoFaultHook([&](rt::IoOp op, int hookFd) {
+        ++calls;
+        EXPECT_EQ(hookFd, fd);
+        return op == rt::IoOp::Write ? ENOSPC : 0;
+    });
+    EXPECT_EQ(rt::FileWrite(fd, "abc", 3), -1);
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(rt::GetLastError(), rt::ERROR_DISK_FULL);
+    EXPECT_EQ(rt::FileWriteAt(fd, "abc", 3, 0), -1);
+    char c;
+    EXPECT_EQ(rt::FileRead(fd, &c, 1), 0);
+    EXPECT_EQ(calls, 3);
+    rt::SetIoFaultHook([](rt::IoOp, int) { return EIO; });
+    EXPECT_EQ(rt::FileReadAt(fd, &c, 1, 0), -1);
+    EXPECT_EQ(errno, EIO);
+    rt::SetIoFaultHook(nullptr);
+    EXPECT_EQ(rt::FileWrite(fd, "abc", 3), 3);
+    rt::FileClose(fd);
+    EXPECT_EQ(tmp.Read("f.bin"), "abc");
+}
+
+TEST_F(RuntimeFilesTest, RenameNeverReplaces) {
+    tmp.Write("from", "new");
+    tmp.Write("to", "old");
+    errno = 0;
+    EXPECT_FALSE(rt::FileRename(tmp.Win("FROM"), tmp.Win("TO")));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(rt::GetLastError(), rt::ERROR_FILE_EXISTS);
+    EXPECT_EQ(tmp.Read("from"), "new");
+    EXPECT_EQ(tmp.Read("to"), "old");
+
+    EXPECT_TRUE(rt::FileRename(tmp.Win("from"), tmp.Win("moved")));
+    EXPECT_EQ(tmp.Read("moved"), "new");
+    EXPECT_FALSE(std::filesystem::exists(tmp.Host("from")));
+    EXPECT_FALSE(rt::FileRename(tmp.Win("from"), tmp.Win("other")));
+    EXPECT_EQ(rt::GetLastError(), rt::ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(rt::FileRename(tmp.Win("moved"), tmp.Win("none\\moved")));
+    EXPECT_EQ(rt::GetLastError(), rt::ERROR_PATH_NOT_FOUND);
+
+    EXPECT_TRUE(rt::FileReplace(tmp.Win("moved"), tmp.Win("to")));
+    EXPECT_EQ(tmp.Read("to"), "new");
+    EXPECT_FALSE(std::filesystem::exists(tmp.Host("moved")));
+
+    EXPECT_TRUE(rt::FileDelete(tmp.Win("TO")));
+    EXPECT_FALSE(rt::FileDelete(tmp.Win("to")));
+    EXPECT_EQ(rt::GetLastError(), rt::ERROR_FILE_NOT_FOUND);
+    EXPECT_GT(rt::ProcessId(), 0);
+}
+
+}  // namespace
