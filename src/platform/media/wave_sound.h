@@ -21,6 +21,16 @@ struct SoundCall {
     std::string name;  // empty for a stop
     unsigned flags = 0;
 };
+// While a recorder is set, every call goes to it (its result is the call's result) and
+// nothing plays; an empty function ends recording.
 void SetSoundRecorder(std::function<bool(const SoundCall&)> recorder);
+
+// True while a wave sound started by sndPlaySoundA is still playing (a loop until stopped).
+bool SoundPlaying();
+// True when no audio device could be opened: sounds then succeed silently.
+bool AudioUnavailable();
+// True once, for the first caller after the device was found missing, so that the missing
+// sound is reported a single time.
+bool ClaimAudioUnavailableNotice();
 
 }  // namespace media

@@ -12,7 +12,6 @@ struct ClockState {
     int64_t manualStart = 0;
     std::time_t wallStart = 0;
     std::function<void(int64_t)> advancer;
-    bool advancing = false;  // the advancer is stepping; nested advances set the time at once
     unsigned randState = 1;
 };
 
@@ -55,11 +54,8 @@ void AdvanceClock(int64_t ms) {
     ClockState& s = State();
     if (!s.manual || ms <= 0) return;
     int64_t target = s.manualNow + ms;
-    if (s.advancer && !s.advancing) {
-        s.advancing = true;
-        s.advancer(target);
-        s.advancing = false;
-    }
+    // The advancer is re-entrant: a handler it fires may run a modal loop that advances again.
+    if (s.advancer) s.advancer(target);
     // Whatever the advancer did, the clock ends at the target, never behind it.
     if (s.manualNow < target) s.manualNow = target;
 }

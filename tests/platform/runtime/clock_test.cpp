@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -56,15 +57,17 @@ TEST_F(RuntimeClockTest, AdvancerStepsTheClockToTheTarget) {
     EXPECT_EQ(rt::NowMs(), 100);  // the advancer stopped short; the clock still gets there
 }
 
-TEST_F(RuntimeClockTest, AdvanceFromInsideTheAdvancerDoesNotRecurse) {
+TEST_F(RuntimeClockTest, AdvanceFromInsideTheAdvancerReachesTheAdvancerAgain) {
+    // A timer handler running a modal loop advances the clock itself: its timers must fire.
     rt::UseManualClock(0);
-    int calls = 0;
-    rt::SetClockAdvancer([&](int64_t) {
-        ++calls;
-        rt::AdvanceClock(1000);  // as a timer handler might
+    std::vector<int64_t> targets;
+    rt::SetClockAdvancer([&](int64_t target) {
+        targets.push_back(target);
+        if (targets.size() == 1) rt::AdvanceClock(1000);
+        rt::SetManualNow(std::max(rt::NowMs(), target));
     });
     rt::AdvanceClock(10);
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(targets, (std::vector<int64_t>{10, 1000}));
     EXPECT_EQ(rt::NowMs(), 1000);
 }
 

@@ -8,11 +8,11 @@
 #include <filesystem>
 
 #include "platform/runtime/errors.h"
-#include "platform/runtime/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
-using rt_test::TempFolder;
+using orv_test::TempFolder;
 
 class RuntimeFilesTest : public ::testing::Test {
 protected:

@@ -8,11 +8,11 @@
 #include <cerrno>
 
 #include "platform/runtime/files.h"
-#include "platform/runtime/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
-using rt_test::TempFolder;
+using orv_test::TempFolder;
 
 constexpr uint64_t RECORD_7 = 0x40000007;
 constexpr uint64_t HIGH = 0xC0000000;

@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "platform/runtime/errors.h"
-#include "platform/runtime/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
-using rt_test::TempFolder;
+using orv_test::TempFolder;
 
 class RuntimePathsTest : public ::testing::Test {
 protected:

@@ -7,11 +7,11 @@
 
 #include <cerrno>
 
-#include "platform/runtime/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
-using rt_test::TempFolder;
+using orv_test::TempFolder;
 
 // True once the process is gone altogether (a zombie still answers kill 0).
 bool Reaped(pid_t pid) {

@@ -9,12 +9,12 @@
 #include <fstream>
 #include <string>
 
-namespace rt_test {
+namespace orv_test {
 
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orv-rt-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "orv-test-XXXXXX").string();
         if (mkdtemp(pattern.data())) path_ = std::filesystem::canonical(pattern).string();
     }
     ~TempFolder() {
@@ -28,7 +28,7 @@ public:
     std::string Host(const std::string& relative = "") const {
         return relative.empty() ? path_ : path_ + "/" + relative;
     }
-    // The same place in Windows form: "C:\tmp\orv-rt-...\a\b.txt".
+    // The same place in Windows form: "C:\tmp\orv-test-...\a\b.txt".
     std::string Win(const std::string& relative = "") const {
         std::string win = "C:" + Host(relative);
         for (char& c : win) {
@@ -52,4 +52,4 @@ private:
     std::string path_;
 };
 
-}  // namespace rt_test
+}  // namespace orv_test

@@ -1,0 +1,55 @@
+// The sixteen configuration values, one per INI key; slot number = key number.
+#pragma once
+
+#include <memory>
+
+template <class T>
+class TArray;
+
+// Slots of the configuration table (the key texts are NameTable[0..15]).
+enum ConfigSlot : int {
+    CFG_LANGUAGE = 0,
+    CFG_GAZ = 1,
+    CFG_UNIT = 2,
+    CFG_CHECKID = 3,
+    CFG_EVALUATE = 4,
+    CFG_START = 5,
+    CFG_LEVEL = 6,
+    CFG_IPSERV = 7,
+    CFG_IPPORT = 8,
+    CFG_ROOTDIR = 9,
+    CFG_DIRECTORY = 10,
+    CFG_EDITOR = 11,
+    CFG_FLAG = 12,
+    CFG_SYMBOL = 13,
+    CFG_RESOLUTION = 14,
+    CFG_RANDOM = 15,
+};
+inline constexpr int ConfigSlotCount = 16;
+
+class Config {
+public:
+    // Sixteen empty values.
+    Config();
+    ~Config();
+    Config(const Config&) = delete;
+    Config& operator=(const Config&) = delete;
+
+    // Stores a copy of the value, verbatim; false (array Error 1) for a slot outside 0..15.
+    // The replaced text is freed, so a pointer from Get stays valid only until its slot changes.
+    bool Set(int slot, const char* value);
+    // A line that begins with a key text (case ignored, over the key's length) sets that slot
+    // to the rest of the line; false and nothing changed when no key matches.
+    bool ParseLine(const char* line);
+    // The value of a slot; the empty text for a slot outside the table. Never null.
+    const char* Get(int slot) const;
+    // Every value back to the empty text.
+    void Clear();
+
+    // The texts themselves, owned by this object; read them through At or Get, change them
+    // only through Set.
+    std::unique_ptr<TArray<char*>> Values;
+};
+
+// The program-wide configuration, built before the first form.
+extern Config AppConfig;

@@ -1,0 +1,20 @@
+// printf-style formatting into a string of exactly the length the text needs.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+// False when the format cannot be formatted; out is then empty.
+inline bool FormatText(std::string& out, const char* format, va_list args) {
+    out.clear();
+    va_list measure;
+    va_copy(measure, args);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length < 0) return false;
+    out.resize(static_cast<size_t>(length) + 1);
+    std::vsnprintf(out.data(), out.size(), format, args);
+    out.resize(static_cast<size_t>(length));
+    return true;
+}

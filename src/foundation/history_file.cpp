@@ -1,0 +1,3 @@
+#include "foundation/history_file.h"
+
+TBFile HistoryFile;

@@ -1,0 +1,186 @@
+// Inclusions of other messages, redirections, and conversion lines from ".CNV" files.
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/crypt.h"
+#include "foundation/messages.h"
+#include "platform/runtime/paths.h"
+
+namespace {
+
+constexpr int CatalogueOpenMode = IOF_BINARY | IOF_KEEP;
+
+// What stands between "%@[" or "%#[" and its ']': a name and a number, or a number alone.
+struct Reference {
+    bool hasName = false;
+    bool hasNumber = false;
+    std::string name;
+    int number = 0;
+};
+
+bool ReadNumber(std::string_view text, size_t& i, int& number) {
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    const size_t start = i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    long long value = 0;
+    const size_t digits = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        value = std::min<long long>(value * 10 + (text[i++] - '0'), INT_MAX);
+    }
+    if (i == digits) {
+        i = start;
+        return false;
+    }
+    number = static_cast<int>(negative ? -value : value);
+    return true;
+}
+
+// The reference ends at the ']' after the code; without one it takes the rest of the text.
+Reference ParseReference(std::string_view afterCode) {
+    const std::string_view inside = afterCode.substr(0, afterCode.find(']'));
+    Reference ref;
+    size_t i = 0;
+    while (i < inside.size() && std::isspace(static_cast<unsigned char>(inside[i]))) ++i;
+    const size_t nameStart = i;
+    while (i < inside.size() && !std::isspace(static_cast<unsigned char>(inside[i]))) ++i;
+    int number = 0;
+    size_t after = i;
+    if (i > nameStart && ReadNumber(inside, after, number)) {
+        ref.hasName = ref.hasNumber = true;
+        ref.name = std::string(inside.substr(nameStart, i - nameStart));
+        ref.number = number;
+        return ref;
+    }
+    size_t from = 0;
+    ref.hasNumber = ReadNumber(inside, from, ref.number);
+    return ref;
+}
+
+uint32_t LittleEndian32(const uint8_t* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+bool ReadWord(TBFile& file, int64_t position, uint32_t& value) {
+    uint8_t bytes[4];
+    if (!file.Seek(position, SEEK_SET) || file.Read(bytes, 4, 1) != 4) return false;
+    value = LittleEndian32(bytes);
+    return true;
+}
+
+}  // namespace
+
+std::string TMessages::Fetch(unsigned n) {
+    const std::string source = GetRaw(n);
+    const size_t first = source.find("%@[");
+    if (first == std::string::npos && !(Flags & MSGF_SHOW_NUMBERS)) return source;
+    if (Flags & MSGF_SHOW_NUMBERS) return "#" + std::to_string(n) + (first != std::string::npos ? "@" : "");
+
+    std::string result = source.substr(0, first);
+    size_t resume = std::string::npos;  // after the ']' of the previous inclusion
+    for (size_t at = first; at != std::string::npos; at = source.find("%@[", at + 3)) {
+        if (resume != std::string::npos && resume <= at) result += source.substr(resume, at - resume);
+        const Reference ref = ParseReference(std::string_view(source).substr(at + 3));
+        if (ref.hasName) {
+            const std::string name = ref.name == "?" && !AltName.empty() ? AltName : ref.name;
+            const std::string folder = File ? File->Dir : "";
+            if (ref.number >= 0) {
+                const std::string path = folder + "\\" + name + ".MSG";
+                if (ReadExternal(path, ref.number) != 0) result += External;
+            } else {
+                const std::string base = BaseName(File ? File->Name : "");
+                AltName = name[0] == '.' ? std::string(File ? File->FullPath : "") + "\\" + name + "\\" + base + ".MSG"
+                                         : name + "\\" + base + ".MSG";
+            }
+        } else if (ref.hasNumber) {
+            result += GetRaw(static_cast<unsigned>(ref.number));
+        }
+        const size_t close = source.find(']', at + 3);
+        if (close == std::string::npos) {
+            resume = std::string::npos;
+            break;
+        }
+        resume = close + 1;
+    }
+    if (resume != std::string::npos) result += source.substr(resume);
+    if (!(Flags & MSGF_KEEP_CRLF)) FixLineEnds(result);
+    return result;
+}
+
+unsigned TMessages::Convert(std::string_view at) {
+    if (at.size() < 3) return 0;
+    const Reference ref = ParseReference(at.substr(3));
+    if (!ref.hasNumber) return 0;
+    std::string name;
+    if (ref.hasName) name = ref.name == "?" && !AltName.empty() ? AltName : ref.name;
+    else name = BaseName(File ? File->Name : "");
+    const std::string path = std::string(File ? File->Dir : "") + "\\" + name + ".CNV";
+    if (ReadExternal(path, ref.number) == 0) return 0;
+
+    // Lines end at LF; a final empty piece is no line.
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t lf = External.find('\n'); lf != std::string::npos; lf = External.find('\n', start)) {
+        lines.push_back(External.substr(start, lf - start));
+        start = lf + 1;
+    }
+    if (start < External.size()) lines.push_back(External.substr(start));
+    if (CnvLine < 0 || static_cast<size_t>(CnvLine) >= lines.size()) {
+        External.clear();
+        return 0;
+    }
+    std::string line = lines[static_cast<size_t>(CnvLine)];
+    // The CR of a CR LF line end; a CR inside the line is text.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    External = std::move(line);
+    return static_cast<unsigned>(External.size());
+}
+
+unsigned TMessages::ReadExternal(std::string_view path, int n) {
+    External.clear();
+    // The name came from a message text: it must stay inside the program's data.
+    if (!rt::IsConfined(path)) {
+        ErrorBox(std::string(path).c_str(), -1);
+        return 0;
+    }
+    TBFile file;
+    if (!file.Open(path, CatalogueOpenMode, IOF_SHARE_DEFAULT)) {
+        ErrorBox(std::string(path).c_str(), -1);
+        return 0;
+    }
+    const int64_t size = file.Size();
+    CatalogueHeader header{};
+    if (n < 0 || !file.Seek(0, SEEK_SET) || file.Read(&header, sizeof header, 1) != sizeof header) return 0;
+    uint32_t first = 0;
+    uint32_t start = 0;
+    uint32_t end = 0;
+    const int64_t table = header.TableOffset;
+    if (!ReadWord(file, table, first) || first < table + 4 || first > size) return 0;
+    const int64_t entries = (first - table) / 4;
+    if (n + 1 >= entries) return 0;
+    if (!ReadWord(file, table + 4 * n, start) || !ReadWord(file, table + 4 * (n + 1), end)) return 0;
+    if (end < start || end - start < 5 || end > size) return 0;
+
+    const uint32_t textAndNul = end - start - 4;
+    std::string record(textAndNul, '\0');
+    uint32_t stored = 0;
+    if (!file.Seek(start, SEEK_SET) || file.Read(record.data(), textAndNul, 1) != textAndNul ||
+        !ReadWord(file, end - 4, stored))
+        return 0;
+    const uint32_t key = header.Key != 0 ? header.Key : Key;
+    if (key != 0) {
+        TCrypt crypt(static_cast<int32_t>(key));
+        std::memcpy(record.data(), crypt.Scramble(record.data(), textAndNul - 1), textAndNul - 1);
+    }
+    record.resize(std::strlen(record.c_str()));
+    if (Modulus != 0) {
+        const uint32_t modulus = header.Key != 0 ? header.Key : Modulus;
+        if (HashText(record.c_str(), modulus) != stored) std::fill(record.begin(), record.end(), '\xFF');
+    }
+    External = std::move(record);
+    return static_cast<unsigned>(External.size());
+}

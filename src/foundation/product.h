@@ -1,0 +1,53 @@
+// The training product chosen from the product table "PRODUCT.DAT".
+#pragma once
+
+#include <string>
+
+#include "foundation/tarray.h"
+
+// The system's data version, as the product table and the question context lines carry it.
+inline constexpr int DataVersionHigh = 0x2100;
+inline constexpr int DataVersionLow = 0x200;
+// "2100:0200".
+std::string DataVersionText();
+
+class Product {
+public:
+    Product();
+    ~Product();
+    Product(const Product&) = delete;
+    Product& operator=(const Product&) = delete;
+
+    // Fills the lists from the first line of the product table (RootDir=, or "." when empty)
+    // whose language is Language= (case ignored) and whose data version matches.
+    // 1 loaded; 0 no line matched; -1 the file is missing or the matching line is
+    // malformed (after a system-error box; code 2 or 19).
+    int Load();
+
+    // The first entry of Name, Directory and Code, or the empty text before a load.
+    const char* NameText();
+    const char* DirectoryText();
+    const char* CodeText();
+
+    // One entry each after a successful load; the texts are owned by this object.
+    TArray<char*> Name;
+    TArray<char*> Info;
+    TArray<char*> Directory;   // a leading '?' replaced by the program's drive letter
+    TArray<char*> Code;        // holds at least one '.'
+    TArray<char*> Version;
+    TArray<int> Loaded;
+    TArray<char*> Extra;
+    TArray<char*> Language;
+    TArray<int> Spare;
+
+private:
+    void Empty();
+};
+
+// The program's product, made by start-up.
+extern Product* AppProduct;
+
+// Comparison value of a version pair "HHHH:HHHH": (part 0 << 16) + part 1.
+int ParseVersionPair(const char* text);
+// Part i (0 or 1) of a version pair with its low 8 bits cleared; 0 when missing.
+int VersionPart(const char* text, int i);

@@ -1,0 +1,106 @@
+// The process-wide open-file table and the physical files its handles share.
+#include "isam/isops.h"
+
+#include "platform/runtime/files.h"
+
+#include <vector>
+
+namespace {
+
+std::vector<isctx*> table;
+
+isctx* find_sharer(const isctx* ctx) {
+    for (isctx* other : table)
+        if (other && other != ctx && other->name == ctx->name) return other;
+    return nullptr;
+}
+
+void close_phys(isphys& phys) {
+    for (int* fd : {&phys.indexFd, &phys.dataFd, &phys.lockFd}) {
+        if (*fd >= 0) rt::FileClose(*fd);
+        *fd = -1;
+    }
+}
+
+void attach(isctx* ctx) {
+    if (isctx* other = find_sharer(ctx)) {
+        if ((other->mode | ctx->mode) & ISM_EXCLUSIVE) is_raise(ctx, ISE_FILELOCKED);
+        // Shared descriptors opened without locks (read-only) cannot serve a locking handle.
+        if ((other->mode ^ ctx->mode) & ISM_NOLOCK) is_raise(ctx, ISE_FILELOCKED);
+        ctx->phys = other->phys;
+        return;
+    }
+    ctx->phys = std::make_shared<isphys>();
+    try {
+        ctx->phys->indexFd = is_file_open_fd(ctx, ISK_INDEX);
+        uint8_t length[2];
+        is_file_read(ctx, ISK_INDEX, length, 2, 13);
+        if (is_get_be16(length) != 0) ctx->phys->dataFd = is_file_open_fd(ctx, ISK_DATA);
+        if (!(ctx->mode & ISM_NOLOCK)) {
+            ctx->phys->lockFd = is_file_open_fd(ctx, ISK_LOCK);
+            if (ctx->mode & ISM_EXCLUSIVE)
+                is_open_lock_excl(ctx);
+            else
+                is_open_lock(ctx);
+        }
+    } catch (const IsRaised&) {
+        close_phys(*ctx->phys);
+        ctx->phys.reset();
+        ctx->lockState = 0;
+        throw;
+    }
+}
+
+void detach(isctx* ctx) {
+    if (!ctx->phys) return;
+    bool shared = find_sharer(ctx) != nullptr;
+    if (!shared) {
+        try {
+            is_open_unlock(ctx);
+        } catch (const IsRaised&) {
+        }
+        close_phys(*ctx->phys);
+    }
+    ctx->phys.reset();
+}
+
+}  // namespace
+
+isctx* is_lookup(int handle) {
+    if (handle < 0 || handle >= static_cast<int>(table.size())) return nullptr;
+    return table[handle];
+}
+
+int is_table_size() { return static_cast<int>(table.size()); }
+void is_table_clear() { table.clear(); }
+
+void is_register(isctx* ctx) {
+    size_t entry = 0;
+    while (entry < table.size() && table[entry]) ++entry;
+    if (entry == table.size()) table.resize(table.size() + 10, nullptr);
+    attach(ctx);
+    table[entry] = ctx;
+    ctx->tableEntry = static_cast<int32_t>(entry) + 1;
+}
+
+void is_unregister(isctx* ctx) {
+    if (!is_registered(ctx)) return;
+    table[ctx->tableEntry - 1] = nullptr;
+    detach(ctx);
+    ctx->tableEntry = 0;
+}
+
+bool is_registered(const isctx* ctx) {
+    return ctx->tableEntry > 0 && ctx->tableEntry <= static_cast<int>(table.size()) &&
+           table[ctx->tableEntry - 1] == ctx;
+}
+
+bool is_held_by_other(isctx* ctx, int32_t recordNumber) {
+    for (isctx* other : table) {
+        if (!other || other == ctx || other->phys != ctx->phys) continue;
+        if (other->lockState & ISL_FILE_RECS) return true;
+        if (recordNumber == 0 ? is_rec_any_in_table(other) : is_rec_in_table(other, recordNumber))
+            return true;
+    }
+    return false;
+}

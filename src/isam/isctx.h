@@ -1,0 +1,157 @@
+// The engine's in-memory state: handle contexts, indexes, node buffers, free lists.
+#pragma once
+
+#include "isam/isam.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// File kinds; they also form the I/O context code with the operation.
+constexpr int ISK_INDEX = 1;
+constexpr int ISK_DATA = 2;
+constexpr int ISK_LOCK = 7;
+constexpr int ISIO_ERASE = 0;
+constexpr int ISIO_OPEN = 16;
+constexpr int ISIO_CREATE = 32;
+constexpr int ISIO_SEEK = 48;
+constexpr int ISIO_READ = 64;
+constexpr int ISIO_WRITE = 80;
+constexpr int ISIO_LOCK = 96;
+
+constexpr int IS_NODE_SIZE = 1024;
+constexpr int IS_SERIAL_WIDTH = 4;
+constexpr uint32_t IS_REPEAT_BIT = 0x80000000u;
+
+// Handle state bits.
+constexpr int ISS_PHYSICAL = 0x01;
+constexpr int ISS_NEXT_IS_CURRENT = 0x02;
+constexpr int ISS_PREV_IS_CURRENT = 0x04;
+constexpr int ISS_LOCK_NEW = 0x08;
+constexpr int ISS_APPEND_ONLY = 0x10;
+constexpr int ISS_LOCKED_UPDATE = 0x20;
+constexpr int ISS_NO_CURRENT = 0x40;
+
+// Lock state bits.
+constexpr uint8_t ISL_OPEN_SHARED = 0x01;
+constexpr uint8_t ISL_OPEN_EXCL = 0x02;
+constexpr uint8_t ISL_OP_READ = 0x04;
+constexpr uint8_t ISL_OP_WRITE = 0x08;
+constexpr uint8_t ISL_FILE_RECS = 0x20;
+
+// The error exit: thrown by is_raise, caught by the public frame.
+struct IsRaised {
+    int number;
+};
+
+struct isnodebuf {
+    int32_t number = 0;
+    uint8_t* bytes = nullptr;
+    int state = 0;  // 0 invalid, 1 clean, 2 dirty
+    int used = 0;
+    int level = 0;
+    int cur = 0;   // offset of the current entry, 0 = none
+    int next = 0;  // offset after the current entry
+    uint32_t ptr = 0;
+    uint32_t serial = 0;
+    uint8_t key[IS_MAXKEY] = {};  // the current entry's key
+};
+
+struct isindex {
+    iskeyspec desc{};
+    int flags = 0;
+    int keylen = 0;
+    bool compressed = false;
+    int serialWidth = 0;
+    int entrySize = 0;  // plain entry size; maximum entry size when compressed
+    std::vector<isnodebuf*> path;   // path[0] is the root, back() the path head
+    std::vector<isnodebuf*> cache;  // back() is the most recently stored
+    isnodebuf* recycled = nullptr;  // an evicted buffer kept for the next miss
+    int startLength = 0;
+    int compareLength = 0;
+    uint8_t curKey[IS_MAXKEY] = {};
+    int32_t curRecord = 0;
+    uint32_t curSerial = 0;
+
+    isnodebuf* head() const { return path.back(); }
+    isnodebuf* root() const { return path.front(); }
+};
+
+struct isfreelist {
+    uint8_t* node = nullptr;
+    int state = 0;  // 0 not loaded, 1 clean, 2 dirty
+    int32_t head = 0;
+    int32_t last = 0;
+    int used = 0;
+};
+
+// The descriptors that every handle opened under one name shares.
+struct isphys {
+    int indexFd = -1;
+    int dataFd = -1;
+    int lockFd = -1;
+};
+
+// The bytes a write operation overwrote, kept until it ends so that a failing write can
+// put the files back as they were.
+struct isundo {
+    int kind;
+    int64_t offset;
+    std::vector<uint8_t> bytes;
+};
+
+// A free-list node that is full and waits for the operation's flush.
+struct ispending {
+    int32_t number;
+    std::vector<uint8_t> bytes;
+};
+
+struct isctx {
+    std::string name;
+    std::string base;
+    int32_t mode = 0;
+    int32_t state = 0;
+    int32_t recordLength = 0;
+    int32_t slotSize = 0;
+    int32_t maxLength = 0;
+    int32_t nodeSize = IS_NODE_SIZE;
+    int32_t serialWidth = IS_SERIAL_WIDTH;
+    int32_t curIndex = 0;
+    int32_t openerId = 0;
+    int32_t chainHead = 0;
+    int32_t descCount = 0;
+    uint32_t updateCounter = 0;
+    int32_t uniqueId = 0;
+    std::vector<std::unique_ptr<isindex>> indexes;
+    isfreelist freeLists[2];
+    int32_t* recLocks = nullptr;
+    int16_t recLockCap = 0;
+    uint8_t lockState = 0;
+    int32_t tableEntry = 0;
+    IsFilter filter;
+    uint32_t recMask = 0;
+    std::vector<uint8_t> header;
+    std::vector<uint8_t> slot;
+    int32_t curOp = 0;
+    bool raising = false;
+    int32_t recnum = 0;
+    int32_t reclenStatus = 0;
+    int32_t error = 0;
+    int32_t detail = 0;
+    int32_t curRecord = 0;
+    std::shared_ptr<isphys> phys;
+    std::vector<isundo> undo;
+    std::vector<ispending> pendingFree;
+
+    int nindex() const { return static_cast<int>(indexes.size()); }
+    bool physicalOrder() const { return curIndex >= nindex(); }
+    int fd(int kind) const;
+};
+
+inline int isctx::fd(int kind) const {
+    if (!phys) return -1;
+    if (kind == ISK_INDEX) return phys->indexFd;
+    if (kind == ISK_DATA) return phys->dataFd;
+    return phys->lockFd;
+}

@@ -1,0 +1,338 @@
+// Building, opening, closing, erasing and renaming ISAM files; the header node.
+#include "isam/isframe.h"
+
+#include "platform/runtime/files.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t kMagic[6] = {0xFE, 0x53, 0x02, 0x02, 0x04, 0x04};
+constexpr int kMaxDescriptors = IS_MAXINDEXES + 1;
+
+enum HeaderField {
+    kNodeSizeField = 6,
+    kDescCount = 8,
+    kSerialWidth = 11,
+    kRecordLength = 13,
+    kChainHead = 15,
+    kDataFreeHead = 25,
+    kIndexFreeHead = 29,
+    kLastData = 33,
+    kLastIndex = 37,
+    kUpdateCounter = 41,
+    kUniqueId = 45,
+    kMaxLength = 59,
+};
+
+int flags_offset(const isctx* ctx) { return ctx->nodeSize - 6; }
+
+uint16_t flags_word(const isctx* ctx) {
+    uint16_t flags = 0;
+    if (ctx->mode & ISM_RECMASK) flags |= 0x01;
+    if (ctx->state & ISS_APPEND_ONLY) flags |= 0x02;
+    if ((ctx->mode & (ISM_VARLEN | ISM_VARLEN_FILE)) == (ISM_VARLEN | ISM_VARLEN_FILE)) flags |= 0x04;
+    return flags;
+}
+
+// The fields that change while a file is in use.
+void take_dynamic_fields(isctx* ctx) {
+    const uint8_t* h = ctx->header.data();
+    ctx->freeLists[1].head = static_cast<int32_t>(is_get_be32(h + kDataFreeHead));
+    ctx->freeLists[0].head = static_cast<int32_t>(is_get_be32(h + kIndexFreeHead));
+    ctx->freeLists[1].last = static_cast<int32_t>(is_get_be32(h + kLastData));
+    ctx->freeLists[0].last = static_cast<int32_t>(is_get_be32(h + kLastIndex));
+    ctx->updateCounter = is_get_be32(h + kUpdateCounter);
+    ctx->uniqueId = static_cast<int32_t>(is_get_be32(h + kUniqueId));
+    if (is_get_be16(h + flags_offset(ctx)) & 0x02)
+        ctx->state |= ISS_APPEND_ONLY;
+    else
+        ctx->state &= ~ISS_APPEND_ONLY;
+    int32_t lastIndex = ctx->freeLists[0].last;
+    auto nodeOk = [&](int32_t n) { return n == 0 || (n >= 2 && n <= lastIndex); };
+    if (lastIndex < 1 || ctx->freeLists[1].last < 0 || !nodeOk(ctx->freeLists[0].head) ||
+        !nodeOk(ctx->freeLists[1].head))
+        is_fatal(ctx, "ISSYSTEM", 11);
+}
+
+void remove_created(isctx* ctx, bool indexMade, bool dataMade) {
+    if (indexMade) rt::FileDelete(is_file_name(ctx, ISK_INDEX));
+    if (dataMade) rt::FileDelete(is_file_name(ctx, ISK_DATA));
+}
+
+isctx* new_context(const char* name, int mode) {
+    auto* ctx = new isctx;
+    ctx->name = name ? name : "";
+    ctx->base = is_link_resolve(ctx->name);
+    ctx->mode = mode;
+    return ctx;
+}
+
+int build(const char* name, int recordLength, int maxLength, const iskeyspec* key, int mode) {
+    if (mode < ISM_NOLOCK) mode |= ISM_MANLOCK;
+    isctx* ctx = new_context(name, mode);
+    bool indexMade = false, dataMade = false;
+    try {
+        is_enter(ctx, ISOP_ADMIN);
+        if (!name || !*name || !key) is_raise(ctx, ISE_BADARG);
+        // The record length is stored in two bytes.
+        if (recordLength < 0 || recordLength > 0xFFFF) is_raise(ctx, ISE_BADARG);
+        ctx->recordLength = recordLength;
+        ctx->slotSize = recordLength + 1;
+        if (mode & ISM_VARLEN) {
+            if (maxLength >= 0x7F00 || maxLength <= recordLength) is_raise(ctx, ISE_BADARG);
+            ctx->maxLength = maxLength;
+            ctx->slotSize += 6;
+        }
+        if (mode & ISM_RECMASK) ctx->slotSize += 4;
+        if (recordLength == 0 && (ctx->slotSize > 1 || (mode & ISM_AUTOLOCK))) is_raise(ctx, ISE_BADARG);
+        if (!is_keydesc_check(*key, recordLength)) is_raise(ctx, ISE_BADKEY);
+        is_file_create(ctx, ISK_INDEX);
+        indexMade = true;
+        ctx->phys = std::make_shared<isphys>();
+        ctx->phys->indexFd = is_file_open_fd(ctx, ISK_INDEX);
+        is_header_init(ctx);
+        is_keydesc_append(ctx, *key);
+        is_header_write(ctx);
+        rt::FileClose(ctx->phys->indexFd);
+        ctx->phys.reset();
+        ctx->indexes.clear();
+        ctx->state &= ~ISS_PHYSICAL;
+        if (recordLength != 0) {
+            is_file_create(ctx, ISK_DATA);
+            dataMade = true;
+        }
+        is_register(ctx);
+        int handle = ctx->tableEntry - 1;
+        is_header_read(ctx);
+        is_keydesc_load(ctx);
+        ctx->slot.assign(ctx->slotSize, 0);
+        ctx->curIndex = (ctx->state & ISS_PHYSICAL) ? ctx->nindex() : 0;
+        ctx->state |= ISS_NEXT_IS_CURRENT;
+        if (ctx->physicalOrder()) ctx->curRecord = ctx->recnum = 1;
+        ctx->curOp = 0;
+        is_record_number = ctx->recnum;
+        is_record_length = ctx->reclenStatus;
+        return handle;
+    } catch (const IsRaised& raised) {
+        if (ctx->phys && !is_registered(ctx) && ctx->phys->indexFd >= 0) {
+            rt::FileClose(ctx->phys->indexFd);
+            ctx->phys->indexFd = -1;
+        }
+        remove_created(ctx, indexMade, dataMade);
+        is_error_detail = ctx->detail;
+        is_ctx_free(ctx);
+        is_error = raised.number;
+        return -1;
+    } catch (const std::bad_alloc&) {
+        remove_created(ctx, indexMade, dataMade);
+        is_ctx_free(ctx);
+        is_error = ISE_NOMEMORY;
+        return -1;
+    }
+}
+
+// Erase and rename open the file alone, exclusively, to read its record length.
+isctx* admin_open(const char* name) {
+    isctx* ctx = new_context(name, ISM_EXCLUSIVE | ISM_INPUT);
+    try {
+        is_enter(ctx, ISOP_ADMIN);
+        if (!name || !*name) is_raise(ctx, ISE_BADARG);
+        is_register(ctx);
+        uint8_t length[2];
+        is_file_read(ctx, ISK_INDEX, length, 2, kRecordLength);
+        ctx->recordLength = static_cast<int32_t>(is_get_be16(length));
+        for (int* fd : {&ctx->phys->indexFd, &ctx->phys->dataFd}) {
+            if (*fd >= 0) rt::FileClose(*fd);
+            *fd = -1;
+        }
+    } catch (...) {
+        is_ctx_free(ctx);
+        throw;
+    }
+    return ctx;
+}
+
+}  // namespace
+
+void is_header_init(isctx* ctx) {
+    ctx->header.assign(ctx->nodeSize, 0);
+    uint8_t* h = ctx->header.data();
+    std::memcpy(h, kMagic, sizeof kMagic);
+    is_put_be16(h + kNodeSizeField, static_cast<uint32_t>(ctx->nodeSize - 1));
+    h[10] = 7;
+    h[kSerialWidth] = static_cast<uint8_t>(ctx->serialWidth);
+    is_put_be16(h + kRecordLength, static_cast<uint32_t>(ctx->recordLength));
+    h[54] = 8;
+    is_put_be16(h + kMaxLength, static_cast<uint32_t>(ctx->maxLength));
+    std::memcpy(h + ctx->nodeSize - 4, "kjsk", 4);
+    ctx->freeLists[0] = isfreelist{};
+    ctx->freeLists[1] = isfreelist{};
+    ctx->freeLists[0].last = 1;
+    ctx->uniqueId = 1;
+    ctx->updateCounter = 0;
+    if (ctx->mode & ISM_VARLEN) ctx->mode |= ISM_VARLEN_FILE;
+}
+
+void is_header_read(isctx* ctx) {
+    uint8_t sizeField[2];
+    is_file_read(ctx, ISK_INDEX, sizeField, 2, kNodeSizeField);
+    if (static_cast<int>(is_get_be16(sizeField)) + 1 != IS_NODE_SIZE) is_fatal(ctx, "ISSYSTEM", 10);
+    ctx->nodeSize = IS_NODE_SIZE;
+    ctx->header.resize(ctx->nodeSize);
+    is_node_get(ctx, ctx->header.data(), 1);
+    const uint8_t* h = ctx->header.data();
+    if (h[kSerialWidth] != IS_SERIAL_WIDTH) is_fatal(ctx, "ISSYSTEM", 12);
+    ctx->serialWidth = IS_SERIAL_WIDTH;
+    ctx->descCount = static_cast<int32_t>(is_get_be16(h + kDescCount));
+    if (ctx->descCount > kMaxDescriptors) is_fatal(ctx, "ISSYSTEM", 13);
+    ctx->chainHead = static_cast<int32_t>(is_get_be32(h + kChainHead));
+    ctx->recordLength = static_cast<int32_t>(is_get_be16(h + kRecordLength));
+    ctx->maxLength = static_cast<int32_t>(is_get_be16(h + kMaxLength));
+    uint32_t flags = is_get_be16(h + flags_offset(ctx));
+    if (flags & 0x01) ctx->mode |= ISM_RECMASK;
+    if (flags & 0x04) ctx->mode |= ISM_VARLEN | ISM_VARLEN_FILE;
+    take_dynamic_fields(ctx);
+}
+
+void is_header_write(isctx* ctx) {
+    uint8_t* h = ctx->header.data();
+    is_put_be16(h + kDescCount, static_cast<uint32_t>(ctx->descCount));
+    is_put_be32(h + kChainHead, static_cast<uint32_t>(ctx->chainHead));
+    is_put_be32(h + kDataFreeHead, static_cast<uint32_t>(ctx->freeLists[1].head));
+    is_put_be32(h + kIndexFreeHead, static_cast<uint32_t>(ctx->freeLists[0].head));
+    is_put_be32(h + kLastData, static_cast<uint32_t>(ctx->freeLists[1].last));
+    is_put_be32(h + kLastIndex, static_cast<uint32_t>(ctx->freeLists[0].last));
+    is_put_be32(h + kUniqueId, static_cast<uint32_t>(ctx->uniqueId));
+    ++ctx->updateCounter;
+    is_put_be32(h + kUpdateCounter, ctx->updateCounter);
+    is_put_be16(h + flags_offset(ctx), flags_word(ctx));
+    is_node_put(ctx, h, 1);
+}
+
+void is_refresh(isctx* ctx) {
+    if (ctx->mode & ISM_EXCLUSIVE) return;
+    uint8_t counter[4];
+    is_file_read(ctx, ISK_INDEX, counter, sizeof counter, kUpdateCounter);
+    if (is_get_be32(counter) == ctx->updateCounter) return;
+    is_node_get(ctx, ctx->header.data(), 1);
+    take_dynamic_fields(ctx);
+    is_free_drop(ctx, ISOP_READ);
+    is_path_drop(ctx, ISOP_READ);
+}
+
+void is_ctx_free(isctx* ctx) {
+    if (!ctx) return;
+    is_unregister(ctx);
+    for (auto& ix : ctx->indexes) is_path_release(ctx, ix.get());
+    is_free_release_buffers(ctx);
+    is_mem_free(ctx->recLocks);
+    delete ctx;
+}
+
+int isbuild(const char* name, int recordLength, const iskeyspec* key, int mode) {
+    return build(name, recordLength, 0, key, mode & ~ISM_VARLEN);
+}
+
+int isbuildvar(const char* name, int minLength, int maxLength, const iskeyspec* key, int mode) {
+    return build(name, minLength, maxLength, key, mode | ISM_VARLEN);
+}
+
+int isopen(const char* name, int mode) {
+    if (!(mode & (ISM_NOLOCK | ISM_AUTOLOCK | ISM_MANLOCK | ISM_EXCLUSIVE))) mode |= ISM_MANLOCK;
+    isctx* ctx = new_context(name, mode & ~ISM_OPENVARLEN);
+    try {
+        is_enter(ctx, ISOP_ADMIN);
+        if (!name || !*name) is_raise(ctx, ISE_BADARG);
+        is_register(ctx);
+        is_header_read(ctx);
+        is_keydesc_load(ctx);
+        if ((mode & ISM_OPENVARLEN) && ctx->maxLength != 0) ctx->mode |= ISM_VARLEN;
+        ctx->slotSize = ctx->recordLength + 1 + ((ctx->mode & ISM_RECMASK) ? 4 : 0);
+        if ((ctx->mode & ISM_VARLEN) || ctx->maxLength > 0) is_raise(ctx, ISE_BADARG);
+        if (ctx->recordLength != 0)
+            ctx->slot.assign(ctx->slotSize, 0);
+        else if (ctx->mode & ISM_AUTOLOCK)
+            is_raise(ctx, ISE_BADARG);
+        if (ctx->state & ISS_PHYSICAL) {
+            ctx->curIndex = ctx->nindex();
+            ctx->curRecord = ctx->recnum = 1;
+        } else {
+            ctx->curIndex = 0;
+            if (ctx->nindex() > 0 && !is_tree_empty(ctx->indexes[0].get()))
+                is_position(ctx, ISR_FIRST, nullptr);
+        }
+        ctx->state |= ISS_NEXT_IS_CURRENT;
+        ctx->curOp = 0;
+    } catch (const IsRaised& raised) {
+        is_error_detail = ctx->detail;
+        is_ctx_free(ctx);
+        is_error = raised.number;
+        return -1;
+    } catch (const std::bad_alloc&) {
+        is_ctx_free(ctx);
+        is_error = ISE_NOMEMORY;
+        return -1;
+    }
+    is_record_number = ctx->recnum;
+    is_record_length = ctx->reclenStatus;
+    return ctx->tableEntry - 1;
+}
+
+int isclose(int handle) {
+    isctx* ctx = is_lookup(handle);
+    if (!ctx) {
+        is_error = ISE_NOTOPEN;
+        return -1;
+    }
+    return is_admin_call([&] {
+        is_enter(ctx, ISOP_ADMIN);
+        if (ctx->recordLength != 0 && ctx->fd(ISK_DATA) >= 0) {
+            try {
+                is_rec_unlock_all(ctx);
+            } catch (const IsRaised&) {
+            }
+        }
+        is_ctx_free(ctx);
+        return 0;
+    });
+}
+
+int iscloseall() {
+    for (int handle = is_table_size() - 1; handle >= 0; --handle)
+        if (is_lookup(handle)) isclose(handle);
+    is_table_clear();
+    return 0;
+}
+
+int iserase(const char* name) {
+    return is_admin_call([&] {
+        isctx* ctx = admin_open(name);
+        try {
+            is_file_erase(ctx, ISK_INDEX);
+            if (ctx->recordLength != 0) is_file_erase(ctx, ISK_DATA);
+        } catch (...) {
+            is_ctx_free(ctx);
+            throw;
+        }
+        is_ctx_free(ctx);
+        return 0;
+    });
+}
+
+int isrename(const char* oldName, const char* newName) {
+    return is_admin_call([&] {
+        isctx* ctx = admin_open(oldName);
+        try {
+            if (!newName || !*newName) is_raise(ctx, ISE_BADARG);
+            is_file_rename(ctx, ISK_INDEX, newName);
+            if (ctx->recordLength != 0) is_file_rename(ctx, ISK_DATA, newName);
+        } catch (...) {
+            is_ctx_free(ctx);
+            throw;
+        }
+        is_ctx_free(ctx);
+        return 0;
+    });
+}

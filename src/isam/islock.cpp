@@ -1,0 +1,194 @@
+// The lock-file protocol: opener ids, open and per-operation locks, record locks, lock modes.
+#include "isam/isframe.h"
+
+#include "platform/runtime/files.h"
+
+constexpr uint64_t kOpenBase = 0;
+constexpr uint64_t kOpBase = 0x20000000;
+constexpr uint64_t kClassLength = 0x20000000;
+constexpr uint64_t kRecordBase = 0x40000000;
+constexpr uint64_t kRecordLength = 0x40000000;
+constexpr int32_t kFirstId = 4;
+
+namespace {
+
+bool no_locks(const isctx* ctx) { return (ctx->mode & ISM_NOLOCK) || ctx->fd(ISK_LOCK) < 0; }
+
+void release_class(isctx* ctx, uint64_t base, uint8_t sharedBit, uint8_t exclBit) {
+    if (ctx->lockState & exclBit) {
+        ctx->lockState &= ~exclBit;
+        is_range_unlock(ctx, ISK_LOCK, base, kClassLength);
+    }
+    if (ctx->lockState & sharedBit) {
+        ctx->lockState &= ~sharedBit;
+        is_range_unlock(ctx, ISK_LOCK, base + static_cast<uint64_t>(ctx->openerId), 1);
+    }
+}
+
+bool take_class(isctx* ctx, uint64_t base, uint8_t sharedBit, uint8_t exclBit, bool exclusive,
+                bool wait) {
+    int32_t id = is_lock_id(ctx);
+    release_class(ctx, base, sharedBit, exclBit);
+    bool granted = exclusive
+        ? is_range_lock(ctx, ISK_LOCK, base, kClassLength, wait, ISE_FILELOCKED)
+        : is_range_lock(ctx, ISK_LOCK, base + static_cast<uint64_t>(id), 1, wait, ISE_FILELOCKED);
+    if (granted) ctx->lockState |= exclusive ? exclBit : sharedBit;
+    return granted;
+}
+
+int free_slot(isctx* ctx) {
+    for (int i = ctx->recLockCap - 1; i >= 0; --i)
+        if (ctx->recLocks[i] == 0) return i;
+    int grown = ctx->recLockCap + 10;
+    if (grown > 32767) is_raise(ctx, ISE_LOCKTABLE);
+    ctx->recLocks = static_cast<int32_t*>(is_realloc(ctx, ctx->recLocks,
+        sizeof(int32_t) * ctx->recLockCap, sizeof(int32_t) * grown));
+    int slot = ctx->recLockCap;
+    ctx->recLockCap = static_cast<int16_t>(grown);
+    return slot;
+}
+
+}  // namespace
+
+int32_t is_lock_id(isctx* ctx) {
+    if (no_locks(ctx)) return 0;
+    if (ctx->openerId != 0) return ctx->openerId;
+    is_range_lock(ctx, ISK_LOCK, 0, 4, true, ISE_FILELOCKED);
+    uint8_t counter[4];
+    uint32_t id = kFirstId;
+    if (rt::FileReadAt(ctx->fd(ISK_LOCK), counter, 4, 0) == 4) {
+        uint32_t next = is_get_be32(counter) + 1u;
+        if (next >= kFirstId && next < kClassLength) id = next;
+    }
+    is_put_be32(counter, id);
+    try {
+        is_file_write(ctx, ISK_LOCK, counter, 4, 0);
+    } catch (const IsRaised&) {
+        try {
+            is_range_unlock(ctx, ISK_LOCK, 0, 4);
+        } catch (const IsRaised&) {
+        }
+        throw;
+    }
+    is_range_unlock(ctx, ISK_LOCK, 0, 4);
+    ctx->openerId = static_cast<int32_t>(id);
+    return ctx->openerId;
+}
+
+void is_open_lock(isctx* ctx) {
+    if (no_locks(ctx) || (ctx->lockState & ISL_OPEN_SHARED)) return;
+    if (!take_class(ctx, kOpenBase, ISL_OPEN_SHARED, ISL_OPEN_EXCL, false, false))
+        is_raise(ctx, ISE_FILELOCKED);
+}
+
+void is_open_lock_excl(isctx* ctx) {
+    if (no_locks(ctx) || (ctx->lockState & ISL_OPEN_EXCL)) return;
+    if (!take_class(ctx, kOpenBase, ISL_OPEN_SHARED, ISL_OPEN_EXCL, true, false))
+        is_raise(ctx, ISE_FILELOCKED);
+}
+
+void is_open_unlock(isctx* ctx) {
+    if (no_locks(ctx)) return;
+    release_class(ctx, kOpenBase, ISL_OPEN_SHARED, ISL_OPEN_EXCL);
+}
+
+void is_op_lock_read(isctx* ctx) {
+    if (no_locks(ctx) || (ctx->lockState & (ISL_OPEN_EXCL | ISL_OP_READ))) return;
+    take_class(ctx, kOpBase, ISL_OP_READ, ISL_OP_WRITE, false, true);
+}
+
+void is_op_lock_write(isctx* ctx) {
+    if (no_locks(ctx) || (ctx->lockState & (ISL_OPEN_EXCL | ISL_OP_WRITE))) return;
+    take_class(ctx, kOpBase, ISL_OP_READ, ISL_OP_WRITE, true, true);
+}
+
+void is_op_unlock(isctx* ctx) {
+    if (no_locks(ctx) || (ctx->lockState & ISL_OPEN_EXCL)) return;
+    release_class(ctx, kOpBase, ISL_OP_READ, ISL_OP_WRITE);
+}
+
+bool is_rec_in_table(const isctx* ctx, int32_t n) {
+    for (int i = ctx->recLockCap - 1; i >= 0; --i)
+        if (ctx->recLocks[i] == n) return true;
+    return false;
+}
+
+bool is_rec_any_in_table(const isctx* ctx) {
+    for (int i = ctx->recLockCap - 1; i >= 0; --i)
+        if (ctx->recLocks[i] != 0) return true;
+    return false;
+}
+
+bool is_rec_held(isctx* ctx, int32_t n) {
+    return (ctx->lockState & (ISL_OPEN_EXCL | ISL_FILE_RECS)) || is_rec_in_table(ctx, n);
+}
+
+bool is_rec_free(isctx* ctx, int32_t n) {
+    if (no_locks(ctx) || (ctx->lockState & ISL_FILE_RECS) || is_rec_in_table(ctx, n)) return true;
+    if (is_held_by_other(ctx, n)) return false;
+    uint64_t byte = kRecordBase + static_cast<uint64_t>(n);
+    if (!is_range_lock(ctx, ISK_LOCK, byte, 1, false, ISE_LOCKED)) return false;
+    is_range_unlock(ctx, ISK_LOCK, byte, 1);
+    return true;
+}
+
+bool is_rec_lock(isctx* ctx, int32_t n, bool wait) {
+    if (no_locks(ctx) || (ctx->lockState & ISL_OPEN_EXCL) || is_rec_in_table(ctx, n)) return true;
+    int slot = free_slot(ctx);
+    if (is_held_by_other(ctx, n)) return false;
+    if (!is_range_lock(ctx, ISK_LOCK, kRecordBase + static_cast<uint64_t>(n), 1, wait, ISE_LOCKED))
+        return false;
+    ctx->recLocks[slot] = n;
+    return true;
+}
+
+void is_rec_unlock(isctx* ctx, int32_t n) {
+    if (ctx->lockState & ISL_OPEN_EXCL) return;
+    for (int i = ctx->recLockCap - 1; i >= 0; --i) {
+        if (ctx->recLocks[i] != n) continue;
+        ctx->recLocks[i] = 0;
+        is_range_unlock(ctx, ISK_LOCK, kRecordBase + static_cast<uint64_t>(n), 1);
+        return;
+    }
+}
+
+void is_rec_unlock_all(isctx* ctx) {
+    if (ctx->lockState & ISL_OPEN_EXCL) return;
+    if (ctx->lockState & ISL_FILE_RECS) {
+        ctx->lockState &= ~ISL_FILE_RECS;
+        is_range_unlock(ctx, ISK_LOCK, kRecordBase, kRecordLength);
+        return;
+    }
+    for (int i = ctx->recLockCap - 1; i >= 0; --i) {
+        int32_t n = ctx->recLocks[i];
+        if (n == 0) continue;
+        ctx->recLocks[i] = 0;
+        is_range_unlock(ctx, ISK_LOCK, kRecordBase + static_cast<uint64_t>(n), 1);
+    }
+}
+
+int isgetmode(int handle, int* mode) {
+    isctx* ctx = is_lookup(handle);
+    if (!ctx) {
+        is_error = ISE_NOTOPEN;
+        return -1;
+    }
+    if (mode) *mode = ctx->mode;
+    return ctx->mode;
+}
+
+int issetmode(int handle, int lockBits) {
+    return is_handle_call(handle, [&](isctx* ctx) {
+        is_enter(ctx, ISOP_CONTROL);
+        is_op_lock_read(ctx);
+        is_refresh(ctx);
+        if ((lockBits & ISM_AUTOLOCK) && ctx->recordLength == 0) is_raise(ctx, ISE_BADARG);
+        if ((ctx->mode | lockBits) & ISM_EXCLUSIVE) is_raise(ctx, ISE_BADARG);
+        // Without a lock file (or with one) the descriptors were opened for that mode.
+        if ((ctx->mode ^ lockBits) & ISM_NOLOCK) is_raise(ctx, ISE_BADARG);
+        if ((ctx->mode & ISM_AUTOLOCK) && (lockBits & ISM_MANLOCK)) is_rec_unlock_all(ctx);
+        ctx->mode = (lockBits & 0xFF00) | (ctx->mode & 0x00FF);
+        is_op_unlock(ctx);
+        return 0;
+    });
+}

@@ -1,0 +1,165 @@
+// The engine's internal operations, module by module.
+#pragma once
+
+#include "isam/isctx.h"
+
+#include <cstddef>
+#include <string>
+
+// ISENTRY: entry check, raise, reports.
+void is_enter(isctx* ctx, int opClass);
+[[noreturn]] void is_raise(isctx* ctx, int number, int detail = 0);
+// A consistency check failed: report it and end the call with ISE_CORRUPT.
+[[noreturn]] void is_fatal(isctx* ctx, const char* module, int check);
+void is_report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// errno as the engine passes it on: values the original runtime never had become EIO.
+int is_os_errno(int err);
+
+// isadmin: open-file table and physical files.
+isctx* is_lookup(int handle);
+void is_register(isctx* ctx);
+void is_unregister(isctx* ctx);
+bool is_registered(const isctx* ctx);
+bool is_held_by_other(isctx* ctx, int32_t recordNumber);
+int is_table_size();
+void is_table_clear();
+
+// ISSYSTEM: files and range locks.
+std::string is_link_resolve(const std::string& name);
+std::string is_file_name(const isctx* ctx, int kind);
+void is_file_create(isctx* ctx, int kind);
+int is_file_open_fd(isctx* ctx, int kind);
+void is_file_read(isctx* ctx, int kind, void* buffer, size_t length, int64_t offset);
+void is_file_write(isctx* ctx, int kind, const void* buffer, size_t length, int64_t offset);
+// Puts back what the failed write operation overwrote, newest first.
+void is_undo_replay(isctx* ctx);
+void is_file_erase(isctx* ctx, int kind);
+void is_file_rename(isctx* ctx, int kind, const std::string& newName);
+int is_range_lock(isctx* ctx, int kind, uint64_t offset, uint64_t length, bool wait,
+                  int busyError);
+void is_range_unlock(isctx* ctx, int kind, uint64_t offset, uint64_t length);
+
+// ISMEMORY.
+void* is_alloc(isctx* ctx, size_t size);
+void* is_realloc(isctx* ctx, void* block, size_t oldSize, size_t newSize);
+void is_mem_free(void* block);
+
+// ISLOCK.
+int32_t is_lock_id(isctx* ctx);
+void is_open_lock(isctx* ctx);
+void is_open_lock_excl(isctx* ctx);
+void is_open_unlock(isctx* ctx);
+void is_op_lock_read(isctx* ctx);
+void is_op_lock_write(isctx* ctx);
+void is_op_unlock(isctx* ctx);
+bool is_rec_held(isctx* ctx, int32_t n);
+bool is_rec_free(isctx* ctx, int32_t n);
+bool is_rec_lock(isctx* ctx, int32_t n, bool wait);
+void is_rec_unlock(isctx* ctx, int32_t n);
+void is_rec_unlock_all(isctx* ctx);
+bool is_rec_in_table(const isctx* ctx, int32_t n);
+bool is_rec_any_in_table(const isctx* ctx);
+
+// Files: header, refresh, context lifetime.
+void is_header_init(isctx* ctx);
+void is_header_read(isctx* ctx);
+void is_header_write(isctx* ctx);
+void is_refresh(isctx* ctx);
+void is_ctx_free(isctx* ctx);
+
+// Key descriptors.
+int is_keylen(const iskeyspec& key);
+bool is_keydesc_check(const iskeyspec& key, int recordLength);
+int is_keydesc_find(const isctx* ctx, const iskeyspec& key);
+void is_keydesc_load(isctx* ctx);
+void is_keydesc_append(isctx* ctx, const iskeyspec& key);
+isindex* is_index_add(isctx* ctx, const iskeyspec& key);
+
+// ISKEY.
+uint32_t is_get_be(const uint8_t* p, int count);
+void is_put_be(uint8_t* p, int count, uint32_t value);
+inline uint32_t is_get_be16(const uint8_t* p) { return is_get_be(p, 2); }
+inline uint32_t is_get_be32(const uint8_t* p) { return is_get_be(p, 4); }
+inline void is_put_be16(uint8_t* p, uint32_t v) { is_put_be(p, 2, v); }
+inline void is_put_be32(uint8_t* p, uint32_t v) { is_put_be(p, 4, v); }
+int is_key_build(const isindex* ix, uint8_t* key, const uint8_t* record);
+int is_key_store(const isindex* ix, uint8_t* record, const uint8_t* key);
+int is_key_compare(const isindex* ix, const uint8_t* a, const uint8_t* b);
+int is_key_compare_len(const isindex* ix, const uint8_t* a, const uint8_t* b, int length);
+bool is_key_equal(const isindex* ix, const uint8_t* a, const uint8_t* b);
+bool is_key_null(const isindex* ix, const uint8_t* key);
+
+// ISCOMP.
+int is_pad_char(int flags);
+int is_key_compress(uint8_t* out, const uint8_t* previous, const uint8_t* key, int flags,
+                    int keylen);
+// Expands the entry at offset into key (which holds the previous entry's key); returns the
+// offset after the entry, or -1 when the entry is malformed.
+int is_entry_expand(const uint8_t* node, int used, uint8_t* key, int flags, int keylen,
+                    int serialWidth, int offset);
+
+// ISIDXIO: node I/O and validation.
+void is_node_get(isctx* ctx, uint8_t* bytes, int32_t number);
+void is_node_put(isctx* ctx, const uint8_t* bytes, int32_t number);
+void is_node_trailer(isctx* ctx, uint8_t* bytes, uint8_t a, uint8_t b);
+bool is_node_read(isctx* ctx, isindex* ix, isnodebuf* nb);
+void is_node_write(isctx* ctx, isnodebuf* nb);
+void is_node_validate(isctx* ctx, const isindex* ix, isnodebuf* nb);
+
+// ISNODE: buffers and in-node work.
+isnodebuf* is_node_new(isctx* ctx, int32_t number);
+void is_node_free(isnodebuf* nb);
+void is_node_dirty(isnodebuf* nb);
+bool is_node_step(isctx* ctx, isindex* ix, isnodebuf* nb, int direction);
+bool is_node_find_ge(isctx* ctx, isindex* ix, isnodebuf* nb, const uint8_t* key);
+bool is_node_find_gt(isctx* ctx, isindex* ix, isnodebuf* nb, const uint8_t* key);
+bool is_node_is_last(const isnodebuf* nb);
+
+// ISPATH: per-index path and cache.
+// Slots of each index's node cache (20); tests make it small.
+void is_set_cache_slots(int slots);
+void is_path_init(isctx* ctx, isindex* ix, int32_t root);
+void is_path_down(isctx* ctx, isindex* ix, int32_t child);
+bool is_path_up(isctx* ctx, isindex* ix);
+void is_path_to_root(isctx* ctx, isindex* ix);
+void is_path_flush(isctx* ctx, int index);
+void is_path_drop(isctx* ctx, int reason);
+void is_path_release(isctx* ctx, isindex* ix);
+isnodebuf* is_cache_take(isindex* ix, int32_t number);
+void is_cache_put(isctx* ctx, isindex* ix, isnodebuf* nb);
+
+// ISFREE.
+int32_t is_free_alloc(isctx* ctx, int list);
+void is_free_release(isctx* ctx, int list, int32_t number);
+int32_t is_free_count(isctx* ctx, int list);
+void is_free_flush(isctx* ctx);
+void is_free_drop(isctx* ctx, int reason);
+void is_free_release_buffers(isctx* ctx);
+
+// Data slots.
+void is_slot_read(isctx* ctx, uint8_t* record, int32_t n);
+void is_slot_write(isctx* ctx, const uint8_t* record, int32_t n);
+bool is_slot_deleted(isctx* ctx, int32_t n);
+void is_slot_erase(isctx* ctx, int32_t n);
+uint32_t is_slot_mask(const isctx* ctx);
+
+// Tree navigation.
+bool is_tree_first(isctx* ctx, isindex* ix);
+bool is_tree_last(isctx* ctx, isindex* ix);
+bool is_tree_next(isctx* ctx, isindex* ix);
+bool is_tree_prev(isctx* ctx, isindex* ix);
+bool is_tree_find_ge(isctx* ctx, isindex* ix, const uint8_t* key);
+bool is_tree_find_gt(isctx* ctx, isindex* ix, const uint8_t* key);
+int is_tree_refind(isctx* ctx, isindex* ix);
+bool is_tree_empty(const isindex* ix);
+
+// ISGROW and removal.
+bool is_key_present(isctx* ctx, isindex* ix, const uint8_t* key);
+void is_key_insert(isctx* ctx, isindex* ix, const uint8_t* key, int32_t recordNumber);
+bool is_key_delete(isctx* ctx, isindex* ix, const uint8_t* key, int32_t recordNumber);
+
+// Positioning (reading side), shared by reads and writes.
+bool is_position(isctx* ctx, int mode, const uint8_t* record);
+bool is_goto(isctx* ctx, int32_t n);
+int32_t is_current_record(const isctx* ctx);
+bool is_slot_live(const isctx* ctx);

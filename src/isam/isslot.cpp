@@ -1,0 +1,42 @@
+// Data file slots: the record, its state byte and, in files with masks, its index mask.
+#include "isam/isops.h"
+
+#include <cstring>
+
+namespace {
+constexpr uint8_t kLive = 0x0A;
+constexpr uint8_t kDeleted = 0x00;
+
+int64_t slot_offset(const isctx* ctx, int32_t n) { return static_cast<int64_t>(n - 1) * ctx->slotSize; }
+}  // namespace
+
+void is_slot_read(isctx* ctx, uint8_t* record, int32_t n) {
+    if (n < 1 || n > ctx->freeLists[1].last) is_raise(ctx, ISE_NOCURRENT);
+    is_file_read(ctx, ISK_DATA, ctx->slot.data(), ctx->slotSize, slot_offset(ctx, n));
+    if (record) std::memcpy(record, ctx->slot.data(), ctx->recordLength);
+}
+
+void is_slot_write(isctx* ctx, const uint8_t* record, int32_t n) {
+    if (record) std::memcpy(ctx->slot.data(), record, ctx->recordLength);
+    ctx->slot[ctx->recordLength] = kLive;
+    if (ctx->mode & ISM_RECMASK) is_put_be32(ctx->slot.data() + ctx->recordLength + 1, ctx->recMask);
+    is_file_write(ctx, ISK_DATA, ctx->slot.data(), ctx->slotSize, slot_offset(ctx, n));
+}
+
+bool is_slot_deleted(isctx* ctx, int32_t n) {
+    uint8_t state = 0;
+    is_file_read(ctx, ISK_DATA, &state, 1, slot_offset(ctx, n) + ctx->recordLength);
+    return state == kDeleted;
+}
+
+void is_slot_erase(isctx* ctx, int32_t n) {
+    uint8_t state = kDeleted;
+    is_file_write(ctx, ISK_DATA, &state, 1, slot_offset(ctx, n) + ctx->recordLength);
+}
+
+uint32_t is_slot_mask(const isctx* ctx) {
+    if (!(ctx->mode & ISM_RECMASK)) return 0;
+    return is_get_be32(ctx->slot.data() + ctx->recordLength + 1);
+}
+
+bool is_slot_live(const isctx* ctx) { return ctx->slot[ctx->recordLength] == kLive; }

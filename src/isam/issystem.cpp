@@ -1,0 +1,126 @@
+// Operating-system access of the engine: file names, descriptors, transfers, range locks.
+#include "isam/isops.h"
+
+#include "platform/runtime/files.h"
+#include "platform/runtime/locks.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+const char* extension(int kind) {
+    switch (kind) {
+    case ISK_INDEX: return ".idx";
+    case ISK_DATA: return ".dat";
+    default: return ".lck";
+    }
+}
+
+[[noreturn]] void raise_os(isctx* ctx, int err, int code) { is_raise(ctx, is_os_errno(err), code); }
+
+}  // namespace
+
+std::string is_link_resolve(const std::string& name) {
+    std::string link = name + ".lnk";
+    FILE* stream = rt::OpenStream(link, "r");
+    if (!stream) return name;
+    char line[256];
+    std::string base = link;
+    if (std::fgets(line, sizeof line, stream)) {
+        size_t length = std::strcspn(line, "\r\n");
+        if (length > 254) length = 254;
+        if (length > 0) base.assign(line, length);
+    }
+    std::fclose(stream);
+    return base;
+}
+
+std::string is_file_name(const isctx* ctx, int kind) { return ctx->base + extension(kind); }
+
+void is_file_create(isctx* ctx, int kind) {
+    errno = 0;
+    int fd = rt::FileOpen(is_file_name(ctx, kind), rt::OF_READWRITE | rt::OF_CREATE | rt::OF_EXCL);
+    if (fd < 0) raise_os(ctx, errno, kind + ISIO_CREATE);
+    rt::FileClose(fd);
+}
+
+int is_file_open_fd(isctx* ctx, int kind) {
+    unsigned flags = rt::OF_READWRITE;
+    if (kind == ISK_LOCK)
+        flags |= rt::OF_CREATE | rt::OF_NOFOLLOW;
+    else if (ctx->mode & ISM_NOLOCK)
+        flags = rt::OF_READ;
+    errno = 0;
+    int fd = rt::FileOpen(is_file_name(ctx, kind), flags);
+    if (fd < 0) raise_os(ctx, errno, kind + ISIO_OPEN);
+    return fd;
+}
+
+void is_file_read(isctx* ctx, int kind, void* buffer, size_t length, int64_t offset) {
+    errno = 0;
+    int64_t got = rt::FileReadAt(ctx->fd(kind), buffer, length, offset);
+    if (got != static_cast<int64_t>(length)) raise_os(ctx, got < 0 ? errno : EIO, kind + ISIO_READ);
+}
+
+void is_file_write(isctx* ctx, int kind, const void* buffer, size_t length, int64_t offset) {
+    if (ctx->curOp == ISOP_WRITE && kind != ISK_LOCK) {
+        isundo saved{kind, offset, std::vector<uint8_t>(length)};
+        int64_t got = rt::FileReadAt(ctx->fd(kind), saved.bytes.data(), length, offset);
+        if (got > 0) {
+            saved.bytes.resize(static_cast<size_t>(got));
+            ctx->undo.push_back(std::move(saved));
+        }
+    }
+    errno = 0;
+    int64_t put = rt::FileWriteAt(ctx->fd(kind), buffer, length, offset);
+    if (put != static_cast<int64_t>(length)) raise_os(ctx, errno, kind + ISIO_WRITE);
+}
+
+void is_undo_replay(isctx* ctx) {
+    for (auto it = ctx->undo.rbegin(); it != ctx->undo.rend(); ++it)
+        rt::FileWriteAt(ctx->fd(it->kind), it->bytes.data(), it->bytes.size(), it->offset);
+    ctx->undo.clear();
+}
+
+void is_file_erase(isctx* ctx, int kind) {
+    errno = 0;
+    if (!rt::FileDelete(is_file_name(ctx, kind))) raise_os(ctx, errno, kind + ISIO_ERASE);
+}
+
+void is_file_rename(isctx* ctx, int kind, const std::string& newName) {
+    std::string target = is_link_resolve(newName) + extension(kind);
+    errno = 0;
+    if (!rt::FileRename(is_file_name(ctx, kind), target)) raise_os(ctx, errno, kind + ISIO_ERASE);
+}
+
+int is_range_lock(isctx* ctx, int kind, uint64_t offset, uint64_t length, bool wait,
+                  int busyError) {
+    int fd = ctx->fd(kind);
+    if (fd < 0) return 1;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(rt::LockWaitLimitMs());
+    auto pause = std::chrono::microseconds(200);
+    for (;;) {
+        errno = 0;
+        rt::LockResult result = rt::RangeLock(fd, offset, length, true);
+        if (result == rt::LockResult::Granted) return 1;
+        if (result == rt::LockResult::Failed) {
+            if (errno == EINTR || errno == EDEADLK) continue;
+            raise_os(ctx, errno, kind + ISIO_LOCK);
+        }
+        if (!wait) return 0;
+        if (std::chrono::steady_clock::now() >= deadline) is_raise(ctx, busyError);
+        std::this_thread::sleep_for(pause);
+        if (pause < std::chrono::milliseconds(5)) pause *= 2;
+    }
+}
+
+void is_range_unlock(isctx* ctx, int kind, uint64_t offset, uint64_t length) {
+    int fd = ctx->fd(kind);
+    if (fd < 0) return;
+    errno = 0;
+    if (!rt::RangeUnlock(fd, offset, length)) raise_os(ctx, errno, kind + ISIO_LOCK);
+}

@@ -1,0 +1,77 @@
+#include "platform/ui/image.h"
+
+#include <QImage>
+
+#include "platform/ui/glyph.h"
+#include "platform/ui/paint_widget.h"
+#include "platform/ui/qt_app.h"
+
+namespace ui {
+
+TImage::TImage(TComponent* owner)
+    : TControl(owner, detail::NewWidget<detail::PaintWidget>()), shown_(std::make_unique<QImage>()) {
+    picture_.OnChange = [this] { PictureChanged(); };
+    static_cast<detail::PaintWidget*>(Widget())->paint = [this](QPainter& p) {
+        const TBitmap* bitmap = picture_.Bitmap();
+        if (bitmap == nullptr || bitmap->Empty()) return;
+        const QImage& image = transparent_ ? Shown() : bitmap->Image();
+        if (stretch_) {
+            p.drawImage(QRect(0, 0, Width(), Height()), image);
+        } else if (center_) {
+            p.drawImage((Width() - image.width()) / 2, (Height() - image.height()) / 2, image);
+        } else {
+            p.drawImage(0, 0, image);
+        }
+    };
+    SetBounds(0, 0, 105, 105);
+}
+
+TImage::~TImage() { picture_.OnChange = nullptr; }
+
+TCanvas* TImage::Canvas() {
+    if (picture_.Bitmap() == nullptr || picture_.Bitmap()->Empty()) {
+        TBitmap blank;
+        blank.SetSize(Width(), Height());
+        picture_.SetBitmap(&blank);
+    }
+    return picture_.Bitmap()->Canvas();
+}
+
+void TImage::SetStretch(bool stretch) {
+    stretch_ = stretch;
+    Invalidate();
+}
+
+void TImage::SetTransparent(bool transparent) {
+    transparent_ = transparent;
+    shownDirty_ = true;
+    Invalidate();
+}
+
+void TImage::SetAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    PictureChanged();
+}
+
+void TImage::SetCenter(bool center) {
+    center_ = center;
+    Invalidate();
+}
+
+void TImage::PictureChanged() {
+    shownDirty_ = true;
+    if (autoSize_ && picture_.Width() > 0 && picture_.Height() > 0) {
+        SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
+    }
+    Invalidate();
+}
+
+const QImage& TImage::Shown() {
+    if (shownDirty_) {
+        *shown_ = detail::KeyedTransparent(picture_.Bitmap()->Image());
+        shownDirty_ = false;
+    }
+    return *shown_;
+}
+
+}  // namespace ui

@@ -1,0 +1,59 @@
+#include "platform/ui/qt_app.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <unordered_map>
+
+#include "platform/runtime/text.h"
+#include "platform/ui/key_router.h"
+
+namespace ui::detail {
+
+namespace {
+
+std::unordered_map<const QWidget*, TControl*>& Registry() {
+    static std::unordered_map<const QWidget*, TControl*> registry;
+    return registry;
+}
+
+class AppFilter : public QObject {
+public:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && target->isWidgetType()) {
+            return RouteKeyPress(static_cast<QWidget*>(target), static_cast<QKeyEvent*>(event));
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void EnsureQtApplication() {
+    if (QApplication::instance() != nullptr) return;
+    static int argc = 1;
+    static char name[] = "orvane";
+    static char* argv[] = {name, nullptr};
+    // Lives for the whole process, as the application object does.
+    auto* app = new QApplication(argc, argv);
+    app->setQuitOnLastWindowClosed(false);
+    app->installEventFilter(new AppFilter);
+}
+
+QString ToQt(std::string_view cp1252) { return QString::fromStdString(rt::Cp1252ToUtf8(cp1252)); }
+
+std::string FromQt(const QString& text) { return rt::Utf8ToCp1252(text.toStdString()); }
+
+void RegisterWidget(QWidget* widget, TControl* control) { Registry()[widget] = control; }
+
+void UnregisterWidget(QWidget* widget) { Registry().erase(widget); }
+
+TControl* ControlOf(const QWidget* widget) {
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        auto it = Registry().find(w);
+        if (it != Registry().end()) return it->second;
+    }
+    return nullptr;
+}
+
+}  // namespace ui::detail

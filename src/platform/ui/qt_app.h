@@ -1,0 +1,52 @@
+// Internal: the one QApplication behind the layer, text conversion at the Qt boundary and
+// the map from Qt widgets back to the controls that own them.
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <utility>
+
+class QWidget;
+
+namespace ui {
+class TControl;
+}
+
+namespace ui::detail {
+
+// Creates the QApplication if none exists yet (the program may show a box before
+// Application.Initialize runs) and installs the layer's application-wide event filter.
+void EnsureQtApplication();
+
+template <class W, class... A>
+W* NewWidget(A&&... args) {
+    EnsureQtApplication();
+    return new W(std::forward<A>(args)...);
+}
+
+QString ToQt(std::string_view cp1252);
+std::string FromQt(const QString& text);
+
+void RegisterWidget(QWidget* widget, TControl* control);
+void UnregisterWidget(QWidget* widget);
+// The control that owns the widget or its nearest registered ancestor.
+TControl* ControlOf(const QWidget* widget);
+
+// Runs a handler of the program; anything it throws goes to the application's exception
+// box and the event loop goes on.
+void ReportException(const char* what);
+
+template <class F>
+void Guarded(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        ReportException(e.what());
+    } catch (...) {
+        ReportException("Unknown exception");
+    }
+}
+
+}  // namespace ui::detail

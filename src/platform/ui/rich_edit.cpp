@@ -1,0 +1,257 @@
+#include "platform/ui/rich_edit.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <algorithm>
+
+#include "platform/ui/graphics_qt.h"
+#include "platform/ui/qt_app.h"
+
+namespace ui {
+
+namespace {
+
+// Each attribute is kept as the program set it, beside what Qt draws with.
+constexpr int kColorProperty = QTextFormat::UserProperty + 1;
+constexpr int kNameProperty = QTextFormat::UserProperty + 2;
+constexpr int kSizeProperty = QTextFormat::UserProperty + 3;
+
+constexpr unsigned kColor = 1;
+constexpr unsigned kStyle = 2;
+constexpr unsigned kName = 4;
+constexpr unsigned kSize = 8;
+constexpr unsigned kAll = kColor | kStyle | kName | kSize;
+
+QTextEdit* EditOf(const TRichEdit* edit) { return static_cast<QTextEdit*>(edit->Widget()); }
+
+// CR LF becomes one line break, as the rich edit stores it.
+QString ToDocumentText(const std::string& text) {
+    std::string joined;
+    joined.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        joined += text[i];
+    }
+    return detail::ToQt(joined);
+}
+
+std::string FromDocument(const QTextDocument* document) {
+    QString raw = document->toRawText();
+    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    raw.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return detail::FromQt(raw);
+}
+
+void SetFormat(QTextCharFormat& format, const TCharAttributes& a, unsigned which) {
+    if (which & kColor) {
+        format.setForeground(ToQColor(a.Color));
+        format.setProperty(kColorProperty, static_cast<int>(a.Color));
+    }
+    if (which & kStyle) {
+        format.setFontWeight(a.Style.Contains(fsBold) ? QFont::Bold : QFont::Normal);
+        format.setFontItalic(a.Style.Contains(fsItalic));
+        format.setFontUnderline(a.Style.Contains(fsUnderline));
+        format.setFontStrikeOut(a.Style.Contains(fsStrikeOut));
+    }
+    if (which & (kName | kSize)) {
+        TFont font;
+        if (which & kName) font.Name = a.Name;
+        if (which & kSize) font.Size = a.Size;
+        QFont shown = ToQFont(font);
+        if (which & kName) {
+            format.setFontFamilies(QStringList{shown.family()});
+            format.setProperty(kNameProperty, detail::ToQt(a.Name));
+        }
+        if (which & kSize) {
+            format.setProperty(QTextFormat::FontPixelSize, shown.pixelSize());
+            format.setProperty(kSizeProperty, a.Size);
+        }
+    }
+}
+
+TCharAttributes ReadFormat(const QTextCharFormat& format, const TCharAttributes& fallback) {
+    TCharAttributes a = fallback;
+    if (format.hasProperty(kColorProperty)) a.Color = static_cast<TColor>(format.intProperty(kColorProperty));
+    if (format.hasProperty(kNameProperty)) a.Name = detail::FromQt(format.stringProperty(kNameProperty));
+    if (format.hasProperty(kSizeProperty)) a.Size = format.intProperty(kSizeProperty);
+    TFontStyles style;
+    if (format.fontWeight() >= QFont::Bold) style << fsBold;
+    if (format.fontItalic()) style << fsItalic;
+    if (format.fontUnderline()) style << fsUnderline;
+    if (format.fontStrikeOut()) style << fsStrikeOut;
+    a.Style = style;
+    return a;
+}
+
+}  // namespace
+
+// ---- TTextAttributes -------------------------------------------------------------------
+
+TColor TTextAttributes::Color() const { return edit_->AttributesAt(edit_->SelStart()).Color; }
+TFontStyles TTextAttributes::Style() const { return edit_->AttributesAt(edit_->SelStart()).Style; }
+std::string TTextAttributes::Name() const { return edit_->AttributesAt(edit_->SelStart()).Name; }
+int TTextAttributes::Size() const { return edit_->AttributesAt(edit_->SelStart()).Size; }
+
+void TTextAttributes::SetColor(TColor color) {
+    TCharAttributes a;
+    a.Color = color;
+    edit_->ApplyToSelection(a, kColor);
+}
+
+void TTextAttributes::SetStyle(TFontStyles style) {
+    TCharAttributes a;
+    a.Style = style;
+    edit_->ApplyToSelection(a, kStyle);
+}
+
+void TTextAttributes::SetName(const std::string& name) {
+    TCharAttributes a;
+    a.Name = name;
+    edit_->ApplyToSelection(a, kName);
+}
+
+void TTextAttributes::SetSize(int size) {
+    TCharAttributes a;
+    a.Size = size;
+    edit_->ApplyToSelection(a, kSize);
+}
+
+// ---- TRichEdit -------------------------------------------------------------------------
+
+TRichEdit::TRichEdit(TComponent* owner) : TWinControl(owner, detail::NewWidget<QTextEdit>()) {
+    QTextEdit* edit = EditOf(this);
+    edit->setAcceptRichText(false);
+    edit->setUndoRedoEnabled(false);
+    edit->document()->setDocumentMargin(1);
+    SetColor(clWindow);
+    SetBounds(0, 0, 185, 89);
+    SetScrollBars(ssNone);
+    lines_.OnChange = [this] {
+        if (!updating_) SetText(lines_.Text());
+    };
+    QObject::connect(edit, &QTextEdit::textChanged, SignalContext(), [this, edit] {
+        if (updating_) return;
+        StoreCaption(FromDocument(edit->document()));
+        if (OnChange) detail::Guarded([&] { OnChange(this); });
+    });
+    WatchInner(edit->viewport());
+}
+
+TRichEdit::~TRichEdit() { lines_.OnChange = nullptr; }
+
+void TRichEdit::SetReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+    EditOf(this)->setReadOnly(readOnly);
+}
+
+void TRichEdit::SetWordWrap(bool wordWrap) {
+    wordWrap_ = wordWrap;
+    EditOf(this)->setLineWrapMode(wordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+}
+
+void TRichEdit::SetScrollBars(TScrollStyle scrollBars) {
+    scrollBars_ = scrollBars;
+    QTextEdit* edit = EditOf(this);
+    bool h = scrollBars == ssHorizontal || scrollBars == ssBoth;
+    bool v = scrollBars == ssVertical || scrollBars == ssBoth;
+    edit->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    edit->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+TStrings* TRichEdit::Lines() {
+    updating_ = true;
+    lines_.SetText(Text());
+    updating_ = false;
+    return &lines_;
+}
+
+int TRichEdit::TextLength() const { return std::max(0, EditOf(this)->document()->characterCount() - 1); }
+
+void TRichEdit::SetSelStart(int start) {
+    selStart_ = std::clamp(start, 0, TextLength());
+    selLength_ = 0;
+    ShowSelection();
+}
+
+void TRichEdit::SetSelLength(int length) {
+    selLength_ = std::clamp(length, 0, TextLength() - selStart_);
+    ShowSelection();
+}
+
+void TRichEdit::ShowSelection() {
+    QTextCursor cursor(EditOf(this)->document());
+    cursor.setPosition(selStart_);
+    cursor.setPosition(selStart_ + selLength_, QTextCursor::KeepAnchor);
+    EditOf(this)->setTextCursor(cursor);
+}
+
+std::string TRichEdit::SelText() const {
+    std::string text = FromDocument(EditOf(this)->document());
+    if (selStart_ >= static_cast<int>(text.size())) return std::string();
+    return text.substr(static_cast<size_t>(selStart_), static_cast<size_t>(selLength_));
+}
+
+TCharAttributes TRichEdit::FontAttributes() const {
+    TCharAttributes a;
+    a.Color = Font().Color;
+    a.Style = Font().Style;
+    a.Name = Font().Name;
+    a.Size = Font().Size;
+    return a;
+}
+
+TCharAttributes TRichEdit::AttributesAt(int position) const {
+    if (position < 0 || position >= TextLength()) return FontAttributes();
+    const QTextDocument* document = EditOf(this)->document();
+    QTextBlock block = document->findBlock(position);
+    // A line break reads as the character before it.
+    if (position == block.position() + block.length() - 1) {
+        return position == 0 ? FontAttributes() : AttributesAt(position - 1);
+    }
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        QTextFragment fragment = it.fragment();
+        if (fragment.contains(position)) return ReadFormat(fragment.charFormat(), FontAttributes());
+    }
+    return FontAttributes();
+}
+
+void TRichEdit::ApplyToSelection(const TCharAttributes& changes, unsigned which) {
+    QTextCharFormat format;
+    SetFormat(format, changes, which);
+    updating_ = true;
+    if (selLength_ == 0) {
+        EditOf(this)->mergeCurrentCharFormat(format);
+    } else {
+        QTextCursor cursor(EditOf(this)->document());
+        cursor.setPosition(selStart_);
+        cursor.setPosition(selStart_ + selLength_, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(format);
+    }
+    updating_ = false;
+}
+
+void TRichEdit::CaptionChanged() {
+    QTextEdit* edit = EditOf(this);
+    updating_ = true;
+    edit->setPlainText(ToDocumentText(Text()));
+    QTextCursor all(edit->document());
+    all.select(QTextCursor::Document);
+    QTextCharFormat format;
+    SetFormat(format, FontAttributes(), kAll);
+    all.setCharFormat(format);
+    StoreCaption(FromDocument(edit->document()));
+    selStart_ = 0;
+    selLength_ = 0;
+    updating_ = false;
+    if (OnChange) detail::Guarded([&] { OnChange(this); });
+}
+
+void TRichEdit::StyleChanged() {
+    QPalette palette = Widget()->palette();
+    palette.setColor(QPalette::Base, ToQColor(EffectiveColor()));
+    Widget()->setPalette(palette);
+}
+
+}  // namespace ui

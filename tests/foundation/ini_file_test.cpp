@@ -1,0 +1,84 @@
+#include "foundation/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/config.h"
+#include "foundation/program_folder_fixture.h"
+#include "platform/runtime/errors.h"
+
+namespace {
+
+using IniFile = ProgramFolderTest;
+
+TEST_F(IniFile, PathCutsOnlyTheExtensionOfTheFileName) {
+    rt::SetProgramPath(folder + "/my.app/orvane");
+    EXPECT_EQ(ProgramIniPath(), rt::ProgramFolder() + "\\orvane.INI");
+    rt::SetProgramPath(folder + "/orv.test.exe");
+    EXPECT_EQ(ProgramIniPath(), rt::ProgramFolder() + "\\orv.test.INI");
+}
+
+TEST_F(IniFile, LoadReadsCrLfLinesAndALaterLineWins) {
+    WriteFile("orvane.INI",
+              "; settings\r\n"
+              "Language=GB\r\n"
+              "\r\n"
+              " Gaz=air\r\n"
+              "Unit =SI\r\n"
+              "Level=2 \r\n"
+              "Symbol=100%s\r\n"
+              "Other=1\r\n"
+              "language=FR\r\n"
+              "Flag=");
+    ASSERT_EQ(LoadIniFile(), 0);
+    EXPECT_STREQ(AppConfig.Get(CFG_LANGUAGE), "FR");
+    EXPECT_STREQ(AppConfig.Get(CFG_LEVEL), "2 ");
+    EXPECT_STREQ(AppConfig.Get(CFG_SYMBOL), "100%s");
+    EXPECT_STREQ(AppConfig.Get(CFG_GAZ), "");
+    EXPECT_STREQ(AppConfig.Get(CFG_UNIT), "");
+    EXPECT_STREQ(AppConfig.Get(CFG_FLAG), "");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(IniFile, FileOfCommentsLeavesEveryValueEmpty) {
+    WriteFile("orvane.INI", "# nothing here\n; nor here\n");
+    ASSERT_EQ(LoadIniFile(), 0);
+    for (int slot = 0; slot < ConfigSlotCount; ++slot) EXPECT_STREQ(AppConfig.Get(slot), "") << slot;
+}
+
+TEST_F(IniFile, MissingProgramFileShowsTheNotFoundBox) {
+    EXPECT_EQ(LoadIniFile(), -1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, ProgramIniPath());
+    EXPECT_EQ(boxes[0].caption, SystemCaption(rt::ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(boxes[0].flags, ui::MB_ICONERROR);
+}
+
+TEST_F(IniFile, GroupAndUserFilesOverrideWhatTheyName) {
+    WriteFile("INI.001", "Language=GB\nGaz=air\n");
+    WriteFile("INI002.001", "Gaz=helium\n");
+    Config config;
+    config.Set(CFG_UNIT, "SI");
+    EXPECT_EQ(ApplyIniFile(config, (folder + "/INI.001").c_str()), 0);
+    EXPECT_EQ(ApplyIniFile(config, (folder + "/INI002.001").c_str()), 0);
+    EXPECT_EQ(ApplyIniFile(config, (folder + "/INI003.001").c_str()), -1);
+    EXPECT_STREQ(config.Get(CFG_LANGUAGE), "GB");
+    EXPECT_STREQ(config.Get(CFG_GAZ), "helium");
+    EXPECT_STREQ(config.Get(CFG_UNIT), "SI");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(IniFile, WrittenTextReadsBackToTheSameValues) {
+    Config written;
+    written.Set(CFG_LANGUAGE, "GB");
+    written.Set(CFG_FLAG, " -S -D ");
+    written.Set(CFG_RANDOM, "1-3;5%d");
+    const std::string text = IniFileText(written);
+    EXPECT_EQ(text.substr(0, 22), "Language=GB\nGaz=\nUnit=");
+    WriteFile("orvane.INI", text);
+    ASSERT_EQ(LoadIniFile(), 0);
+    for (int slot = 0; slot < ConfigSlotCount; ++slot) EXPECT_STREQ(AppConfig.Get(slot), written.Get(slot)) << slot;
+}
+
+}  // namespace

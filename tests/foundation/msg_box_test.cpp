@@ -1,0 +1,307 @@
+#include "foundation/msg_box.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "catalogue_fixture.h"
+#include "foundation/config.h"
+#include "foundation/messages.h"
+#include "foundation/numeric_key.h"
+#include "foundation/options.h"
+#include "platform/media/wave_sound.h"
+#include "platform/ui/bevel.h"
+#include "platform/ui/bit_btn.h"
+#include "platform/ui/graphics.h"
+#include "platform/ui/image.h"
+#include "platform/ui/label.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/ui_test_support.h"
+
+namespace {
+
+// What the box looked like while it was open.
+struct Seen {
+    std::string caption;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    int imageWidth = 0;
+    int imageHeight = 0;
+    struct Button {
+        bool visible;
+        int left;
+        int top;
+        std::string caption;
+    } buttons[3];  // BitBtn2 (left), BitBtn1 (middle), BitBtn3 (right)
+    std::string active;
+};
+
+// The program folder is the working folder: "MSG", "SND" and "BMP" lie there.
+class MsgBoxTest : public CatalogueTest {
+protected:
+    void SetUp() override {
+        CatalogueTest::SetUp();
+        ui::test::EnsureTestApplication();
+        ASSERT_NE(getcwd(savedCwd, sizeof savedCwd), nullptr);
+        ASSERT_EQ(chdir(Host("").c_str()), 0);
+        savedOptions = OptionFlags;
+        OptionFlags = 0;
+        AppConfig.Set(CFG_LANGUAGE, "GB");
+        WriteTexts("GB", {"Oui", "Non", "Ok!", "Annuler", "Ignorer", "Reessayer", "Abandon", "Missing picture %1",
+                          "ERR", "WARN", "QUEST", "INFO"});
+        WriteKeyed("MSG/SND.MSG", {"Sound error", "Missing %1", "No entry", "warn", "quest", "err", "info", "", "", "",
+                                   "close", "special"});
+        for (const char* sound : {"warn", "quest", "err", "info", "close", "special"})
+            WriteBytes(std::string("SND/") + sound + ".WAV", "RIFF");
+        WritePicture("ERR", 20, 21);
+        WritePicture("WARN", 22, 23);
+        WritePicture("QUEST", 24, 25);
+        WritePicture("INFO", 26, 27);
+        WritePicture("PIC", 101, 51);
+        media::SetSoundRecorder([this](const media::SoundCall& call) {
+            sounds.push_back(call.name);
+            return true;
+        });
+        box = ui::NewForm<TWinBox>(nullptr);
+    }
+
+    void TearDown() override {
+        box->Free();
+        ui::SetModalHook(nullptr);
+        media::SetSoundRecorder(nullptr);
+        AppConfig.Clear();
+        OptionFlags = savedOptions;
+        ASSERT_EQ(chdir(savedCwd), 0);
+        CatalogueTest::TearDown();
+    }
+
+    void WriteKeyed(const std::string& relative, std::vector<std::string> texts) {
+        msgc::CatalogueSpec spec = Spec(std::move(texts), NumericKey);
+        spec.modulus = NumericKey;
+        WriteCatalogue(relative, spec);
+    }
+    void WriteTexts(const std::string& language, std::vector<std::string> texts) {
+        WriteKeyed("MSG/" + language + "/MSGBOX.MSG", std::move(texts));
+    }
+    void WritePicture(const std::string& name, int width, int height) {
+        ui::TBitmap bitmap;
+        bitmap.SetSize(width, height);
+        std::filesystem::create_directories(Host("BMP"));
+        ASSERT_TRUE(bitmap.SaveToFile(Win("BMP/" + name + ".BMP")));
+    }
+
+    // Opens the box; while it is open, records it and presses the named button (or none).
+    int Show(const char* text, int16_t buttons, int16_t icon = BI_NONE, unsigned sound = 0,
+             const char* picture = nullptr, const std::string& press = "") {
+        ui::SetModalHook([this, press](ui::TForm& form) {
+            seen = Record();
+            if (onOpen) onOpen();
+            if (!press.empty()) ui::test::FindNamed<ui::TBitBtn>(form, press)->Click();
+        });
+        return box->ShowBox(text, "Caption", buttons, icon, sound, picture);
+    }
+
+    Seen Record() const {
+        Seen s;
+        s.caption = box->Caption();
+        s.clientWidth = box->ClientWidth();
+        s.clientHeight = box->ClientHeight();
+        s.imageWidth = box->Image->Width();
+        s.imageHeight = box->Image->Height();
+        const ui::TBitBtn* order[] = {box->BitBtn2, box->BitBtn1, box->BitBtn3};
+        for (int i = 0; i < 3; ++i)
+            s.buttons[i] = {order[i]->Visible(), order[i]->Left(), order[i]->Top(), order[i]->Caption()};
+        s.active = box->ActiveControl() != nullptr ? box->ActiveControl()->Name() : "";
+        return s;
+    }
+
+    char savedCwd[4096] = {};
+    uint32_t savedOptions = 0;
+    TWinBox* box = nullptr;
+    Seen seen;
+    std::function<void()> onOpen;
+    std::vector<std::string> sounds;
+};
+
+TEST_F(MsgBoxTest, LayoutOfButtonKinds) {
+    const struct {
+        int16_t kind;
+        int height;
+        const char* left;
+        const char* middle;
+        const char* right;
+        int leftAt;
+        int rightAt;
+        const char* active;
+    } cases[] = {
+        {BB_NONE, 73, nullptr, nullptr, nullptr, 0, 0, nullptr},
+        {BB_YES, 106, nullptr, "Oui", nullptr, 0, 0, "BitBtn1"},
+        {BB_NO, 106, nullptr, "Non", nullptr, 0, 0, "BitBtn1"},
+        {BB_OK, 106, nullptr, "Ok!", nullptr, 0, 0, "BitBtn1"},
+        {BB_IGNORE, 106, nullptr, "Ignorer", nullptr, 0, 0, "BitBtn1"},
+        {BB_CANCEL, 106, nullptr, "Annuler", nullptr, 0, 0, "BitBtn1"},
+        {BB_RETRY, 106, nullptr, "Reessayer", nullptr, 0, 0, "BitBtn1"},
+        {BB_ABORT, 106, nullptr, "Abandon", nullptr, 0, 0, "BitBtn1"},
+        {BB_YES_NO, 106, "Oui", nullptr, "Non", 47, 163, "BitBtn2"},
+        {BB_OK_CANCEL, 106, "Ok!", nullptr, "Annuler", 47, 163, "BitBtn2"},
+        {BB_YES_NO_CANCEL, 106, "Oui", "Non", "Annuler", 17, 193, "BitBtn1"},
+        {BB_ABORT_RETRY_IGNORE, 106, "Abandon", "Reessayer", "Ignorer", 17, 193, "BitBtn1"},
+        {99, 106, nullptr, nullptr, nullptr, 0, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Show("Short", c.kind);
+        EXPECT_EQ(seen.caption, "Caption");
+        EXPECT_EQ(seen.clientWidth, 282);
+        EXPECT_EQ(seen.clientHeight, c.height);
+        const char* captions[] = {c.left, c.middle, c.right};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(seen.buttons[i].visible, captions[i] != nullptr) << i;
+            EXPECT_EQ(seen.buttons[i].top, 74);
+            if (captions[i] != nullptr) {
+                EXPECT_EQ(seen.buttons[i].caption, captions[i]);
+            }
+        }
+        if (c.middle != nullptr) {
+            EXPECT_EQ(seen.buttons[1].left, 105);
+        }
+        if (c.left != nullptr) {
+            EXPECT_EQ(seen.buttons[0].left, c.leftAt);
+            EXPECT_EQ(seen.buttons[2].left, c.rightAt);
+        }
+        if (c.active != nullptr) {
+            EXPECT_EQ(seen.active, c.active);
+        }
+    }
+}
+
+TEST_F(MsgBoxTest, PressedButtonGivesItsModalResult) {
+    const struct {
+        int16_t kind;
+        const char* press;
+        int result;
+    } cases[] = {
+        {BB_OK, "BitBtn1", ui::mrOk},           {BB_YES, "BitBtn1", ui::mrYes},
+        {BB_YES_NO, "BitBtn2", ui::mrYes},      {BB_YES_NO, "BitBtn3", ui::mrNo},
+        {BB_OK_CANCEL, "BitBtn3", ui::mrCancel}, {BB_YES_NO_CANCEL, "BitBtn1", ui::mrNo},
+        {BB_ABORT_RETRY_IGNORE, "BitBtn2", ui::mrAbort}, {BB_ABORT_RETRY_IGNORE, "BitBtn1", ui::mrRetry},
+        {BB_ABORT_RETRY_IGNORE, "BitBtn3", ui::mrIgnore},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Show("Pick", c.kind, BI_NONE, 0, nullptr, c.press), c.result) << c.kind << c.press;
+}
+
+TEST_F(MsgBoxTest, WideLinesWidenTheLabelUpToALimit) {
+    ui::TCanvas& canvas = *box->Label->Canvas();
+    std::string medium = "medium";
+    while (canvas.TextWidth(medium) <= 300) medium += " medium";
+    const int w = canvas.TextWidth(medium);
+    Show(("Short\n" + medium).c_str(), BB_OK);
+    EXPECT_EQ(box->Label->Width(), w);
+    EXPECT_EQ(box->Bevel->Width(), w + 51);
+    EXPECT_EQ(seen.clientWidth, w + 67);
+    EXPECT_EQ(seen.buttons[1].left, (w + 67) / 2 - 36);
+
+    std::string wide = "wide";
+    while (canvas.TextWidth(wide) < 600) wide += " wide";
+    const int wideWidth = canvas.TextWidth(wide);
+    Show(wide.c_str(), BB_NONE);
+    EXPECT_EQ(box->Label->Width(), 215) << "too wide to widen: it wraps";
+    const int rows = wideWidth / 215 + 1;
+    const int height = std::max(40, canvas.TextHeight("Wg") * rows);
+    EXPECT_EQ(box->Label->Height(), height);
+    EXPECT_EQ(seen.clientHeight, height + 17 + 16);
+}
+
+TEST_F(MsgBoxTest, IconsBringPicturesAndSounds) {
+    Show("e", BB_OK, BI_ERROR, 0, nullptr, "BitBtn1");
+    EXPECT_EQ(seen.imageWidth, 20);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"SND\\err.WAV", "SND\\close.WAV"}));
+    const struct {
+        int16_t icon;
+        int width;
+        const char* sound;
+    } cases[] = {{BI_WARNING, 22, "SND\\warn.WAV"}, {BI_QUESTION, 24, "SND\\quest.WAV"}, {BI_INFORMATION, 26, "SND\\info.WAV"}};
+    for (const auto& c : cases) {
+        sounds.clear();
+        Show("i", BB_OK, c.icon);
+        EXPECT_EQ(seen.imageWidth, c.width);
+        ASSERT_FALSE(sounds.empty());
+        EXPECT_EQ(sounds[0], c.sound);
+    }
+
+    // No icon kind: the picture stays and no opening sound plays.
+    sounds.clear();
+    Show("keep", BB_OK, BI_NONE);
+    EXPECT_EQ(seen.imageWidth, 26);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"SND\\close.WAV"}));
+    // A picture name and a sound entry replace the icon's.
+    sounds.clear();
+    Show("pic", BB_OK, BI_ERROR, 11, "PIC");
+    EXPECT_EQ(seen.imageWidth, 101);
+    EXPECT_EQ(seen.imageHeight, 51);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"SND\\special.WAV", "SND\\close.WAV"}));
+    // A missing picture falls back to what the image shows.
+    Show("missing", BB_OK, BI_NONE, 0, "NOPE");
+    EXPECT_EQ(seen.imageWidth, 101);
+}
+
+TEST_F(MsgBoxTest, SilentBoxPlaysNothing) {
+    box->Silent = 1;
+    Show("quiet", BB_OK, BI_ERROR, 11);
+    EXPECT_TRUE(sounds.empty());
+}
+
+TEST_F(MsgBoxTest, LanguageChangeReloadsTheCaptions) {
+    Show("x", BB_OK);
+    EXPECT_EQ(seen.buttons[1].caption, "Ok!");
+    WriteTexts("FR", {"Oui", "Non", "D'accord"});
+    AppConfig.Set(CFG_LANGUAGE, "FR");
+    Show("x", BB_OK);
+    EXPECT_EQ(seen.buttons[1].caption, "D'accord");
+}
+
+TEST_F(MsgBoxTest, SecondShowWhileOpenIsRefused) {
+    int inner = -1;
+    onOpen = [&] { inner = box->ShowBox("again", "Other", BB_YES, BI_NONE, 0, nullptr); };
+    EXPECT_EQ(Show("first", BB_OK, BI_NONE, 0, nullptr, "BitBtn1"), ui::mrOk);
+    EXPECT_EQ(inner, ui::mrCancel);
+    EXPECT_EQ(seen.caption, "Caption");
+    EXPECT_EQ(box->Label->Caption(), "first");
+}
+
+TEST_F(MsgBoxTest, BoxPositionHoldsForOneBox) {
+    box->SetBoxPosition(100, 50, 7, 3);
+    EXPECT_EQ(box->Position(), ui::poDesigned);
+    EXPECT_EQ(box->Left(), 107);
+    EXPECT_EQ(box->Top(), 53);
+    Show("placed", BB_OK);
+    EXPECT_EQ(box->Position(), ui::poScreenCenter);
+}
+
+TEST_F(MsgBoxTest, PicturesAreShownScaledOrAtTheirSize) {
+    ui::SetModalHook([this](ui::TForm&) { seen = Record(); });
+    box->ShowPictureScaled("PIC", 0.5f);
+    EXPECT_EQ(seen.imageWidth, 50);
+    EXPECT_EQ(seen.imageHeight, 25);
+    EXPECT_EQ(seen.clientWidth, 50);
+    EXPECT_EQ(seen.clientHeight, 25 + 25 + 35);
+    EXPECT_TRUE(seen.buttons[1].visible);
+    EXPECT_EQ(seen.buttons[1].caption, "Ok!");
+    EXPECT_EQ(seen.buttons[1].top, 30);
+
+    box->ShowPicture("PIC", 0, 0);
+    EXPECT_EQ(seen.imageWidth, 101);
+    EXPECT_EQ(seen.imageHeight, 51);
+    EXPECT_EQ(seen.caption, "");
+
+    box->ShowPicture("NOPE", 0, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Missing picture BMP\\NOPE.BMP");
+    EXPECT_EQ(boxes[0].caption, "MSGBOX");
+    EXPECT_EQ(seen.imageWidth, 101) << "the previous picture";
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// Failing changes leave the files as they were; damaged nodes end calls cleanly.
+#include "isam_index_helper.h"
+#include "isam_test_support.h"
+#include "tools/isamcheck/isam_check.h"
+
+#include "platform/runtime/files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+using isamtest::IsamTest;
+using isamtest::Key;
+using isamtest::ReadBytes;
+using isamtest::WriteBytes;
+
+namespace {
+
+std::vector<uint8_t> Triple(int32_t a, int32_t b, int32_t c) {
+    std::vector<uint8_t> record(24, 0);
+    is_put_long(a, record.data());
+    is_put_long(b, record.data() + 4);
+    is_put_long(c, record.data() + 8);
+    return record;
+}
+
+class IsamAtomic : public IsamTest {
+protected:
+    void TearDown() override {
+        rt::SetIoFaultHook(nullptr);
+        IsamTest::TearDown();
+    }
+};
+
+TEST_F(IsamAtomic, DuplicateOnAnyIndexLeavesBothFilesUnchanged) {
+    std::string path = Path("THREE");
+    ASSERT_TRUE(isamtest::BuildWithIndexes(path, 24, {Key(0, {{0, 4, KT_LONG}}), Key(0, {{4, 4, KT_LONG}}),
+                                                      Key(0, {{8, 4, KT_LONG}})}));
+    int h = isopen(path.c_str(), ISM_INOUT);
+    ASSERT_GE(h, 0);
+    for (int32_t i = 1; i <= 300; ++i) ASSERT_EQ(iswrite(h, Triple(i, 1000 + i, 2000 + i).data()), 0);
+    const auto idx = ReadBytes(path + ".idx"), dat = ReadBytes(path + ".dat");
+    struct {
+        const char* what;
+        std::function<int()> call;
+    } cases[] = {
+        {"write, first index", [&] { return iswrite(h, Triple(5, 9001, 9002).data()); }},
+        {"write, second index", [&] { return iswrite(h, Triple(9003, 1005, 9004).data()); }},
+        {"write, third index", [&] { return iswrite(h, Triple(9005, 9006, 2005).data()); }},
+        {"rewrite, second index", [&] { return isrewrite(h, Triple(7, 1008, 9007).data()); }},
+        {"rewrite, third index", [&] { return isrewrite(h, Triple(7, 9008, 2009).data()); }},
+        {"rewrite by number, first index", [&] { return isrewrec(h, 7, Triple(8, 9009, 9010).data()); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.call(), -1) << c.what;
+        EXPECT_EQ(is_error, ISE_DUPLICATE) << c.what;
+        EXPECT_EQ(ReadBytes(path + ".idx"), idx) << c.what;
+        EXPECT_EQ(ReadBytes(path + ".dat"), dat) << c.what;
+    }
+    // The refused write used up no record number.
+    ASSERT_EQ(iswrite(h, Triple(301, 1301, 2301).data()), 0);
+    EXPECT_EQ(is_record_number, 301);
+    EXPECT_TRUE(IsamCheckFile(path).sound);
+}
+
+TEST_F(IsamAtomic, FailedWritesDuringSplitsLeaveASoundFile) {
+    std::string path = Path("FAULT");
+    iskeyspec key = Key(KF_DUPS | KF_LEADCOMP | KF_TRAILCOMP, {{0, 120, KT_CHAR}});
+    ASSERT_TRUE(isamtest::BuildWithIndexes(path, 128, {Key(0, {{120, 4, KT_LONG}}), key}));
+    int h = isopen(path.c_str(), ISM_INOUT);
+    ASSERT_GE(h, 0);
+    int failAt = 0, writes = 0;
+    rt::SetIoFaultHook([&](rt::IoOp op, int) {
+        if (op != rt::IoOp::Write) return 0;
+        return ++writes == failAt ? ENOSPC : 0;
+    });
+    int32_t stored = 0;
+    for (int32_t i = 1; i <= 400; ++i) {
+        std::vector<uint8_t> record(128, ' ');
+        std::string text = "K" + std::to_string(i * 7919 % 1000);
+        std::memcpy(record.data(), text.data(), text.size());
+        is_put_long(i, record.data() + 120);
+        writes = 0;
+        failAt = 1 + i % 5;
+        int rc = iswrite(h, record.data());
+        if (rc == 0) {
+            ++stored;
+            continue;
+        }
+        EXPECT_EQ(is_error, ENOSPC);
+        failAt = 0;
+        IsamCheckResult check = IsamCheckFile(path);
+        ASSERT_TRUE(check.sound) << i << ": " << check.verdict;
+        ASSERT_EQ(isread(h, record.data(), ISR_EQUAL), -1) << i;
+    }
+    failAt = 0;
+    IsamCheckResult check = IsamCheckFile(path);
+    EXPECT_TRUE(check.sound) << check.verdict;
+    EXPECT_GT(stored, 0);
+}
+
+TEST_F(IsamAtomic, AFailureWhileCleaningUpKeepsTheFirstError) {
+    std::string path = Path("TWICE");
+    iskeyspec key = Key(0, {{0, 4, KT_LONG}});
+    int h = isbuild(path.c_str(), 16, &key, ISM_INOUT);
+    ASSERT_GE(h, 0);
+    for (int32_t i = 1; i <= 300; ++i) ASSERT_EQ(iswrite(h, Triple(i, 0, 0).data()), 0);
+    bool broken = false;
+    // Once the first write fails, every read fails as well: the clean-up cannot re-read.
+    rt::SetIoFaultHook([&](rt::IoOp op, int) {
+        if (op == rt::IoOp::Write) broken = true;
+        return broken ? (op == rt::IoOp::Write ? ENOSPC : EIO) : 0;
+    });
+    EXPECT_EQ(iswrite(h, Triple(301, 0, 0).data()), -1);
+    EXPECT_EQ(is_error, ENOSPC);
+    rt::SetIoFaultHook(nullptr);
+    ASSERT_EQ(iswrite(h, Triple(302, 0, 0).data()), 0);
+    auto record = Triple(300, 0, 0);
+    EXPECT_EQ(isread(h, record.data(), ISR_EQUAL), 0);
+    EXPECT_TRUE(IsamCheckFile(path).sound);
+}
+
+class IsamCorruptNodes : public IsamTest {
+protected:
+    // 300 records keyed on a long: a root of level 1 over three leaves.
+    std::string MakeFile() {
+        std::string path = Path("C");
+        iskeyspec key = Key(0, {{0, 4, KT_LONG}});
+        int h = isbuild(path.c_str(), 8, &key, ISM_INOUT);
+        EXPECT_GE(h, 0);
+        for (int32_t i = 1; i <= 300; ++i) {
+            uint8_t record[8] = {};
+            is_put_long(i, record);
+            EXPECT_EQ(iswrite(h, record), 0);
+        }
+        isclose(h);
+        return path;
+    }
+};
+
+TEST_F(IsamCorruptNodes, DamagedNodesFailWithCorrupt) {
+    const std::string path = MakeFile();
+    const auto good = ReadBytes(path + ".idx");
+    const size_t root = 2 * 1024;
+    const uint32_t firstLeaf = (uint32_t(good[root + 2 + 4]) << 24 | uint32_t(good[root + 2 + 5]) << 16 |
+                                uint32_t(good[root + 2 + 6]) << 8 | good[root + 2 + 7]);
+    const size_t leaf = (firstLeaf - 1) * 1024;
+    struct Damage {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> apply;
+    };
+    const Damage cases[] = {
+        {"leaf used 0", [&](auto& b) { isamtest::PutBe16(b, leaf, 0); }},
+        {"leaf used 1", [&](auto& b) { isamtest::PutBe16(b, leaf, 1); }},
+        {"leaf used 1021", [&](auto& b) { isamtest::PutBe16(b, leaf, 1021); }},
+        {"leaf used 65535", [&](auto& b) { isamtest::PutBe16(b, leaf, 65535); }},
+        {"leaf entries misaligned", [&](auto& b) { isamtest::PutBe16(b, leaf, 2 + 8 * 10 + 3); }},
+        {"leaf level 1", [&](auto& b) { b[leaf + 1022] = 1; }},
+        {"child is the root itself", [&](auto& b) { isamtest::PutBe32(b, root + 2 + 4, 3); }},
+        {"child 1", [&](auto& b) { isamtest::PutBe32(b, root + 2 + 4, 1); }},
+        {"child past the last node", [&](auto& b) { isamtest::PutBe32(b, root + 2 + 4, 500); }},
+    };
+    for (const Damage& d : cases) {
+        auto bytes = good;
+        d.apply(bytes);
+        WriteBytes(path + ".idx", bytes);
+        isamtest::Reports().clear();
+        int h = isopen(path.c_str(), ISM_INOUT);
+        uint8_t record[8] = {};
+        int rc = h < 0 ? -1 : isread(h, record, ISR_FIRST);
+        if (rc == 0) {
+            while ((rc = isread(h, record, ISR_NEXT)) == 0) {
+            }
+        }
+        EXPECT_EQ(is_error, ISE_CORRUPT) << d.what;
+        EXPECT_FALSE(isamtest::Reports().empty()) << d.what;
+        if (h >= 0) isclose(h);
+    }
+}
+
+TEST_F(IsamCorruptNodes, DamagedFreeListsFailWithCorrupt) {
+    const std::string path = MakeFile();
+    int h = isopen(path.c_str(), ISM_INOUT);
+    ASSERT_GE(h, 0);
+    for (int32_t i = 1; i <= 127; ++i) {
+        uint8_t record[8] = {};
+        is_put_long(i, record);
+        ASSERT_EQ(isdelete(h, record), 0);
+    }
+    isclose(h);
+    const auto good = ReadBytes(path + ".idx"), data = ReadBytes(path + ".dat");
+    const uint32_t head = (uint32_t(good[29]) << 24) | (uint32_t(good[30]) << 16) | (uint32_t(good[31]) << 8) | good[32];
+    ASSERT_NE(head, 0u);
+    const size_t node = (head - 1) * 1024;
+    struct Damage {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> apply;
+    };
+    const Damage cases[] = {
+        {"entry 1", [&](auto& b) {
+             isamtest::PutBe16(b, node, 10);
+             isamtest::PutBe32(b, node + 6, 1);
+         }},
+        {"cycle", [&](auto& b) { isamtest::PutBe32(b, node + 2, head); }},
+        {"trailer", [&](auto& b) { b[node + 1022] = 0; }},
+        {"count", [&](auto& b) { isamtest::PutBe16(b, node, 1020); }},
+    };
+    for (const Damage& d : cases) {
+        auto bytes = good;
+        d.apply(bytes);
+        WriteBytes(path + ".idx", bytes);
+        WriteBytes(path + ".dat", data);
+        h = isopen(path.c_str(), ISM_INOUT);
+        ASSERT_GE(h, 0) << d.what;
+        int rc = 0;
+        // Emptying the next leaf gives a node back to the damaged list.
+        for (int32_t i = 128; i <= 300 && rc == 0; ++i) {
+            uint8_t record[8] = {};
+            is_put_long(i, record);
+            rc = isdelete(h, record);
+        }
+        EXPECT_EQ(rc, -1) << d.what;
+        EXPECT_EQ(is_error, ISE_CORRUPT) << d.what;
+        isclose(h);
+    }
+}
+
+}  // namespace

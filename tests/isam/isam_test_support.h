@@ -1,0 +1,77 @@
+// Shared helpers of the ISAM engine tests: a temporary folder per test, key descriptors,
+// records, raw file bytes and a captured report hook.
+#pragma once
+
+#include "isam/isam.h"
+#include "platform/runtime/locks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace isamtest {
+
+inline std::vector<std::string>& Reports() {
+    static std::vector<std::string> reports;
+    return reports;
+}
+
+inline void CaptureReport(const char* text) { Reports().push_back(text); }
+
+inline iskeyspec Key(int flags, std::initializer_list<iskeypart> parts) {
+    iskeyspec key{};
+    key.flags = static_cast<int16_t>(flags);
+    for (const iskeypart& part : parts) key.parts[key.nparts++] = part;
+    return key;
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void PutBe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    for (int i = 3; i >= 0; --i) {
+        bytes[at + i] = static_cast<uint8_t>(value);
+        value >>= 8;
+    }
+}
+
+inline void PutBe16(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    bytes[at] = static_cast<uint8_t>(value >> 8);
+    bytes[at + 1] = static_cast<uint8_t>(value);
+}
+
+// A fresh folder for each test; every handle is closed at the end.
+class IsamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orv_isam_XXXXXX").string();
+        dir_ = mkdtemp(pattern.data());
+        rt::SetLockWaitLimitMs(200);
+        Reports().clear();
+        issethook(CaptureReport);
+    }
+    void TearDown() override {
+        iscloseall();
+        issethook(nullptr);
+        std::filesystem::remove_all(dir_);
+    }
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+    std::string dir_;
+};
+
+}  // namespace isamtest

@@ -1,0 +1,147 @@
+#include "platform/media/video_clip.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/media/media_test_folder.h"
+#include "tools/media/avi_writer.h"
+#include "tools/media/wav_writer.h"
+
+namespace {
+
+using mediatools::AviClip;
+using mediatools::PatternColour;
+using mediatools::PatternFrame;
+
+// An odd width makes the DIB rows padded, which a writer or decoder can get wrong.
+constexpr int kWidth = 33;
+constexpr int kHeight = 21;
+constexpr int kFrames = 6;
+
+AviClip PatternClip(int frames = kFrames) {
+    AviClip clip;
+    clip.width = kWidth;
+    clip.height = kHeight;
+    clip.framesPerSecond = 10;
+    for (int i = 0; i < frames; ++i) clip.frames.push_back(PatternFrame(kWidth, kHeight, i));
+    return clip;
+}
+
+// Empty when every pixel matches; else the first mismatch.
+std::string Mismatch(const media::VideoFrame& f, int index) {
+    if (f.width != kWidth || f.height != kHeight) return "size " + std::to_string(f.width) + "x" + std::to_string(f.height);
+    if (f.index != index) return "index " + std::to_string(f.index);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const auto c = PatternColour(kWidth, kHeight, index, x, y);
+            const uint32_t want = 0xFF000000u | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+            if (f.At(x, y) != want) return "pixel " + std::to_string(x) + "," + std::to_string(y);
+        }
+    return "";
+}
+
+class VideoClipTest : public ::testing::Test {
+protected:
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const std::string path = dir_.File(name);
+        EXPECT_TRUE(mediatools::WriteBytes(path, bytes));
+        return path;
+    }
+    mediatest::TempFolder dir_;
+};
+
+TEST_F(VideoClipTest, OpensAndDecodesEveryFrameExactly) {
+    media::VideoClip clip;
+    ASSERT_TRUE(clip.Open(Write("p.avi", mediatools::MakeAvi(PatternClip()))));
+    EXPECT_EQ(clip.Width(), kWidth);
+    EXPECT_EQ(clip.Height(), kHeight);
+    EXPECT_EQ(clip.FrameCount(), kFrames);
+    EXPECT_EQ(clip.FrameMsNum() * 10, clip.FrameMsDen() * 1000);  // 100 ms a frame
+    EXPECT_FALSE(clip.HasSound());
+    media::VideoFrame f;
+    for (int i = 0; i < kFrames; ++i) {
+        ASSERT_TRUE(clip.ReadFrame(i, f)) << i;
+        EXPECT_EQ(Mismatch(f, i), "") << "frame " << i;
+    }
+    EXPECT_FALSE(clip.ReadFrame(kFrames, f));
+    EXPECT_FALSE(clip.ReadFrame(-1, f));
+}
+
+TEST_F(VideoClipTest, SeeksBackwardsForwardsAndAfterTheEnd) {
+    media::VideoClip clip;
+    ASSERT_TRUE(clip.Open(Write("p.avi", mediatools::MakeAvi(PatternClip()))));
+    media::VideoFrame f;
+    for (int index : {4, 1, 1, 5, 0, 3, 2}) {
+        ASSERT_TRUE(clip.ReadFrame(index, f)) << index;
+        EXPECT_EQ(Mismatch(f, index), "") << "frame " << index;
+    }
+    // Reading to the end drains the decoder; a later seek must still work.
+    for (int i = 3; i < kFrames; ++i) ASSERT_TRUE(clip.ReadFrame(i, f));
+    EXPECT_FALSE(clip.ReadFrame(kFrames, f));
+    ASSERT_TRUE(clip.ReadFrame(0, f));
+    EXPECT_EQ(Mismatch(f, 0), "");
+}
+
+TEST_F(VideoClipTest, RefusesMissingAndUndecodableFiles) {
+    const std::vector<uint8_t> good = mediatools::MakeAvi(PatternClip());
+    const std::string bad[] = {
+        dir_.File("missing.avi"),
+        Write("text.avi", std::vector<uint8_t>(200, 'x')),
+        Write("empty.avi", {}),
+        Write("header.avi", std::vector<uint8_t>(good.begin(), good.begin() + 100)),
+        Write("nopicture.avi", std::vector<uint8_t>(good.begin(), good.begin() + 400)),
+        Write("sound.avi", mediatools::MakeWav({1, 8000, 8}, mediatools::MakeTone({1, 8000, 8}, 100))),
+        dir_.Path(),
+    };
+    for (const auto& path : bad) {
+        media::VideoClip clip;
+        EXPECT_FALSE(clip.Open(path)) << path;
+        EXPECT_FALSE(clip.IsOpen());
+        media::VideoFrame f;
+        EXPECT_FALSE(clip.ReadFrame(0, f));
+    }
+}
+
+TEST_F(VideoClipTest, CollectsTheSoundTrackWhileReadingInOrder) {
+    AviClip clip = PatternClip(4);
+    clip.audioRate = 44100;
+    clip.audioChannels = 2;
+    for (int i = 0; i < 44100 * 4 / 10; ++i) {  // 400 ms, one sample value per channel
+        clip.audio.push_back(1000);
+        clip.audio.push_back(-2000);
+    }
+    media::VideoClip video;
+    ASSERT_TRUE(video.Open(Write("s.avi", mediatools::MakeAvi(clip))));
+    EXPECT_TRUE(video.HasSound());
+    std::vector<int16_t> sound = video.TakeSound();
+    media::VideoFrame f;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(video.ReadFrame(i, f));
+        EXPECT_EQ(Mismatch(f, i), "");
+        const auto more = video.TakeSound();
+        sound.insert(sound.end(), more.begin(), more.end());
+    }
+    // All but the last chunk comes before the last picture is read.
+    EXPECT_GE(sound.size(), clip.audio.size() * 3 / 4);
+    EXPECT_LE(sound.size(), clip.audio.size());
+    ASSERT_GE(sound.size(), 2u);
+    EXPECT_EQ(sound[0], 1000);
+    EXPECT_EQ(sound[1], -2000);
+}
+
+TEST(AviWriter, RefusesMalformedClips) {
+    AviClip ok = PatternClip(1);
+    ASSERT_FALSE(mediatools::MakeAvi(ok).empty());
+    AviClip noFrames = ok;
+    noFrames.frames.clear();
+    AviClip wrongLength = ok;
+    wrongLength.frames[0].pop_back();
+    AviClip zeroSize = ok;
+    zeroSize.width = 0;
+    AviClip oddSound = ok;
+    oddSound.audioRate = 8000;
+    oddSound.audioChannels = 2;
+    oddSound.audio = {1, 2, 3};
+    for (const AviClip* c : {&noFrames, &wrongLength, &zeroSize, &oddSound}) EXPECT_TRUE(mediatools::MakeAvi(*c).empty());
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// Basic controls: image canvas and sizing, combo box choice, aligned layout with a
+// splitter, the header panel's client area, and a form without caption.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QWidget>
+
+#include "platform/ui/combo_box.h"
+#include "platform/ui/form.h"
+#include "platform/ui/header_panels.h"
+#include "platform/ui/image.h"
+#include "platform/ui/label.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/status_bar.h"
+#include "platform/ui/ui_test_support.h"
+
+namespace ui {
+namespace {
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::EnsureTestApplication();
+        form = new TForm(nullptr);
+        form->SetClientWidth(400);
+        form->SetClientHeight(300);
+    }
+    void TearDown() override { form->Free(); }
+    TForm* form = nullptr;
+};
+
+TEST_F(ControlsTest, AnEmptyImageGetsACanvasOfItsOwnSizeAndAutoSizeFollowsThePicture) {
+    auto* image = new TImage(form);
+    image->SetParent(form);
+    image->SetBounds(0, 0, 40, 30);
+    TCanvas* canvas = image->Canvas();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(image->Picture()->Width(), 40);
+    EXPECT_EQ(image->Picture()->Height(), 30);
+    canvas->Brush.Color = clRed;
+    canvas->FillRect(Rect(0, 0, 10, 10));
+    EXPECT_EQ(image->Picture()->Bitmap()->Canvas()->GetPixel(5, 5), clRed);
+
+    image->SetAutoSize(true);
+    TBitmap bigger;
+    bigger.SetSize(64, 48);
+    image->Picture()->SetBitmap(&bigger);
+    EXPECT_EQ(image->Width(), 64);
+    EXPECT_EQ(image->Height(), 48);
+}
+
+TEST_F(ControlsTest, ComboBoxKeepsTextAndIndexTogether) {
+    auto* combo = new TComboBox(form);
+    combo->SetParent(form);
+    combo->SetStyle(csDropDownList);
+    combo->Items()->Add("Air");
+    combo->Items()->Add("Nitrogen");
+    combo->SetItemIndex(1);
+    EXPECT_EQ(combo->Text(), "Nitrogen");
+    EXPECT_EQ(static_cast<QComboBox*>(combo->Widget())->currentIndex(), 1);
+    combo->SetText("air");
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    combo->SetItemIndex(5);
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(combo->Text(), "");
+}
+
+TEST_F(ControlsTest, AlignedControlsShareTheClientAreaAndASplitterResizesItsNeighbour) {
+    auto* status = new TStatusBar(form);
+    status->SetParent(form);
+    auto* left = new TPanel(form);
+    left->SetWidth(120);
+    left->SetAlign(alLeft);
+    left->SetParent(form);
+    auto* splitter = new TSplitter(form);
+    splitter->SetParent(form);
+    auto* right = new TPanel(form);
+    right->SetAlign(alClient);
+    right->SetParent(form);
+
+    EXPECT_EQ(status->Top(), 300 - status->Height());
+    EXPECT_EQ(left->Height(), 300 - status->Height());
+    EXPECT_EQ(splitter->Left(), 120);
+    EXPECT_EQ(right->Left(), 123);
+    EXPECT_EQ(right->Width(), 400 - 123);
+
+    splitter->DragBy(30, 0);
+    EXPECT_EQ(left->Width(), 150);
+    EXPECT_EQ(right->Left(), 153);
+    splitter->DragBy(-500, 0);
+    EXPECT_EQ(left->Width(), splitter->MinSize());
+
+    form->SetClientWidth(500);
+    EXPECT_EQ(right->Width(), 500 - right->Left());
+}
+
+TEST_F(ControlsTest, AHeaderPanelPlacesItsChildrenBelowItsCaption) {
+    auto* panel = new THeaderPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 200, 150);
+    panel->SetCaption("Groups");
+    auto* inside = new TPanel(form);
+    inside->SetAlign(alClient);
+    inside->SetParent(panel);
+    EXPECT_EQ(panel->ClientHeight(), 150 - panel->CaptionHeight());
+    EXPECT_EQ(inside->Height(), panel->ClientHeight());
+    EXPECT_EQ(inside->Widget()->mapTo(panel->Widget(), QPoint(0, 0)).y(), panel->CaptionHeight());
+}
+
+TEST_F(ControlsTest, ALabelSizesItselfToItsText) {
+    auto* label = new TLabel(form);
+    label->SetParent(form);
+    label->SetCaption("A fairly long caption");
+    int width = label->Width();
+    EXPECT_EQ(width, label->Canvas()->TextWidth("A fairly long caption"));
+    label->SetCaption("Short");
+    EXPECT_LT(label->Width(), width);
+    label->SetAutoSize(false);
+    label->SetCaption("A fairly long caption again");
+    EXPECT_EQ(label->Width(), label->Canvas()->TextWidth("Short"));
+}
+
+TEST_F(ControlsTest, AControlTakesItsParentsFontUnlessItsOwnWasChanged) {
+    form->Font().Name = "Arial";
+    form->Font().Size = 12;
+    form->SyncStyle();
+    auto* plain = new TLabel(form);
+    plain->SetParent(form);
+    auto* red = new TLabel(form);
+    red->Font().Color = clRed;
+    red->Font().Style = TFontStyles{fsBold};
+    red->SetParent(form);
+    EXPECT_EQ(plain->Font().Name, "Arial");
+    EXPECT_EQ(plain->Font().Size, 12);
+    EXPECT_EQ(red->Font().Color, clRed);
+    EXPECT_EQ(red->Font().Name, "MS Sans Serif");
+    EXPECT_FALSE(red->ParentFont());
+
+    form->Font().Size = 14;
+    form->SyncStyle();
+    EXPECT_EQ(plain->Font().Size, 14);
+    EXPECT_EQ(red->Font().Size, 8);
+}
+
+class TNoCaptionForm : public TForm {
+public:
+    TNoCaptionForm() : TForm(nullptr) {}
+    void CreateParams(TCreateParams& params) override {
+        TForm::CreateParams(params);
+        params.Style &= ~WS_CAPTION;
+    }
+};
+
+TEST_F(ControlsTest, AFormThatClearsTheCaptionStyleShowsWithoutFrame) {
+    auto* splash = new TNoCaptionForm();
+    splash->SetFormStyle(fsStayOnTop);
+    splash->Show();
+    EXPECT_TRUE(splash->Widget()->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(splash->Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(form->Widget()->windowFlags() & Qt::FramelessWindowHint);
+    splash->Free();
+}
+
+}  // namespace
+}  // namespace ui

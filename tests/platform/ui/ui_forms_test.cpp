@@ -1,0 +1,195 @@
+// Forms: modal results, clicks, modal loops, closing and deferred freeing.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "platform/ui/button.h"
+#include "platform/ui/form.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/ui_test_support.h"
+
+namespace ui {
+namespace {
+
+class FormsTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::EnsureTestApplication(); }
+};
+
+struct DialogFixture {
+    TForm* form = new TForm(nullptr);
+    TButton* ok = new TButton(form);
+    DialogFixture() {
+        ok->SetParent(form);
+        ok->SetCaption("OK");
+        ok->SetModalResult(mrOk);
+    }
+    ~DialogFixture() { form->Free(); }
+};
+
+TEST_F(FormsTest, ButtonModalResultReachesFormBeforeOnClickAndHandlerMayKeepFormOpen) {
+    DialogFixture d;
+    std::vector<TModalResult> seenInOnClick;
+    d.ok->OnClick = [&](TObject*) {
+        seenInOnClick.push_back(d.form->ModalResult());
+        if (seenInOnClick.size() == 1) d.form->SetModalResult(mrNone);
+    };
+    test::ModalHookScope hook([&](TForm& shown) {
+        ASSERT_EQ(&shown, d.form);
+        test::FindButton(shown, "OK")->Click();
+        EXPECT_TRUE(shown.Modal());
+        EXPECT_EQ(shown.ModalResult(), mrNone);
+        test::FindButton(shown, "OK")->Click();
+    });
+    EXPECT_EQ(d.form->ShowModal(), mrOk);
+    EXPECT_EQ(seenInOnClick, (std::vector<TModalResult>{mrOk, mrOk}));
+    EXPECT_FALSE(d.form->Visible());
+    EXPECT_FALSE(d.form->Modal());
+}
+
+TEST_F(FormsTest, RealModalLoopEndsOnlyAfterTheClickHandlerHasReturned) {
+    DialogFixture d;
+    int clicks = 0;
+    d.ok->OnClick = [&](TObject*) {
+        if (++clicks == 1) {
+            d.form->SetModalResult(mrNone);
+            QTimer::singleShot(0, [&] { d.ok->Click(); });
+        }
+    };
+    QTimer::singleShot(0, [&] { d.ok->Click(); });
+    EXPECT_EQ(d.form->ShowModal(), mrOk);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(FormsTest, ClickFiresWhateverEnabledAndVisibleSay) {
+    struct Case {
+        bool enabled;
+        bool visible;
+    };
+    for (Case c : {Case{true, true}, Case{false, true}, Case{true, false}, Case{false, false}}) {
+        DialogFixture d;
+        d.ok->SetEnabled(c.enabled);
+        d.ok->SetVisible(c.visible);
+        int fired = 0;
+        d.ok->OnClick = [&](TObject* sender) {
+            EXPECT_EQ(sender, d.ok);
+            ++fired;
+        };
+        d.ok->Click();
+        EXPECT_EQ(fired, 1) << "enabled " << c.enabled << " visible " << c.visible;
+        EXPECT_EQ(d.form->ModalResult(), mrOk);
+    }
+}
+
+TEST_F(FormsTest, SecondShowModalOfAModalFormReturnsCancelAtOnce) {
+    DialogFixture d;
+    int hookCalls = 0;
+    TModalResult inner = mrNone;
+    test::ModalHookScope hook([&](TForm& shown) {
+        ++hookCalls;
+        inner = shown.ShowModal();
+        EXPECT_TRUE(shown.Modal());
+        shown.SetModalResult(mrYes);
+    });
+    EXPECT_EQ(d.form->ShowModal(), mrYes);
+    EXPECT_EQ(inner, mrCancel);
+    EXPECT_EQ(hookCalls, 1);
+}
+
+TEST_F(FormsTest, ModalFormHonoursCloseQueryAndCloseAction) {
+    DialogFixture d;
+    int queries = 0;
+    d.form->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++queries > 1; };
+    int closes = 0;
+    d.form->OnClose = [&](TObject*, TCloseAction& action) {
+        if (++closes == 1) action = caNone;
+    };
+    int rounds = 0;
+    test::ModalHookScope hook([&](TForm& shown) {
+        ++rounds;
+        shown.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(d.form->ShowModal(), mrOk);
+    // Refused by the query, then by the close action, then closed.
+    EXPECT_EQ(rounds, 3);
+    EXPECT_EQ(queries, 3);
+    EXPECT_EQ(closes, 2);
+}
+
+TEST_F(FormsTest, HookThatAnswersNothingCancels) {
+    DialogFixture d;
+    test::ModalHookScope hook([](TForm&) {});
+    EXPECT_EQ(d.form->ShowModal(), mrCancel);
+}
+
+TEST_F(FormsTest, CloseWithCaFreeFreesTheFormOnlyAfterTheEventReturned) {
+    auto* form = new TForm(nullptr);
+    auto* button = new TButton(form);
+    button->SetParent(form);
+    bool destroyed = false;
+    form->OnDestroy = [&](TObject*) { destroyed = true; };
+    form->OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
+    button->OnClick = [&](TObject*) {
+        form->Close();
+        EXPECT_FALSE(destroyed);
+        button->SetCaption("still here");
+    };
+    form->Show();
+    button->Click();
+    EXPECT_FALSE(destroyed);
+    EXPECT_FALSE(form->Visible());
+    Application->ProcessMessages();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(FormsTest, CaFreeOnAModalFormFreesItAfterShowModalReturns) {
+    auto* form = new TForm(nullptr);
+    std::weak_ptr<void> alive = form->AliveToken();
+    form->OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
+    test::ModalHookScope hook([](TForm& shown) { shown.Close(); });
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+    EXPECT_FALSE(alive.expired());
+    Application->ProcessMessages();
+    EXPECT_TRUE(alive.expired());
+}
+
+TEST_F(FormsTest, CloseQueryRefusalKeepsAModelessFormShown) {
+    DialogFixture d;
+    bool allow = false;
+    d.form->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = allow; };
+    d.form->Show();
+    d.form->Close();
+    EXPECT_TRUE(d.form->Visible());
+    allow = true;
+    d.form->Close();
+    EXPECT_FALSE(d.form->Visible());
+}
+
+TEST_F(FormsTest, ShowRunsOnShowAndCentresOnTheScreen) {
+    DialogFixture d;
+    d.form->SetPosition(poScreenCenter);
+    d.form->SetClientWidth(200);
+    d.form->SetClientHeight(100);
+    int shows = 0;
+    d.form->OnShow = [&](TObject*) {
+        ++shows;
+        EXPECT_FALSE(d.form->Visible());
+    };
+    d.form->Show();
+    EXPECT_EQ(shows, 1);
+    EXPECT_TRUE(d.form->Showing());
+    EXPECT_TRUE(d.ok->Showing());
+    EXPECT_GT(d.form->Left(), 0);
+    EXPECT_GT(d.form->Top(), 0);
+}
+
+TEST_F(FormsTest, ConstraintsBoundTheSize) {
+    DialogFixture d;
+    d.form->SetConstraints({300, 200, 400, 250});
+    d.form->SetBounds(0, 0, 1000, 100);
+    EXPECT_EQ(d.form->Width(), 400);
+    EXPECT_EQ(d.form->Height(), 200);
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,200 @@
+// Mouse and keyboard reach the program's handlers as the class library delivers them.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "platform/ui/button.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/form.h"
+#include "platform/ui/image.h"
+#include "platform/ui/label.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/ui_test_support.h"
+
+namespace ui {
+namespace {
+
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::EnsureTestApplication();
+        form = new TForm(nullptr);
+        form->SetClientWidth(300);
+        form->SetClientHeight(200);
+    }
+    void TearDown() override { form->Free(); }
+
+    static void Mouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint at) {
+        QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), button,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(w, &event);
+    }
+    static void Key(QWidget* w, int key, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(w, &event);
+    }
+
+    TForm* form = nullptr;
+};
+
+TEST_F(InputTest, MouseDownAndUpCarryButtonShiftAndPositionThenAReleaseInsideClicks) {
+    auto* image = new TImage(form);
+    image->SetParent(form);
+    image->SetBounds(10, 10, 50, 50);
+    std::vector<std::string> log;
+    image->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+        log.push_back("down " + std::to_string(b) + " " + std::to_string(s & ssShift) + " " + std::to_string(x) + "," + std::to_string(y));
+    };
+    image->OnMouseUp = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
+        log.push_back("up " + std::to_string(b) + " " + std::to_string(x) + "," + std::to_string(y));
+    };
+    image->OnClick = [&](TObject*) { log.push_back("click"); };
+    form->Show();
+    Mouse(image->Widget(), QEvent::MouseButtonPress, Qt::LeftButton, QPoint(5, 7));
+    Mouse(image->Widget(), QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(6, 8));
+    Mouse(image->Widget(), QEvent::MouseButtonPress, Qt::LeftButton, QPoint(5, 7));
+    Mouse(image->Widget(), QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(80, 8));
+    EXPECT_EQ(log, (std::vector<std::string>{"down 0 1 5,7", "up 0 6,8", "click", "down 0 1 5,7", "up 0 80,8"}));
+}
+
+TEST_F(InputTest, APressOnAControlIsNotAlsoAPressOnItsParent) {
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    auto* label = new TLabel(form);
+    label->SetParent(panel);
+    label->SetCaption("Smith");
+    std::string log;
+    panel->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { log += "panel-down "; };
+    panel->OnClick = [&](TObject*) { log += "panel-click "; };
+    label->OnClick = [&](TObject*) { log += "label-click "; };
+    form->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { log += "form-down "; };
+    form->Show();
+    Mouse(label->Widget(), QEvent::MouseButtonPress, Qt::LeftButton, QPoint(1, 1));
+    Mouse(label->Widget(), QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(1, 1));
+    EXPECT_EQ(log, "label-click ");
+}
+
+TEST_F(InputTest, AReleaseThatFreesTheControlEndsQuietly) {
+    auto* image = new TImage(form);
+    image->SetParent(form);
+    image->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { image->Free(); };
+    int clicks = 0;
+    image->OnClick = [&](TObject*) { ++clicks; };
+    form->Show();
+    QWidget* widget = image->Widget();
+    Mouse(widget, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(1, 1));
+    Mouse(widget, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(1, 1));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(form->ComponentCount(), 0);
+}
+
+TEST_F(InputTest, AContextMenuOnAControlRunsOnPopupForItsPopupMenu) {
+    auto* image = new TImage(form);
+    image->SetParent(form);
+    auto* menu = new TPopupMenu(form);
+    auto* item = new TMenuItem(form);
+    item->SetCaption("&Valve");
+    menu->Items()->Add(item);
+    image->SetPopupMenu(menu);
+    TObject* popupSender = nullptr;
+    menu->OnPopup = [&](TObject* sender) { popupSender = sender; };
+    form->Show();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), image->Widget()->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(image->Widget(), &event);
+    EXPECT_EQ(popupSender, menu);
+    EXPECT_EQ(menu->PopupComponent(), image);
+    menu->QtMenu()->hide();
+}
+
+TEST_F(InputTest, MenuItemsKeepTheirCaptionsAndClickWhateverEnabledSays) {
+    auto* menu = new TPopupMenu(form);
+    menu->SetAutoHotkeys(maManual);
+    int clicks = 0;
+    for (const char* caption : {"Open valve", "-", "A&B"}) {
+        auto* item = new TMenuItem(form);
+        item->SetCaption(caption);
+        item->SetEnabled(false);
+        item->OnClick = [&](TObject*) { ++clicks; };
+        menu->Items()->Add(item);
+    }
+    EXPECT_EQ(menu->Items()->Items(0)->Caption(), "Open valve");
+    EXPECT_TRUE(menu->Items()->Items(1)->IsLine());
+    EXPECT_EQ(menu->Items()->Items(2)->Caption(), "A&B");
+    EXPECT_EQ(menu->Items()->Items(2)->MenuIndex(), 2);
+    menu->Items()->Items(2)->Click();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(InputTest, KeyPreviewLetsTheFormSeeAndSwallowKeysFirst) {
+    auto* edit = new TEdit(form);
+    edit->SetParent(form);
+    form->SetKeyPreview(true);
+    std::string order;
+    form->OnKeyPress = [&](TObject*, char& key) {
+        order += 'F';
+        if (key == 'x') key = 0;
+    };
+    edit->OnKeyPress = [&](TObject*, char&) { order += 'E'; };
+    form->Show();
+    Key(edit->Widget(), Qt::Key_A, "a");
+    Key(edit->Widget(), Qt::Key_X, "x");
+    EXPECT_EQ(order, "FEF");
+    EXPECT_EQ(edit->Text(), "a");
+}
+
+TEST_F(InputTest, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
+    auto* edit = new TEdit(form);
+    edit->SetParent(form);
+    auto* ok = new TButton(form);
+    ok->SetParent(form);
+    ok->SetDefault(true);
+    ok->SetModalResult(mrOk);
+    auto* cancel = new TButton(form);
+    cancel->SetParent(form);
+    cancel->SetCancel(true);
+    cancel->SetModalResult(mrCancel);
+    std::string pressed;
+    ok->OnClick = [&](TObject*) { pressed += "ok "; };
+    cancel->OnClick = [&](TObject*) { pressed += "cancel "; };
+    form->Show();
+    Key(edit->Widget(), Qt::Key_Return, "\r");
+    Key(edit->Widget(), Qt::Key_Escape, "\x1b");
+    EXPECT_EQ(pressed, "ok cancel ");
+}
+
+TEST_F(InputTest, AnUpperCaseEditStoresWhatIsTypedInUpperCase) {
+    auto* edit = new TEdit(form);
+    edit->SetParent(form);
+    edit->SetCharCase(ecUpperCase);
+    edit->SetMaxLength(5);
+    edit->SetText("smith\xE9xyz");
+    EXPECT_EQ(edit->Text(), "SMITH");
+    edit->SetMaxLength(0);
+    edit->SetText("caf\xE9");
+    EXPECT_EQ(edit->Text(), "CAF\xC9");
+}
+
+TEST_F(InputTest, AFormCanBeGrabbedToPng) {
+    auto* button = new TButton(form);
+    button->SetParent(form);
+    button->SetCaption("OK");
+    form->Show();
+    std::string path = ::testing::TempDir() + "ui_input_grab.png";
+    EXPECT_TRUE(GrabToPng(form, path));
+    QImage picture(QString::fromStdString(path));
+    EXPECT_EQ(picture.width(), 300);
+    EXPECT_EQ(picture.height(), 200);
+    EXPECT_FALSE(GrabToPng(form, "/nonexistent-folder/x.png"));
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,122 @@
+// The rich edit's per-character attributes and cp1252 texts at the Qt boundary.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTextEdit>
+
+#include "platform/ui/form.h"
+#include "platform/ui/label.h"
+#include "platform/ui/rich_edit.h"
+#include "platform/ui/ui_test_support.h"
+
+namespace ui {
+namespace {
+
+class RichEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::EnsureTestApplication();
+        form = new TForm(nullptr);
+        edit = new TRichEdit(form);
+        edit->SetParent(form);
+        edit->Font().Name = "MS Sans Serif";
+        edit->Font().Size = 8;
+        edit->Font().Color = clBlack;
+    }
+    void TearDown() override { form->Free(); }
+
+    void Format(int start, int length, TColor color, TFontStyles style, const std::string& name, int size) {
+        edit->SetSelStart(start);
+        edit->SetSelLength(length);
+        edit->SelAttributes()->SetColor(color);
+        edit->SelAttributes()->SetStyle(style);
+        if (!name.empty()) edit->SelAttributes()->SetName(name);
+        if (size != 0) edit->SelAttributes()->SetSize(size);
+    }
+
+    TForm* form = nullptr;
+    TRichEdit* edit = nullptr;
+};
+
+TEST_F(RichEditTest, NewTextTakesTheFontAndALineFeedIsOnePosition) {
+    edit->SetText("ab\ncd");
+    EXPECT_EQ(edit->TextLength(), 5);
+    TCharAttributes plain{clBlack, TFontStyles{}, "MS Sans Serif", 8};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(edit->AttributesAt(i), plain) << i;
+
+    Format(3, 2, clRed, TFontStyles{fsBold, fsStrikeOut}, "Arial", 12);
+    TCharAttributes marked{clRed, TFontStyles{fsBold, fsStrikeOut}, "Arial", 12};
+    EXPECT_EQ(edit->AttributesAt(2), plain);
+    EXPECT_EQ(edit->AttributesAt(3), marked);
+    EXPECT_EQ(edit->AttributesAt(4), marked);
+    EXPECT_EQ(edit->SelText(), "cd");
+    EXPECT_EQ(edit->SelAttributes()->Color(), clRed);
+}
+
+TEST_F(RichEditTest, CrLfCountsAsOneAndTheTextComesBackWithLineFeeds) {
+    edit->SetText("ab\r\ncd");
+    EXPECT_EQ(edit->TextLength(), 5);
+    EXPECT_EQ(edit->Text(), "ab\ncd");
+    Format(3, 1, clBlue, TFontStyles{}, "", 0);
+    EXPECT_EQ(edit->AttributesAt(3).Color, clBlue);
+    EXPECT_EQ(edit->AttributesAt(4).Color, clBlack);
+}
+
+TEST_F(RichEditTest, Cp1252CharactersAreOnePositionEachAndComeBackUnchanged) {
+    const std::string text = "\x80 caf\xE9 \xFF";
+    edit->SetText(text);
+    EXPECT_EQ(edit->TextLength(), static_cast<int>(text.size()));
+    EXPECT_EQ(edit->Text(), text);
+    Format(5, 1, clGreen, TFontStyles{fsItalic}, "", 0);
+    edit->SetSelStart(5);
+    edit->SetSelLength(1);
+    EXPECT_EQ(edit->SelText(), "\xE9");
+    EXPECT_EQ(edit->AttributesAt(5).Color, clGreen);
+    EXPECT_EQ(edit->AttributesAt(4).Color, clBlack);
+    QString shown = static_cast<QTextEdit*>(edit->Widget())->toPlainText();
+    EXPECT_EQ(shown, QString::fromUtf8("\u20AC caf\u00E9 \u00FF"));
+}
+
+TEST_F(RichEditTest, LaterFormatsOverwriteEarlierOnesWhereTheyOverlap) {
+    edit->SetText("0123456789");
+    Format(0, 10, clYellow, TFontStyles{fsUnderline}, "", 0);
+    Format(3, 3, clWhite, TFontStyles{}, "", 0);
+    EXPECT_EQ(edit->AttributesAt(2).Color, clYellow);
+    EXPECT_EQ(edit->AttributesAt(3).Color, clWhite);
+    EXPECT_TRUE(edit->AttributesAt(3).Style.Empty());
+    EXPECT_EQ(edit->AttributesAt(6).Style, TFontStyles{fsUnderline});
+}
+
+TEST_F(RichEditTest, SelectionIsKeptInsideTheText) {
+    edit->SetText("abc");
+    edit->SetSelStart(10);
+    EXPECT_EQ(edit->SelStart(), 3);
+    edit->SetSelStart(1);
+    edit->SetSelLength(50);
+    EXPECT_EQ(edit->SelLength(), 2);
+    EXPECT_EQ(edit->AttributesAt(-1), edit->AttributesAt(99));
+}
+
+TEST_F(RichEditTest, LinesReplaceTheText) {
+    edit->Lines()->Add("first");
+    edit->Lines()->Add("second");
+    EXPECT_EQ(edit->Text(), "first\nsecond\n");
+    EXPECT_EQ(edit->Lines()->Count(), 2);
+}
+
+TEST(Cp1252Boundary, CaptionsReachQtAsTheirCharactersAndComeBackUnchanged) {
+    test::EnsureTestApplication();
+    auto* form = new TForm(nullptr);
+    auto* label = new TLabel(form);
+    label->SetParent(form);
+    const std::string caption = "\x80\xE9\xFF";
+    label->SetCaption(caption);
+    form->SetCaption(caption);
+    EXPECT_EQ(static_cast<QLabel*>(label->Widget())->text(), QString::fromUtf8("\u20AC\u00E9\u00FF"));
+    EXPECT_EQ(form->Widget()->windowTitle(), QString::fromUtf8("\u20AC\u00E9\u00FF"));
+    EXPECT_EQ(label->Caption(), caption);
+    form->Free();
+}
+
+}  // namespace
+}  // namespace ui

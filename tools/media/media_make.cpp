@@ -1,0 +1,56 @@
+// Writes a fixture: a square-wave tone or a test-pattern clip.
+//   orv_media_make wav OUT.WAV [ms [hz [rate [channels [bits]]]]]
+//   orv_media_make avi OUT.AVI [width [height [frames [fps]]]]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/media/avi_writer.h"
+#include "tools/media/wav_writer.h"
+
+namespace {
+
+int Arg(int argc, char** argv, int index, int fallback) {
+    return index < argc ? std::atoi(argv[index]) : fallback;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: orv_media_make wav OUT [ms [hz [rate [channels [bits]]]]]\n"
+                 "       orv_media_make avi OUT [width [height [frames [fps]]]]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    const std::string kind = argv[1];
+    const std::string out = argv[2];
+    std::vector<uint8_t> bytes;
+    if (kind == "wav") {
+        const mediatools::WavFormat format{Arg(argc, argv, 6, 1), Arg(argc, argv, 5, 22050), Arg(argc, argv, 7, 16)};
+        bytes = mediatools::MakeWav(format, mediatools::MakeTone(format, Arg(argc, argv, 3, 300), Arg(argc, argv, 4, 440)));
+    } else if (kind == "avi") {
+        mediatools::AviClip clip;
+        clip.width = Arg(argc, argv, 3, 160);
+        clip.height = Arg(argc, argv, 4, 120);
+        clip.framesPerSecond = Arg(argc, argv, 6, 10);
+        const int frames = Arg(argc, argv, 5, 20);
+        for (int i = 0; i < frames && i < static_cast<int>(mediatools::kMaxAviFrames); ++i)
+            clip.frames.push_back(mediatools::PatternFrame(clip.width, clip.height, i));
+        bytes = mediatools::MakeAvi(clip);
+    } else {
+        return Usage();
+    }
+    if (bytes.empty()) {
+        std::fprintf(stderr, "orv_media_make: the arguments do not describe a file this tool makes\n");
+        return 1;
+    }
+    if (!mediatools::WriteBytes(out, bytes)) {
+        std::fprintf(stderr, "orv_media_make: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}
