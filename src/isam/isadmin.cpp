@@ -95,6 +95,12 @@ bool is_registered(const isctx* ctx) {
            table[ctx->tableEntry - 1] == ctx;
 }
 
+bool is_shared_in_process(const isctx* ctx) {
+    for (const isctx* other : table)
+        if (other && other != ctx && other->phys == ctx->phys) return true;
+    return false;
+}
+
 bool is_held_by_other(isctx* ctx, int32_t recordNumber) {
     for (isctx* other : table) {
         if (!other || other == ctx || other->phys != ctx->phys) continue;

@@ -163,6 +163,18 @@ int isdelcurr(int handle);
 int issetunique(int handle, int32_t value);
 int isuniqueid(int handle, int32_t* value);
 
+// Reorganisation: the structure of a file rather than its records.
+int isaddindex(int handle, const iskeyspec* key);
+int isdelindex(int handle, const iskeyspec* key);
+// Rewrites the file in the order of the index (the handle must be opened ISM_EXCLUSIVE);
+// returns the file's new handle, the old one is closed.
+int iscluster(int handle, const iskeyspec* key);
+// Builds newName with the handle's structure; returns its handle, left open.
+int iscopystruct(int handle, const char* newName);
+// Copies every record of source into target, in the order of key (null: the selected one).
+int iscopyrecords(int target, int source, const iskeyspec* key);
+int isappendonly(int handle, int on);
+
 IsReportHook issethook(IsReportHook hook);
 int32_t* isrecnumref(int handle);
 int32_t* isreclenref(int handle);

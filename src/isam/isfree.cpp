@@ -147,6 +147,26 @@ void is_free_flush(isctx* ctx) {
     }
 }
 
+void is_free_clear_data(isctx* ctx, int list) {
+    if (list != 2) is_raise(ctx, ISE_BADARG);
+    isfreelist& data = list_of(ctx, 2);
+    std::vector<int32_t> nodes;
+    std::vector<uint8_t> bytes(ctx->nodeSize);
+    for (int32_t node = data.head; node != 0;) {
+        if (static_cast<int32_t>(nodes.size()) >= ctx->freeLists[0].last ||
+            !number_ok(ctx, 1, static_cast<uint32_t>(node)))
+            is_fatal(ctx, "ISFREE", 170);
+        is_node_get(ctx, bytes.data(), node);
+        check_node(ctx, 2, bytes.data(), node);
+        nodes.push_back(node);
+        node = static_cast<int32_t>(is_get_be32(bytes.data() + 2));
+    }
+    data.head = 0;
+    data.state = 0;
+    // The last data record number stays: slots past it may hold what a failed write left.
+    for (int32_t node : nodes) is_free_release(ctx, 1, node);
+}
+
 void is_free_drop(isctx* ctx, int reason) {
     ctx->pendingFree.clear();
     for (isfreelist& fl : ctx->freeLists)

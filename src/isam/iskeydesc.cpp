@@ -205,3 +205,40 @@ void is_keydesc_append(isctx* ctx, const iskeyspec& key) {
     }
     ++ctx->descCount;
 }
+
+void is_keydesc_remove(isctx* ctx, int32_t root) {
+    std::vector<uint8_t> node(ctx->nodeSize);
+    int32_t number = ctx->chainHead;
+    int32_t steps = 0;
+    while (number != 0) {
+        if (++steps > ctx->freeLists[0].last) is_fatal(ctx, "ISSYSTEM", 27);
+        is_node_get(ctx, node.data(), number);
+        check_chain_node(ctx, node.data());
+        int used = static_cast<int>(is_get_be16(node.data()));
+        for (int pos = 6; pos + 7 <= used;) {
+            uint8_t* entry = node.data() + pos;
+            int length = static_cast<int>(is_get_be16(entry));
+            if (length < 7 || pos + length > used) is_fatal(ctx, "ISSYSTEM", 28);
+            if (length > 7 && static_cast<int32_t>(is_get_be32(entry + 2)) == root) {
+                std::memmove(entry, entry + length, used - pos - length);
+                std::memset(node.data() + used - length, 0, length);
+                is_put_be16(node.data(), static_cast<uint32_t>(used - length));
+                is_node_put(ctx, node.data(), number);
+                --ctx->descCount;
+                return;
+            }
+            pos += length;
+        }
+        number = static_cast<int32_t>(is_get_be32(node.data() + 2));
+    }
+    is_fatal(ctx, "ISSYSTEM", 29);
+}
+
+void is_index_remove(isctx* ctx, int i) {
+    int before = ctx->nindex();
+    bool physical = ctx->physicalOrder();
+    is_path_release(ctx, ctx->indexes[i].get());
+    ctx->indexes.erase(ctx->indexes.begin() + i);
+    if (physical || ctx->curIndex >= ctx->nindex())
+        ctx->curIndex = physical || before == 1 ? ctx->nindex() : ctx->nindex() - 1;
+}

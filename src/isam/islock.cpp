@@ -87,6 +87,25 @@ void is_open_lock_excl(isctx* ctx) {
         is_raise(ctx, ISE_FILELOCKED);
 }
 
+// The exclusive range is asked for while the own byte is still held, so a refusal leaves
+// the shared lock in place.
+void is_open_lock_upgrade(isctx* ctx) {
+    if (no_locks(ctx) || (ctx->lockState & ISL_OPEN_EXCL)) return;
+    if (!is_range_lock(ctx, ISK_LOCK, kOpenBase, kClassLength, false, ISE_FILELOCKED))
+        is_raise(ctx, ISE_FILELOCKED);
+    ctx->lockState = static_cast<uint8_t>((ctx->lockState & ~ISL_OPEN_SHARED) | ISL_OPEN_EXCL);
+}
+
+// Unlocking all but the own byte turns the exclusive lock into the shared one at once:
+// there is no moment in which the file is not locked by this opener.
+void is_open_lock_downgrade(isctx* ctx) {
+    if (no_locks(ctx) || !(ctx->lockState & ISL_OPEN_EXCL)) return;
+    uint64_t id = static_cast<uint64_t>(is_lock_id(ctx));
+    if (id > 0) is_range_unlock(ctx, ISK_LOCK, kOpenBase, id);
+    is_range_unlock(ctx, ISK_LOCK, kOpenBase + id + 1, kClassLength - id - 1);
+    ctx->lockState = static_cast<uint8_t>((ctx->lockState & ~ISL_OPEN_EXCL) | ISL_OPEN_SHARED);
+}
+
 void is_open_unlock(isctx* ctx) {
     if (no_locks(ctx)) return;
     release_class(ctx, kOpenBase, ISL_OPEN_SHARED, ISL_OPEN_EXCL);

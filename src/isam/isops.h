@@ -21,6 +21,8 @@ void is_register(isctx* ctx);
 void is_unregister(isctx* ctx);
 bool is_registered(const isctx* ctx);
 bool is_held_by_other(isctx* ctx, int32_t recordNumber);
+// Another handle of this process works on the same physical file.
+bool is_shared_in_process(const isctx* ctx);
 int is_table_size();
 void is_table_clear();
 
@@ -48,6 +50,10 @@ void is_mem_free(void* block);
 int32_t is_lock_id(isctx* ctx);
 void is_open_lock(isctx* ctx);
 void is_open_lock_excl(isctx* ctx);
+// Turns the shared open lock into the exclusive one (ISE_FILELOCKED while others have the
+// file open) and back.
+void is_open_lock_upgrade(isctx* ctx);
+void is_open_lock_downgrade(isctx* ctx);
 void is_open_unlock(isctx* ctx);
 void is_op_lock_read(isctx* ctx);
 void is_op_lock_write(isctx* ctx);
@@ -74,6 +80,10 @@ int is_keydesc_find(const isctx* ctx, const iskeyspec& key);
 void is_keydesc_load(isctx* ctx);
 void is_keydesc_append(isctx* ctx, const iskeyspec& key);
 isindex* is_index_add(isctx* ctx, const iskeyspec& key);
+// Removes the chain entry of the index whose tree starts at root, and writes its node.
+void is_keydesc_remove(isctx* ctx, int32_t root);
+// Takes index i off the handle; the selected index keeps its number where it can.
+void is_index_remove(isctx* ctx, int i);
 
 // ISKEY.
 uint32_t is_get_be(const uint8_t* p, int count);
@@ -133,6 +143,8 @@ int32_t is_free_alloc(isctx* ctx, int list);
 void is_free_release(isctx* ctx, int list, int32_t number);
 int32_t is_free_count(isctx* ctx, int list);
 void is_free_flush(isctx* ctx);
+// Empties the data list (list 2 only); its nodes go to the index-node list.
+void is_free_clear_data(isctx* ctx, int list);
 void is_free_drop(isctx* ctx, int reason);
 void is_free_release_buffers(isctx* ctx);
 
@@ -163,3 +175,10 @@ bool is_position(isctx* ctx, int mode, const uint8_t* record);
 bool is_goto(isctx* ctx, int32_t n);
 int32_t is_current_record(const isctx* ctx);
 bool is_slot_live(const isctx* ctx);
+
+// The header's ten-byte user area, kept for the caller; no public call reaches it.
+constexpr int IS_USER_AREA_SIZE = 10;
+constexpr int IS_USER_AREA_BACK = 16;  // its offset from the header's end
+constexpr int IS_USER_READ = 0;
+constexpr int IS_USER_WRITE = 1;
+int is_user_area(int handle, uint8_t* bytes, int direction);

@@ -1,5 +1,4 @@
 // Failing changes leave the files as they were; damaged nodes end calls cleanly.
-#include "isam_index_helper.h"
 #include "isam_test_support.h"
 #include "tools/isamcheck/isam_check.h"
 
@@ -34,10 +33,10 @@ protected:
 
 TEST_F(IsamAtomic, DuplicateOnAnyIndexLeavesBothFilesUnchanged) {
     std::string path = Path("THREE");
-    ASSERT_TRUE(isamtest::BuildWithIndexes(path, 24, {Key(0, {{0, 4, KT_LONG}}), Key(0, {{4, 4, KT_LONG}}),
-                                                      Key(0, {{8, 4, KT_LONG}})}));
-    int h = isopen(path.c_str(), ISM_INOUT);
+    iskeyspec keys[] = {Key(0, {{0, 4, KT_LONG}}), Key(0, {{4, 4, KT_LONG}}), Key(0, {{8, 4, KT_LONG}})};
+    int h = isbuild(path.c_str(), 24, &keys[0], ISM_INOUT);
     ASSERT_GE(h, 0);
+    for (const iskeyspec& more : {keys[1], keys[2]}) ASSERT_EQ(isaddindex(h, &more), 0);
     for (int32_t i = 1; i <= 300; ++i) ASSERT_EQ(iswrite(h, Triple(i, 1000 + i, 2000 + i).data()), 0);
     const auto idx = ReadBytes(path + ".idx"), dat = ReadBytes(path + ".dat");
     struct {
@@ -66,9 +65,10 @@ TEST_F(IsamAtomic, DuplicateOnAnyIndexLeavesBothFilesUnchanged) {
 TEST_F(IsamAtomic, FailedWritesDuringSplitsLeaveASoundFile) {
     std::string path = Path("FAULT");
     iskeyspec key = Key(KF_DUPS | KF_LEADCOMP | KF_TRAILCOMP, {{0, 120, KT_CHAR}});
-    ASSERT_TRUE(isamtest::BuildWithIndexes(path, 128, {Key(0, {{120, 4, KT_LONG}}), key}));
-    int h = isopen(path.c_str(), ISM_INOUT);
+    iskeyspec primary = Key(0, {{120, 4, KT_LONG}});
+    int h = isbuild(path.c_str(), 128, &primary, ISM_INOUT);
     ASSERT_GE(h, 0);
+    ASSERT_EQ(isaddindex(h, &key), 0);
     int failAt = 0, writes = 0;
     rt::SetIoFaultHook([&](rt::IoOp op, int) {
         if (op != rt::IoOp::Write) return 0;

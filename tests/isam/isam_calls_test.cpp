@@ -1,6 +1,5 @@
 // The smaller calls and modes: record filters, masks, null keys, locked updates, files
 // without locks, keys-only files and the passing on of system errors.
-#include "isam_index_helper.h"
 #include "isam_test_support.h"
 #include "tools/isamcheck/isam_check.h"
 
@@ -79,11 +78,7 @@ TEST_F(IsamCalls, MasksLeaveRecordsOutOfIndexes) {
     iskeyspec first = Key(0, {{0, 4, KT_LONG}}), second = Key(KF_DUPS, {{4, 4, KT_LONG}});
     int h = isbuild(path.c_str(), 16, &first, mode);
     ASSERT_GE(h, 0);
-    isctx* ctx = is_lookup(h);
-    ctx->curOp = ISOP_ADMIN;
-    is_keydesc_append(ctx, second);
-    is_header_write(ctx);
-    ctx->curOp = 0;
+    ASSERT_EQ(isaddindex(h, &second), 0);
     isclose(h);
     h = isopen(path.c_str(), ISM_INOUT);
     ASSERT_GE(h, 0);
@@ -111,9 +106,10 @@ TEST_F(IsamCalls, MasksLeaveRecordsOutOfIndexes) {
 TEST_F(IsamCalls, NullKeysStayOutOfTheirIndex) {
     std::string path = Path("NULL");
     iskeyspec nullable = Key(KF_NULLKEY | KF_DUPS, {{4, 4, KT_CHAR | (' ' << 8)}});
-    ASSERT_TRUE(isamtest::BuildWithIndexes(path, 16, {Key(0, {{0, 4, KT_LONG}}), nullable}));
-    int h = isopen(path.c_str(), ISM_INOUT);
+    iskeyspec primary = Key(0, {{0, 4, KT_LONG}});
+    int h = isbuild(path.c_str(), 16, &primary, ISM_INOUT);
     ASSERT_GE(h, 0);
+    ASSERT_EQ(isaddindex(h, &nullable), 0);
     auto blank = Pair(1, 0);
     std::memset(blank.data() + 4, ' ', 4);
     ASSERT_EQ(iswrite(h, blank.data()), 0);

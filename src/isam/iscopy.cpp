@@ -1,0 +1,297 @@
+// Copying a file's structure and its records, and clustering a file in an index's order.
+#include "isam/isframe.h"
+
+#include "platform/runtime/files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the header holds beyond the structure, carried over to a copy.
+struct KeptHeader {
+    int32_t uniqueId = 1;
+    uint8_t userArea[IS_USER_AREA_SIZE] = {};
+    bool appendOnly = false;
+    bool physical = false;
+};
+
+uint8_t* user_area(isctx* ctx) { return ctx->header.data() + ctx->nodeSize - IS_USER_AREA_BACK; }
+
+bool read_kept(isctx* ctx, KeptHeader& kept) {
+    try {
+        is_enter(ctx, ISOP_CONTROL);
+        is_op_lock_read(ctx);
+        is_refresh(ctx);
+        kept.uniqueId = ctx->uniqueId;
+        std::memcpy(kept.userArea, user_area(ctx), IS_USER_AREA_SIZE);
+        kept.appendOnly = ctx->state & ISS_APPEND_ONLY;
+        kept.physical = ctx->state & ISS_PHYSICAL;
+        is_op_unlock(ctx);
+        ctx->curOp = 0;
+        return true;
+    } catch (const IsRaised& raised) {
+        is_error = raised.number;
+        return false;
+    }
+}
+
+int write_kept(int handle, const KeptHeader& kept) {
+    return is_handle_call(handle, [&](isctx* ctx) {
+        is_enter(ctx, ISOP_WRITE);
+        is_op_lock_write(ctx);
+        is_refresh(ctx);
+        // Without its parts-less descriptor a copy would open in index order.
+        if (kept.physical && !(ctx->state & ISS_PHYSICAL)) is_keydesc_append(ctx, iskeyspec{});
+        ctx->uniqueId = kept.uniqueId;
+        std::memcpy(user_area(ctx), kept.userArea, IS_USER_AREA_SIZE);
+        if (kept.appendOnly)
+            ctx->state |= ISS_APPEND_ONLY;
+        else
+            ctx->state &= ~ISS_APPEND_ONLY;
+        is_free_flush(ctx);
+        is_header_write(ctx);
+        ctx->undo.clear();
+        ctx->curOp = 0;
+        is_op_unlock(ctx);
+        return 0;
+    });
+}
+
+// The new handle, or -1 with is_error set; a failed copy leaves no file behind.
+int copy_struct(isctx* ctx, const char* newName) {
+    if (!newName || !*newName) {
+        is_error = ISE_BADARG;
+        return -1;
+    }
+    KeptHeader kept;
+    if (!read_kept(ctx, kept)) return -1;
+    // The copy is written to whatever the source allows; a handle without locks reads only.
+    int lockBits = ctx->mode & (ISM_AUTOLOCK | ISM_MANLOCK | ISM_EXCLUSIVE);
+    int mode = (ctx->mode & (ISM_VARLEN | ISM_RECMASK)) | ISM_INOUT | (lockBits ? lockBits : ISM_MANLOCK);
+    iskeyspec first{};
+    if (ctx->nindex() > 0) first = ctx->indexes[0]->desc;
+    int copy = (mode & ISM_VARLEN) ? isbuildvar(newName, ctx->recordLength, ctx->maxLength, &first, mode)
+                                   : isbuild(newName, ctx->recordLength, &first, mode);
+    if (copy < 0) return -1;
+    bool ok = true;
+    for (int i = 1; i < ctx->nindex() && ok; ++i) ok = isaddindex(copy, &ctx->indexes[i]->desc) == 0;
+    if (ok) ok = write_kept(copy, kept) == 0;
+    if (ok) return copy;
+    int error = is_error;
+    std::string lockFile = is_file_name(is_lookup(copy), ISK_LOCK);
+    isclose(copy);
+    iserase(newName);
+    rt::FileDelete(lockFile);
+    is_error = error;
+    return -1;
+}
+
+bool in_index(const isctx* ctx, int i) {
+    return !(ctx->mode & ISM_RECMASK) || !(ctx->recMask & (1u << i));
+}
+
+// One record into the target, written through: a later failure keeps it.
+void copy_one(isctx* target, const uint8_t* record) {
+    int32_t n = is_free_alloc(target, 2);
+    uint8_t key[IS_MAXKEY];
+    for (int i = 0; i < target->nindex(); ++i) {
+        if (!in_index(target, i)) continue;
+        isindex* ix = target->indexes[i].get();
+        is_key_build(ix, key, record);
+        if (!is_key_null(ix, key)) is_key_insert(target, ix, key, n);
+    }
+    is_slot_write(target, record, n);
+    is_path_flush(target, target->nindex());
+    is_free_flush(target);
+    is_header_write(target);
+    target->undo.clear();
+}
+
+bool source_step(isctx* source, int mode) {
+    if (!source->physicalOrder()) {
+        isindex* ix = source->indexes[source->curIndex].get();
+        ix->compareLength = ix->keylen;
+    }
+    return is_position(source, mode, nullptr);
+}
+
+void end_op(isctx* ctx) {
+    ctx->undo.clear();
+    ctx->curOp = 0;
+    is_op_unlock(ctx);
+}
+
+// 0, or -1 with is_error set; the status of the handle that failed is published.
+int copy_records(isctx* target, isctx* source, const iskeyspec* key) {
+    isctx* acting = source;
+    try {
+        is_enter(source, ISOP_READ);
+        acting = target;
+        is_enter(target, ISOP_WRITE);
+        // A file copied into itself would read its own new records without end.
+        if (target->phys == source->phys) is_raise(target, ISE_BADARG);
+        if (source->recordLength == 0 || target->recordLength != source->recordLength)
+            is_raise(target, ISE_BADARG);
+        acting = source;
+        is_op_lock_read(source);
+        is_refresh(source);
+        acting = target;
+        is_op_lock_write(target);
+        is_refresh(target);
+        acting = source;
+        if (key) {
+            int found = is_keydesc_find(source, *key);
+            if (found < 0) is_raise(source, ISE_BADKEY);
+            source->curIndex = found;
+        }
+        std::vector<uint8_t> record(source->recordLength);
+        for (bool more = source_step(source, ISR_FIRST); more; more = source_step(source, ISR_NEXT)) {
+            if (source->physicalOrder())
+                std::memcpy(record.data(), source->slot.data(), source->recordLength);
+            else
+                is_slot_read(source, record.data(), source->recnum);
+            if (source->mode & ISM_RECMASK) target->recMask = is_slot_mask(source);
+            acting = target;
+            copy_one(target, record.data());
+            acting = source;
+        }
+        acting = target;
+        end_op(target);
+        acting = source;
+        end_op(source);
+    } catch (const IsRaised& raised) {
+        // The raise has cleaned up the handle it ended; the other one lets go here.
+        isctx* other = acting == source ? target : source;
+        try {
+            if (other->curOp != 0) end_op(other);
+        } catch (const IsRaised&) {
+        }
+        other->curOp = 0;
+        if (acting->error == 0) acting->error = raised.number;
+        is_publish(acting);
+        return -1;
+    } catch (const std::bad_alloc&) {
+        for (isctx* ctx : {source, target}) {
+            try {
+                end_op(ctx);
+            } catch (const IsRaised&) {
+            }
+        }
+        is_error = ISE_NOMEMORY;
+        return -1;
+    }
+    is_publish(target);
+    return 0;
+}
+
+// The handle's folder, as its files are found through a link, and a name of this process.
+std::string temp_name(const std::string& base) {
+    size_t cut = base.size() > 1 ? base.find_last_of("/\\:") : std::string::npos;
+    std::string folder = cut == std::string::npos || cut == 0 ? "" : base.substr(0, cut + 1);
+    char name[32];
+    std::snprintf(name, sizeof name, "ist%05ld", static_cast<long>(rt::ProcessId()));
+    return folder + name;
+}
+
+// The clustered files take the old names by rename, data first: the old files stay whole
+// until the new ones are in place.
+bool put_in_place(const std::string& temp, const std::string& base) {
+    errno = 0;
+    if (!rt::FileReplace(temp + ".dat", base + ".dat")) {
+        is_error = is_os_errno(errno);
+        iserase(temp.c_str());
+        return false;
+    }
+    if (!rt::FileReplace(temp + ".idx", base + ".idx")) {
+        // The new index is the only one that matches the new data; it stays for recovery.
+        is_error = is_os_errno(errno);
+        return false;
+    }
+    return true;
+}
+
+// A call that made a new handle reports that handle's status and leaves is_error as it was.
+void publish_new(int handle, int earlier) {
+    isctx* made = is_lookup(handle);
+    is_record_number = made->recnum;
+    is_record_length = made->reclenStatus;
+    is_error = earlier;
+}
+
+void cluster_error(isctx* ctx, int number) {
+    ctx->error = number;
+    ctx->detail = 0;
+    is_error = number;
+}
+
+}  // namespace
+
+int iscopystruct(int handle, const char* newName) {
+    isctx* ctx = is_lookup(handle);
+    if (!ctx) {
+        is_error = ISE_NOTOPEN;
+        return -1;
+    }
+    int earlier = is_error;
+    int copy = copy_struct(ctx, newName);
+    if (copy < 0) return -1;
+    publish_new(copy, earlier);
+    return copy;
+}
+
+int iscopyrecords(int target, int source, const iskeyspec* key) {
+    isctx* to = is_lookup(target);
+    isctx* from = is_lookup(source);
+    if (!to || !from) {
+        is_error = ISE_NOTOPEN;
+        return -1;
+    }
+    return copy_records(to, from, key);
+}
+
+int iscluster(int handle, const iskeyspec* key) {
+    isctx* ctx = is_lookup(handle);
+    if (!ctx) {
+        is_error = ISE_NOTOPEN;
+        return -1;
+    }
+    if (ctx->recordLength == 0) {
+        cluster_error(ctx, ISE_BADARG);
+        return -1;
+    }
+    if (!(ctx->mode & ISM_EXCLUSIVE)) {
+        cluster_error(ctx, ISE_NOTEXCL);
+        return -1;
+    }
+    int earlier = is_error;
+    std::string name = ctx->name, base = ctx->base;
+    int mode = ctx->mode;
+    std::string temp = temp_name(base);
+    int copy = copy_struct(ctx, temp.c_str());
+    if (copy < 0) {
+        int error = is_error;
+        rt::FileDelete(temp + ".lck");
+        is_error = error;
+        return -1;
+    }
+    std::string tempLock = is_file_name(is_lookup(copy), ISK_LOCK);
+    if (copy_records(is_lookup(copy), ctx, key) < 0) {
+        int error = is_error;
+        isclose(copy);
+        iserase(temp.c_str());
+        rt::FileDelete(tempLock);
+        is_error = error;
+        return -1;
+    }
+    isclose(copy);
+    isclose(handle);
+    rt::FileDelete(tempLock);
+    if (!put_in_place(temp, base)) return -1;
+    int reopened = isopen(name.c_str(), mode);
+    if (reopened >= 0) publish_new(reopened, earlier);
+    return reopened;
+}

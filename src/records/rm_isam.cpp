@@ -1,0 +1,169 @@
+#include "records/rm_isam.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+namespace {
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void CopyText(char* field, std::string_view text) {
+    size_t n = std::min(text.size(), IDENT_FIELD_SIZE - 1);
+    std::memcpy(field, text.data(), n);
+    field[n] = '\0';
+}
+
+// The local time in the 24 characters of the runtime's asctime.
+std::string LocalTimeText() {
+    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d", days[local.tm_wday % 7],
+                  months[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min,
+                  local.tm_sec, local.tm_year + 1900);
+    return text;
+}
+
+}  // namespace
+
+IdentificationBlock MakeIdentification(std::string_view product, std::string_view group,
+                                       std::string_view user) {
+    IdentificationBlock block{};
+    CopyText(block.product, product);
+    CopyText(block.group, group);
+    CopyText(block.user, user);
+    return block;
+}
+
+rmIsam::rmIsam(std::string host, uint16_t port, int32_t timeoutMs)
+    : Timeout(timeoutMs), host_(std::move(host)), port_(port) {}
+
+rmIsam::~rmIsam() { Disconnect(); }
+
+bool rmIsam::Connect() {
+    if (!Socket.IsOpen()) Socket.Connect(host_, port_, Timeout);
+    return Socket.IsOpen();
+}
+
+void rmIsam::Disconnect() { Socket.Close(); }
+
+int rmIsam::Transact(int32_t code) {
+    Frame.rq = code;
+    Frame.rt = -1;
+    if (!Socket.IsOpen()) {
+        Frame.isr = -2;
+        return -1;
+    }
+    const int32_t id = Sequence++;
+    Frame.ID = id;
+    if (!Socket.SendAll(&Frame, sizeof Frame)) {
+        Disconnect();
+        return -1;
+    }
+    LogLine("SND", static_cast<int>(sizeof Frame));
+
+    const int64_t deadline = NowMs() + int64_t{std::max(Timeout, 1)} * std::max(WaitLimit, 1);
+    int32_t skipped = 0;
+    for (;;) {
+        int64_t left = deadline - NowMs();
+        if (left <= 0) return -1;
+        rt::WaitResult waited = Socket.WaitReadable(static_cast<int>(std::min<int64_t>(Timeout, left)));
+        if (waited == rt::WaitResult::Timeout) {
+            ++Timeouts;
+            continue;
+        }
+        if (waited != rt::WaitResult::Ready) {
+            Disconnect();
+            return -1;
+        }
+        RequestFrame reply;
+        if (Socket.ReadExact(&reply, sizeof reply, std::max(Timeout, 1)) != rt::WaitResult::Ready) {
+            // A frame cut short leaves the stream out of step: nothing after it can be trusted.
+            Disconnect();
+            return -1;
+        }
+        if (reply.ID != id) {
+            LogMismatch(reply);
+            if (++skipped >= StaleLimit) return -1;
+            continue;
+        }
+        Frame = reply;
+        LogLine("RCV", static_cast<int>(sizeof Frame));
+        return Frame.rt;
+    }
+}
+
+int rmIsam::Identify(const IdentificationBlock& block) {
+    SetData(&block, sizeof block);
+    return Transact(ISIDENTIFY);
+}
+
+int rmIsam::Open(std::string_view name, int mode) {
+    if (!SetFileName(name)) return -1;
+    Frame.mode = mode;
+    return Transact(ISOPEN);
+}
+
+int rmIsam::Start(int keyLength, const void* record, size_t recordLength, int mode) {
+    if (!SetData(record, recordLength)) return -1;
+    Frame.keydesc = FrameKeySpec{};
+    Frame.keydesc.flags = Key.flags;
+    Frame.keydesc.nparts = Key.nparts;
+    std::memcpy(Frame.keydesc.parts, Key.parts, sizeof Key.parts);
+    Frame.len = keyLength;
+    Frame.mode = mode;
+    return Transact(ISSTART);
+}
+
+int rmIsam::Read(void* record, size_t recordLength, int mode) {
+    if (recordLength > FRAME_DATA_SIZE) return -1;
+    Frame.mode = mode;
+    int result = Transact(ISREAD);
+    if (result >= 0) std::memcpy(record, Frame.data, recordLength);
+    return result;
+}
+
+int rmIsam::RewriteCurrent(const void* record, size_t recordLength) {
+    if (!SetData(record, recordLength)) return -1;
+    return Transact(ISREWCURR);
+}
+
+bool rmIsam::SetFileName(std::string_view name) {
+    // A name cut to fit would reach another file.
+    if (name.size() >= FRAME_FILE_SIZE) return false;
+    std::memset(Frame.file, 0, sizeof Frame.file);
+    std::memcpy(Frame.file, name.data(), name.size());
+    return true;
+}
+
+bool rmIsam::SetData(const void* data, size_t size) {
+    if (size > FRAME_DATA_SIZE) return false;
+    std::memset(Frame.data, 0, sizeof Frame.data);
+    if (size > 0) std::memcpy(Frame.data, data, size);
+    return true;
+}
+
+void rmIsam::LogLine(const char* tag, int byteCount) {
+    if (!Log) return;
+    Log->Print("##%.24s#%s#%4d#%4d#%2d#%2d#%3d#%4d#%.*s##", LocalTimeText().c_str(), tag,
+               byteCount, Frame.ID, Frame.rq, Frame.rt, Frame.isr, Frame.nrec,
+               static_cast<int>(strnlen(Frame.file, sizeof Frame.file)), Frame.file);
+}
+
+void rmIsam::LogMismatch(const RequestFrame& reply) {
+    if (!Log) return;
+    const auto* b = reinterpret_cast<const uint8_t*>(&reply);
+    Log->Print("Err : %02X %02X %02X %02X %02X %02X %02X %02X", b[0], b[1], b[2], b[3], b[4],
+               b[5], b[6], b[7]);
+}

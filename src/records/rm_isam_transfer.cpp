@@ -1,0 +1,78 @@
+// File transfers with the record server, in blocks of at most one frame's data.
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "foundation/bfile.h"
+#include "platform/runtime/files.h"
+#include "records/rm_isam.h"
+
+namespace {
+
+// The fetched file grows here and takes the local name only once it is whole.
+std::string TransferName(std::string_view localPath) { return std::string(localPath) + ".part"; }
+
+}  // namespace
+
+int rmIsam::GetFile(std::string_view localPath, std::string_view remoteName) {
+    if (!SetFileName(remoteName)) return -1;
+    const std::string temporary = TransferName(localPath);
+    TBFile out;
+    if (!out.Open(temporary, IOF_BINARY | IOF_TRUNC)) return -1;
+
+    int result = -1;
+    bool whole = false;
+    for (int32_t block = 1; block <= BlockLimit; ++block) {
+        Frame.nrec = block;
+        result = Transact(ISGETFILE);
+        if (result < 0) break;
+        if (Frame.len == 0) {
+            whole = true;
+            break;
+        }
+        if (Frame.len < 0 || Frame.len > static_cast<int32_t>(FRAME_DATA_SIZE)) break;
+        Frame.isr = 0;
+        if (!out.Write(Frame.data, static_cast<size_t>(Frame.len), 1)) {
+            Frame.isr = errno;
+            break;
+        }
+    }
+    if (out.Close() != 1 && whole) {
+        Frame.isr = errno;
+        whole = false;
+    }
+    if (whole && rt::FileReplace(temporary, localPath)) return result;
+    rt::FileDelete(temporary);
+    return -1;
+}
+
+int rmIsam::SendFile(std::string_view remoteName, std::string_view localPath) {
+    if (remoteName.size() >= FRAME_FILE_SIZE) return -1;
+    TBFile in;
+    if (!in.Open(localPath, IOF_BINARY | IOF_KEEP)) return -1;
+    SetFileName(remoteName);
+
+    uint8_t block[FRAME_DATA_SIZE];
+    int result = -1;
+    bool sentAll = false;
+    for (int32_t number = 1;; ++number) {
+        size_t got = in.Read(block, sizeof block, 1);
+        if (got == 0) {
+            sentAll = std::ferror(in.Io->Stream) == 0;
+            break;
+        }
+        Frame.nrec = number;
+        SetData(block, got);
+        Frame.len = static_cast<int32_t>(got);
+        result = Transact(ISSENDFILE);
+        if (result < 0) break;
+        if (Frame.len <= 0) {
+            // The server may stop only once it has the whole file.
+            uint8_t probe;
+            sentAll = in.Read(&probe, 1, 1) == 0 && std::ferror(in.Io->Stream) == 0;
+            break;
+        }
+    }
+    in.Close();
+    return sentAll ? result : -1;
+}

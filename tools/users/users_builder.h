@@ -1,0 +1,41 @@
+// Builds the GROUP and USERS ISAM files from a text list: "G id name" per group and
+// "U group id name [password]" per user; empty lines are skipped.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace users {
+
+// Field offsets of the two records, as the program reads them.
+inline constexpr size_t GROUP_ID_AT = 4;
+inline constexpr size_t GROUP_NAME_AT = 8;
+inline constexpr size_t USER_ID_AT = 4;
+inline constexpr size_t USER_GROUP_AT = 8;
+inline constexpr size_t USER_NAME_AT = 12;
+inline constexpr size_t USER_PASSWORD_AT = 90;
+inline constexpr size_t NAME_FIELD = 24;
+inline constexpr size_t PASSWORD_FIELD = 22;
+
+using GroupBytes = std::array<uint8_t, 96>;
+using UserBytes = std::array<uint8_t, 148>;
+
+// A blank record with the numbers and texts set; the password is given in stored form.
+GroupBytes MakeGroupRecord(int32_t groupId, std::string_view name);
+UserBytes MakeUserRecord(int32_t groupId, int32_t userId, std::string_view name,
+                         std::string_view storedPassword);
+
+struct BuildResult {
+    bool ok = false;
+    std::string error;
+    int groups = 0;
+    int users = 0;
+};
+
+// Parses the whole list first; on any failure neither file is left behind.
+BuildResult BuildUserFiles(std::string_view list, std::string_view groupBase,
+                           std::string_view usersBase);
+
+}  // namespace users
