@@ -1,0 +1,81 @@
+#include "records/user_log.h"
+
+#include <span>
+#include <vector>
+
+#include "records/little_endian.h"
+#include "foundation/bfile.h"
+
+namespace {
+
+constexpr size_t ScoreHeaderSize = 16;
+constexpr int32_t StepDoneMark = -1;
+
+bool IsStep(int step) { return step >= 1 && step <= UserLogSteps; }
+
+// The six per-question blocks in the order the score file stores them.
+template <class Log>
+auto StoredBlocks(Log& log) {
+    return std::array{&log.Points, &log.MaxPoints, &log.Reserved,
+                      &log.Seconds, &log.Views, &log.States};
+}
+
+}  // namespace
+
+UserLog::UserLog() : ScoreFile(std::make_unique<TBFile>()) { Points.fill(-1); }
+
+UserLog::~UserLog() = default;
+
+int32_t UserLog::StepQuestionCount(int step) const {
+    return IsStep(step) ? StepQuestions[step - 1] : 0;
+}
+
+void UserLog::SetStepQuestionCount(int step, int32_t count) {
+    if (IsStep(step)) StepQuestions[step - 1] = count;
+}
+
+bool UserLog::StepFinished(int step) const {
+    return !IsStep(step) || StepDone[step - 1] == StepDoneMark;
+}
+
+void UserLog::SetStepFinished(int step, bool finished) {
+    if (IsStep(step)) StepDone[step - 1] = finished ? StepDoneMark : 0;
+}
+
+size_t UserLog::ScoreFileSize(int32_t n) {
+    return ScoreHeaderSize + 24 * static_cast<size_t>(n < 0 ? 0 : n);
+}
+
+bool UserLog::WriteScore(std::string_view path, int32_t n) {
+    if (!ScoreFile->Open(path, IOF_BINARY | IOF_TRUNC, IOF_SHARE_DEFAULT)) return false;
+    if (!IsScoreCount(n)) return false;
+    std::vector<uint8_t> bytes(ScoreFileSize(n));
+    const std::span<uint8_t> out(bytes);
+    for (int i = 0; i < UserLogSteps; ++i) {
+        PutInt32LE(out, 4 * i, StepQuestions[i]);
+        PutInt32LE(out, 8 + 4 * i, StepDone[i]);
+    }
+    size_t at = ScoreHeaderSize;
+    for (const QuestionBlock* block : StoredBlocks(*this)) {
+        for (int32_t q = 0; q < n; ++q, at += 4) PutInt32LE(out, at, (*block)[q]);
+    }
+    // Flushed at once: the user list and the record server read the file while it is open.
+    return ScoreFile->Write(bytes.data(), bytes.size(), 1) && ScoreFile->Flush();
+}
+
+bool UserLog::ReadScore(std::string_view path, int32_t n) {
+    if (!ScoreFile->Open(path, IOF_BINARY | IOF_KEEP, IOF_SHARE_DEFAULT)) return false;
+    if (!IsScoreCount(n)) return false;
+    std::vector<uint8_t> bytes(ScoreFileSize(n));
+    if (ScoreFile->Read(bytes.data(), bytes.size(), 1) != bytes.size()) return false;
+    const std::span<const uint8_t> in(bytes);
+    for (int i = 0; i < UserLogSteps; ++i) {
+        StepQuestions[i] = GetInt32LE(in, 4 * i);
+        StepDone[i] = GetInt32LE(in, 8 + 4 * i);
+    }
+    size_t at = ScoreHeaderSize;
+    for (QuestionBlock* block : StoredBlocks(*this)) {
+        for (int32_t q = 0; q < n; ++q, at += 4) (*block)[q] = GetInt32LE(in, at);
+    }
+    return true;
+}
