@@ -1,0 +1,190 @@
+#include "engine/scene_context_codec.h"
+
+#include <bit>
+#include <cstring>
+
+#include "engine/sprite.h"
+
+namespace {
+
+// Sizes above this are no picture the scene can show.
+constexpr int32_t MaxObjectSize = 32767;
+constexpr int32_t MaxValueWidth = 64;
+constexpr int32_t MaxDecimals = 16;
+
+class RecordWriter {
+public:
+    explicit RecordWriter(ContextRecordBytes out) : out_(out) {}
+    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void I16(int16_t v) {
+        const auto u = static_cast<uint16_t>(v);
+        out_[at_++] = static_cast<uint8_t>(u & 0xFF);
+        out_[at_++] = static_cast<uint8_t>(u >> 8);
+    }
+    void U8(uint8_t v) { out_[at_++] = v; }
+    void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
+    template <size_t N>
+    void Bytes(const char (&field)[N]) {
+        std::memcpy(out_.data() + at_, field, N);
+        at_ += N;
+    }
+    template <size_t N>
+    void Bytes(const uint8_t (&field)[N]) {
+        std::memcpy(out_.data() + at_, field, N);
+        at_ += N;
+    }
+    void Zero(size_t n) {
+        std::memset(out_.data() + at_, 0, n);
+        at_ += n;
+    }
+    size_t At() const { return at_; }
+
+private:
+    void U32(uint32_t u) {
+        for (int shift = 0; shift < 32; shift += 8) out_[at_++] = static_cast<uint8_t>((u >> shift) & 0xFF);
+    }
+    ContextRecordBytes out_;
+    size_t at_ = 0;
+};
+
+class RecordReader {
+public:
+    explicit RecordReader(ConstContextRecordBytes in) : in_(in) {}
+    int32_t I32() { return static_cast<int32_t>(U32()); }
+    int16_t I16() {
+        const auto u = static_cast<uint16_t>(in_[at_] | (in_[at_ + 1] << 8));
+        at_ += 2;
+        return static_cast<int16_t>(u);
+    }
+    uint8_t U8() { return in_[at_++]; }
+    float F32() { return std::bit_cast<float>(U32()); }
+    template <size_t N>
+    void Bytes(char (&field)[N]) {
+        std::memcpy(field, in_.data() + at_, N);
+        at_ += N;
+    }
+    template <size_t N>
+    void Bytes(uint8_t (&field)[N]) {
+        std::memcpy(field, in_.data() + at_, N);
+        at_ += N;
+    }
+    void Skip(size_t n) { at_ += n; }
+    size_t At() const { return at_; }
+
+private:
+    uint32_t U32() {
+        uint32_t u = 0;
+        for (int i = 0; i < 4; ++i) u |= uint32_t(in_[at_ + i]) << (8 * i);
+        at_ += 4;
+        return u;
+    }
+    ConstContextRecordBytes in_;
+    size_t at_ = 0;
+};
+
+// One field list for both directions, in file order; gap(n) stands for n alignment bytes.
+template <class Io, class Record, class Gap>
+void Fields(Io& io, Record& r, Gap gap) {
+    io.Field(r.Id);
+    io.Field(r.Kind);
+    io.Field(r.Ident);
+    io.Field(r.Tag);
+    io.Field(r.Script);
+    io.Field(r.BitmapName);
+    io.Field(r.ZoomName);
+    gap(1);
+    io.Field(r.Motion);
+    io.Field(r.Reserved1);
+    io.Field(r.BlinkPeriod);
+    io.Field(r.Reserved2);
+    io.Field(r.Period);
+    io.Field(r.Reserved3);
+    io.Field(r.BlinkCount);
+    io.Field(r.Reserved4);
+    io.Field(r.TickCount);
+    io.Field(r.Reserved5);
+    io.Field(r.ExpCount);
+    for (auto* v : {&r.TargetX, &r.TargetY, &r.X, &r.Y, &r.StartX, &r.StartY, &r.PrevX, &r.PrevY, &r.SpeedX,
+                    &r.SpeedY, &r.TargetHeight, &r.TargetWidth, &r.Height, &r.Width, &r.OldHeight, &r.OldWidth,
+                    &r.PrevHeight, &r.PrevWidth, &r.SpeedHeight, &r.SpeedWidth, &r.ZoomHeight, &r.ZoomWidth})
+        io.Field(*v);
+    io.Field(r.Asleep);
+    io.Field(r.Visible);
+    io.Field(r.Transparent);
+    gap(1);
+    io.Field(r.Cursor);
+    io.Field(r.ShowHint);
+    io.Field(r.Hint);
+    gap(2);
+    for (auto* v : {&r.Value, &r.ValueTo, &r.AleaMin, &r.AleaMax, &r.Tau, &r.ValueStep}) io.Field(*v);
+    io.Field(r.ValueWidth);
+    io.Field(r.Decimals);
+    io.Field(r.Sync);
+    io.Field(r.Daemon);
+    io.Field(r.Reserved6);
+    gap(1);
+    io.Field(r.Color);
+}
+
+struct Encoder {
+    RecordWriter& w;
+    void Field(int32_t v) { w.I32(v); }
+    void Field(int16_t v) { w.I16(v); }
+    void Field(uint8_t v) { w.U8(v); }
+    void Field(float v) { w.F32(v); }
+    template <size_t N>
+    void Field(const char (&f)[N]) { w.Bytes(f); }
+    template <size_t N>
+    void Field(const uint8_t (&f)[N]) { w.Bytes(f); }
+};
+
+struct Decoder {
+    RecordReader& r;
+    void Field(int32_t& v) { v = r.I32(); }
+    void Field(int16_t& v) { v = r.I16(); }
+    void Field(uint8_t& v) { v = r.U8(); }
+    void Field(float& v) { v = r.F32(); }
+    template <size_t N>
+    void Field(char (&f)[N]) { r.Bytes(f); }
+    template <size_t N>
+    void Field(uint8_t (&f)[N]) { r.Bytes(f); }
+};
+
+template <size_t N>
+void EndText(char (&field)[N]) {
+    field[N - 1] = '\0';
+}
+
+bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
+
+}  // namespace
+
+void EncodeContextRecord(const Data& record, ContextRecordBytes out) {
+    RecordWriter writer(out);
+    Encoder encoder{writer};
+    Fields(encoder, record, [&writer](size_t n) { writer.Zero(n); });
+}
+
+Data DecodeContextRecord(ConstContextRecordBytes in) {
+    Data record{};
+    RecordReader reader(in);
+    Decoder decoder{reader};
+    Fields(decoder, record, [&reader](size_t n) { reader.Skip(n); });
+    return record;
+}
+
+bool SanitizeContextRecord(Data& record) {
+    EndText(record.Ident);
+    EndText(record.Tag);
+    EndText(record.Script);
+    EndText(record.BitmapName);
+    EndText(record.ZoomName);
+    EndText(record.Hint);
+    if (!InRange(record.Kind, 0, SceneKindCount - 1)) return false;
+    for (int32_t size : {record.Height, record.Width, record.TargetHeight, record.TargetWidth, record.ZoomHeight,
+                         record.ZoomWidth}) {
+        if (!InRange(size, 0, MaxObjectSize)) return false;
+    }
+    return InRange(record.ValueWidth, 0, MaxValueWidth) && InRange(record.Decimals, 0, MaxDecimals) &&
+           record.Cursor <= LastCursorIndex;
+}

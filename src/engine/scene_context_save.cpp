@@ -1,0 +1,49 @@
+// Saving the scene: every object's record, kind by kind, in drawing order.
+#include <array>
+#include <string>
+
+#include "engine/scene_context.h"
+#include "engine/scene_context_codec.h"
+#include "engine/vte.h"
+#include "foundation/bfile.h"
+#include "foundation/messages.h"
+#include "platform/runtime/files.h"
+
+namespace {
+
+std::string SaveFailureText(TVTE& engine, const std::string& path, TBFile& file) {
+    const std::string error = file.Io->ErrorText();
+    if (engine.Messages == nullptr) return path + " " + error;
+    return engine.Messages->Get(VTE_CONTEXT_NOT_WRITTEN, {path, error});
+}
+
+}  // namespace
+
+bool TVTE::SaveScene(std::string_view path) {
+    const std::string target(path);
+    // The old context stays until the new one is complete.
+    const std::string temporary = target + ".new";
+    bool written = true;
+    {
+        TBFile file(temporary, IOF_WRITE | IOF_TRUNC | IOF_BINARY);
+        if (file.IsOpen == 0) {
+            TraceContextLine(*this, SaveFailureText(*this, target, file));
+            return false;
+        }
+        std::array<uint8_t, ContextRecordSize> bytes{};
+        for (int kind = 0; kind < SceneKindCount && written; ++kind) {
+            const TArray<int>& order = ZOrder[kind];
+            for (unsigned n = 0; n < order.Count && written; ++n) {
+                const Sprite* object = ObjectAt(kind, order.Items[n]);
+                if (object == nullptr) continue;
+                EncodeContextRecord(*object, bytes);
+                written = file.Write(bytes.data(), 1, bytes.size()) == 1;
+            }
+        }
+        if (written) written = file.Close() == 1;
+        if (!written) TraceContextLine(*this, SaveFailureText(*this, target, file));
+    }
+    if (written && rt::FileReplace(temporary, target)) return true;
+    rt::FileDelete(temporary);
+    return false;
+}

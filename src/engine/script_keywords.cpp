@@ -1,0 +1,95 @@
+// The control keywords of compiled scripts.
+#include "engine/script_run.h"
+#include "engine/script_tables.h"
+
+namespace script {
+
+namespace {
+
+enum Keyword : int {
+    KW_IF = 1000,
+    KW_CASE = 1006,
+    KW_END_CASE = 1007,
+    KW_LOOP = 1008,
+    KW_END_LOOP = 1009,
+    KW_SYNC_LOOP = 1010,
+    KW_END_SYNC_LOOP = 1011,
+    KW_GOTO = 1012,
+    KW_TAG_ENTETE = 1014,
+    KW_TAG_EPITETE = 1015,
+    KW_SYMBOL = 1016,
+    KW_NUMLINE = 1018,
+};
+
+void RunLoop(TVTE& vte, const DecodedInstruction& in) {
+    const int count = in.Ints[0];
+    const int exit = in.Ints[1];
+    TArray<int>& keys = vte.LoopKeys;
+    if (keys.Find(exit) >= keys.Base) {
+        // The innermost level's counter, whichever loop the key belongs to.
+        const int level = static_cast<int>(keys.Count) - 1;
+        int32_t& counter = vte.LoopCounters[level];
+        if (counter <= 0) return;  // endless
+        --counter;
+        if (counter == 0) {
+            keys.RemoveAt(keys.Base + level);
+            Jump(vte, exit);
+        }
+        return;
+    }
+    if (keys.Count >= static_cast<unsigned>(LoopLevels)) {
+        vte.RunError(8, in.Opcode, InstructionName(in.Opcode), LoopLevels + 1);
+        return;
+    }
+    keys.Insert(keys.Base + int(keys.Count), exit, 1);
+    vte.LoopCounters[keys.Count - 1] = count;
+}
+
+}  // namespace
+
+void RunKeyword(TVTE& vte, const DecodedInstruction& in) {
+    switch (in.Opcode) {
+    case KW_IF: {
+        const std::string value = SelectorValue(vte, in.Ints[0]);
+        Trace(vte, "LDE# sval:%s data:%s", in.Text.c_str(), value.c_str());
+        if (!EqualIgnoringCase(in.Text, value)) Jump(vte, in.Ints[1]);
+        break;
+    }
+    case KW_CASE:
+        if (vte.CaseMatched != 0) break;
+        if (EqualIgnoringCase(in.Text, SelectorValue(vte, in.Ints[0]))) {
+            vte.CaseMatched = 1;
+        } else {
+            Jump(vte, in.Ints[1]);
+        }
+        break;
+    case KW_END_CASE:
+        Jump(vte, in.Ints[0]);
+        vte.CaseMatched = 1;
+        break;
+    case KW_GOTO:
+    case KW_END_LOOP:
+    case KW_END_SYNC_LOOP:
+        Jump(vte, in.Ints[0]);
+        vte.CaseMatched = 0;
+        break;
+    case KW_LOOP:
+    case KW_SYNC_LOOP:
+        RunLoop(vte, in);
+        break;
+    case KW_NUMLINE:
+        vte.Line = in.Ints[0];
+        break;
+    case KW_TAG_ENTETE:
+    case KW_TAG_EPITETE:
+        Trace(vte, "LDE# ##%s", InstructionName(in.Opcode));
+        break;
+    case KW_SYMBOL:
+        vte.Script->Seek(0, 2);
+        break;
+    default:  // EndIf, Then, Else, Switch, EndSwitch, NOP, Info: the compiler placed the jumps
+        break;
+    }
+}
+
+}  // namespace script

@@ -1,0 +1,127 @@
+// Shared by the scene context tests: file bytes, little-endian record building, digit
+// pictures, scripts and tag catalogues below the test folder.
+#pragma once
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/scene_context_codec.h"
+#include "engine/scene_fixture.h"
+#include "engine/scene_messages.h"
+#include "foundation/config.h"
+#include "tools/lde/lde_assembler.h"
+#include "tools/msgc/msgc_writer.h"
+
+namespace scene_test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A record under construction, little-endian, every field at its offset.
+struct RecordBuilder {
+    Bytes bytes = Bytes(ContextRecordSize, 0);
+    RecordBuilder& I32(size_t at, int32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t((uint32_t(v) >> (8 * i)) & 0xFF);
+        return *this;
+    }
+    RecordBuilder& I16(size_t at, int16_t v) {
+        bytes[at] = uint8_t(uint16_t(v) & 0xFF);
+        bytes[at + 1] = uint8_t(uint16_t(v) >> 8);
+        return *this;
+    }
+    RecordBuilder& U8(size_t at, uint8_t v) {
+        bytes[at] = v;
+        return *this;
+    }
+    RecordBuilder& F32(size_t at, float v) {
+        uint32_t u;
+        std::memcpy(&u, &v, 4);
+        return I32(at, int32_t(u));
+    }
+    RecordBuilder& Text(size_t at, const std::string& text) {
+        std::memcpy(bytes.data() + at, text.data(), text.size());
+        return *this;
+    }
+};
+
+// Offsets of the fields the tests build by hand.
+namespace offset {
+constexpr size_t Id = 0, Kind = 4, Ident = 8, Tag = 29, Script = 50, BitmapName = 71, ZoomName = 331, Motion = 592,
+                 BlinkPeriod = 598, Height = 676, Width = 680, Visible = 717, Hint = 725;
+}
+
+// A Bmp record for a picture at (x, y), as a script would leave it.
+inline RecordBuilder BmpRecord(int16_t id, const std::string& picture, int x = 0, int y = 0) {
+    RecordBuilder r;
+    r.I32(offset::Id, id).I32(offset::Kind, KIND_BMP).Text(offset::BitmapName, picture).I32(offset::Motion, 0);
+    r.I32(636, x).I32(640, y).U8(offset::Visible, 1).U8(780, 1);
+    return r;
+}
+
+inline RecordBuilder FixedRecord(int kind) {
+    RecordBuilder r;
+    r.I32(offset::Id, kind == KIND_BACKGROUND ? BackgroundId : PanelId).I32(offset::Kind, kind);
+    r.U8(offset::Visible, 1).U8(780, 1).I32(offset::Motion, -1);
+    return r;
+}
+
+class ContextTest : public SceneTest {
+protected:
+    static constexpr const char* kContext = "CTX\\SCENE.CTX";
+
+    std::string Host(const std::string& relative) const { return folder_ + "/" + relative; }
+
+    Bytes ReadBytes(const std::string& relative) const {
+        std::ifstream in(Host(relative), std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void WriteBytes(const std::string& relative, const Bytes& bytes) const {
+        const std::string host = Host(relative);
+        std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+        std::ofstream out(host, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    // The context file CTX/SCENE.CTX made of these records, then the extra bytes.
+    void WriteContext(const std::vector<RecordBuilder>& records, const Bytes& tail = {}) const {
+        Bytes bytes;
+        for (const RecordBuilder& r : records) bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        WriteBytes("CTX/SCENE.CTX", bytes);
+    }
+    // The engine's records with the fixed objects first, as a save after a reset leaves them.
+    void WriteScene(const std::vector<RecordBuilder>& objects, const Bytes& tail = {}) const {
+        std::vector<RecordBuilder> records{FixedRecord(KIND_BACKGROUND), FixedRecord(KIND_PANEL)};
+        records.insert(records.end(), objects.begin(), objects.end());
+        WriteContext(records, tail);
+    }
+
+    void WritePlain(const std::string& relative, Colour colour, int width = 4, int height = 3) {
+        WritePicture(relative, width, height, [colour](int, int) { return colour; });
+    }
+    // BMP/D0.BMP ... BMP/D-.BMP and BMP/D.BMP, each 2 pixels wide.
+    void WriteDigits() {
+        const std::string names = "0123456789#-";
+        for (char c : names) WritePlain(std::string("BMP/D") + c + ".BMP", kRed, 2, 2);
+        WritePlain("BMP/D.BMP", kBlue, 2, 2);
+    }
+    // A compiled script in the product's LDE folder (no product: the working folder).
+    void WriteScript(const std::string& name, const std::string& source) {
+        const lde::AssembleResult result = lde::Assemble(source);
+        ASSERT_TRUE(result.Ok) << "line " << result.ErrorLine << ": " << result.Error;
+        WriteBytes("LDE/" + name, result.Bytes);
+    }
+    // MSG/GB/<tag>.MSG with these texts.
+    void WriteTagCatalogue(const std::string& tag, std::vector<std::string> texts) {
+        AppConfig.Set(CFG_LANGUAGE, "GB");
+        msgc::CatalogueSpec spec;
+        spec.texts = std::move(texts);
+        const std::string bytes = msgc::BuildCatalogue(spec);
+        WriteBytes("MSG/GB/" + tag + ".MSG", Bytes(bytes.begin(), bytes.end()));
+    }
+
+    int SceneDone() const { return form_->Count(WM_SCENEDONE); }
+};
+
+}  // namespace scene_test
