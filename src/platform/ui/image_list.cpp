@@ -35,6 +35,11 @@ int TImageList::Add(const TBitmap* image, const TBitmap* mask) {
     return Count() - 1;
 }
 
+void TImageList::Clear() {
+    icons_.clear();
+    bitmaps_.clear();
+}
+
 bool TImageList::GetBitmap(int index, TBitmap* bitmap) const {
     if (index < 0 || index >= Count() || bitmap == nullptr) return false;
     bitmap->Assign(bitmaps_[static_cast<size_t>(index)].get());

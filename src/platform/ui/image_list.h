@@ -25,10 +25,7 @@ public:
     // otherwise the bottom-left colour is. Returns the new index, or -1 for an empty picture.
     int Add(const TBitmap* image, const TBitmap* mask = nullptr);
     int Count() const { return static_cast<int>(icons_.size()); }
-    void Clear() {
-        icons_.clear();
-        bitmaps_.clear();
-    }
+    void Clear();
     // Copies picture index into the bitmap; false when there is none.
     bool GetBitmap(int index, TBitmap* bitmap) const;
 

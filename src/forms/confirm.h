@@ -1,0 +1,31 @@
+// Identity confirmation: the trainee types his name, which must equal the name of the user
+// record being admitted.
+#pragma once
+
+#include "forms/stored_records.h"
+#include "platform/ui/bit_btn.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/form.h"
+#include "platform/ui/label.h"
+
+class TEditView : public ui::TForm {
+public:
+    static constexpr int NameMaxLength = 20;
+
+    explicit TEditView(ui::TComponent* owner);
+
+    // 6 (yes) when the dialog closed with OK, else 7 (no). The record must outlive the call.
+    int ConfirmUser(const StoredUser& user);
+
+    void FormCreate(ui::TObject* sender);
+    void FormShow(ui::TObject* sender);
+    void BitBtn1Click(ui::TObject* sender);
+
+    ui::TLabel* Label;
+    ui::TEdit* Edit;
+    ui::TBitBtn* BitBtn1;
+    ui::TBitBtn* BitBtn2;
+    const StoredUser* UserRec = nullptr;
+};
+
+extern TEditView* EditView;

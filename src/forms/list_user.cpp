@@ -1,0 +1,279 @@
+#include "forms/list_user.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "forms/folder_path.h"
+#include "forms/user_status.h"
+#include "foundation/config.h"
+#include "foundation/messages.h"
+#include "foundation/name_table.h"
+#include "foundation/options.h"
+#include "foundation/product.h"
+#include "records/record_files.h"
+
+TUsrList* UsrList = nullptr;
+
+namespace {
+
+std::string CommonText(unsigned n) { return CommonMessages != nullptr ? CommonMessages->Get(n) : ""; }
+
+std::string ProductText(const char* (Product::*field)()) {
+    return AppProduct != nullptr ? (AppProduct->*field)() : "";
+}
+
+// Sort state magnitudes up to this one leave the list unsorted.
+constexpr int UnsortedLimit = 2;
+
+// Case-insensitive over ASCII letters, as the system's text comparison of the list.
+int CompareText(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const int ca = std::toupper(static_cast<unsigned char>(a[i]));
+        const int cb = std::toupper(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca - cb;
+    }
+    return static_cast<int>(a.size()) - static_cast<int>(b.size());
+}
+
+std::string DisplayName(const StoredUser& user) {
+    if ((OptionFlags & OPT_DEBUG) == 0) return user.Name();
+    return user.Name() + " (grp:" + std::to_string(user.GroupId()) + " - id:" + std::to_string(user.UserId()) + ")";
+}
+
+}  // namespace
+
+TUsrList::TUsrList(ui::TComponent* owner) : ui::TForm(owner) {
+    SetName("UsrList");
+    SetTag(NoRunTag);
+    SetBorderIcons(0);
+    SetFormStyle(ui::fsStayOnTop);
+    SetPosition(ui::poMainFormCenter);
+    SetConstraints({500, 300, 600, 400});
+    SetClientWidth(560);
+    SetClientHeight(360);
+    BuildLayout();
+    OnShow = [this](ui::TObject* sender) { FormShow(sender); };
+    OnCloseQuery = [this](ui::TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+}
+
+void TUsrList::BuildLayout() {
+    DCOutHeader = new ui::THeaderBar(this);
+    DCOutHeader->SetName("DCOutHeader");
+    DCOutHeader->SetHeight(32);
+    DCOutHeader->SetAlign(ui::alTop);
+    DCOutHeader->SetParent(this);
+
+    StatusBar = new ui::TStatusBar(this);
+    StatusBar->SetName("StatusBar");
+    StatusBar->SetSimplePanel(true);
+    StatusBar->SetHeight(19);
+    StatusBar->SetAlign(ui::alBottom);
+    StatusBar->SetParent(this);
+
+    hpFolderList = new ui::THeaderPanel(this);
+    hpFolderList->SetName("hpFolderList");
+    hpFolderList->SetWidth(170);
+    hpFolderList->SetAlign(ui::alLeft);
+    hpFolderList->SetParent(this);
+
+    TreeView = new ui::TTreeView(this);
+    TreeView->SetName("TreeView");
+    TreeView->SetReadOnly(true);
+    TreeView->SetRowSelect(true);
+    TreeView->SetSortType(ui::stText);
+    TreeView->SetAlign(ui::alClient);
+    TreeView->SetParent(hpFolderList);
+    TreeView->OnClick = [this](ui::TObject* sender) { TreeViewClick(sender); };
+    TreeView->OnChange = [this](ui::TObject* sender, ui::TTreeNode* node) { TreeViewChange(sender, node); };
+
+    Splitter = new ui::TSplitter(this);
+    Splitter->SetName("Splitter");
+    Splitter->SetWidth(4);
+    Splitter->SetAlign(ui::alLeft);
+    Splitter->SetParent(this);
+
+    pnlUsers = new ui::TPanel(this);
+    pnlUsers->SetName("pnlUsers");
+    pnlUsers->SetBevelOuter(ui::bvNone);
+    pnlUsers->SetAlign(ui::alClient);
+    pnlUsers->SetParent(this);
+
+    pnlGroupInfo = new ui::TPanel(this);
+    pnlGroupInfo->SetName("pnlGroupInfo");
+    pnlGroupInfo->SetBevelOuter(ui::bvNone);
+    pnlGroupInfo->SetHeight(44);
+    pnlGroupInfo->SetAlign(ui::alTop);
+    pnlGroupInfo->SetParent(pnlUsers);
+
+    auto makeLabel = [this](const char* name, int left, int top, bool bold) {
+        auto* label = new ui::TLabel(this);
+        label->SetName(name);
+        label->SetBounds(left, top, 120, 13);
+        if (bold) label->Font().Style = ui::TFontStyles{ui::fsBold};
+        label->SetParent(pnlGroupInfo);
+        return label;
+    };
+    Label1 = makeLabel("Label1", 8, 8, false);
+    lblGroup = makeLabel("lblGroup", 90, 8, true);
+    Label2 = makeLabel("Label2", 8, 26, false);
+    lblUsers = makeLabel("lblUsers", 90, 26, true);
+
+    ListView = new ui::TListView(this);
+    ListView->SetName("ListView");
+    ListView->SetViewStyle(ui::vsReport);
+    ListView->SetRowSelect(true);
+    ListView->SetReadOnly(true);
+    for (int width : {20, 20, 20, 200, 100}) ListView->Columns()->Add()->SetWidth(width);
+    ListView->SetAlign(ui::alClient);
+    ListView->SetParent(pnlUsers);
+    ListView->SetSortType(ui::stBoth);
+    ListView->OnClick = [this](ui::TObject* sender) { ListViewClick(sender); };
+    ListView->OnColumnClick = [this](ui::TObject* sender, ui::TListColumn* column) {
+        ListViewColumnClick(sender, column);
+    };
+    ListView->OnCompare = [this](ui::TObject* sender, ui::TListItem* item1, ui::TListItem* item2, int data,
+                                 int& compare) { ListViewCompare(sender, item1, item2, data, compare); };
+}
+
+std::string TUsrList::GroupFilePath() {
+    const std::string code = ProductText(&Product::CodeText);
+    return FormatFolderPath3(NameTable[NT_GROUP_FILE], ProductText(&Product::DirectoryText),
+                             code.substr(0, code.rfind('.')), AppConfig.Get(CFG_LANGUAGE));
+}
+
+std::string TUsrList::UserFilePath() {
+    const std::string code = ProductText(&Product::CodeText);
+    return FormatFolderPath3(NameTable[NT_USER_FILE], ProductText(&Product::DirectoryText),
+                             code.substr(0, code.find('.')), AppConfig.Get(CFG_LANGUAGE));
+}
+
+void TUsrList::FormShow(ui::TObject*) {
+    SetCaption(CommonText(13));
+    hpFolderList->SetCaption(CommonText(38));
+    Label1->SetCaption(CommonText(16) + " :");
+    Label2->SetCaption(CommonText(40) + " :");
+    ListView->Columns()->Items(NameColumn)->SetCaption(CommonText(40));
+    ListView->Columns()->Items(StatusColumn)->SetCaption(CommonText(42));
+    StatusBar->SetSimpleText(CommonText(14));
+    ShowHeader();
+}
+
+void TUsrList::ShowHeader() {
+    const std::string title = CommonText(11);
+    DCOutHeader->SetCaption(title.substr(0, title.find('\n')) + " - " + ProductText(&Product::NameText));
+    DCOutHeader->SetImageIndex(LI_PRODUCT);
+    DCOutHeader->SetGradientStart(ui::clBlue);
+    FillGroups();
+}
+
+void TUsrList::FillGroups() {
+    ui::TTreeNodes* nodes = TreeView->Items();
+    nodes->Clear();
+    ui::TTreeNode* root = nodes->Add(nullptr, ProductText(&Product::NameText));
+    root->SetImageIndex(LI_PRODUCT);
+    root->SetSelectedIndex(LI_PRODUCT);
+    root->SetStateIndex(-1);
+    if (GroupFile == nullptr) return;
+
+    GroupFile->SetKey(SK_ID);
+    // The record length is checked so that a read never runs past the record buffer.
+    if (GroupFile->Open(GroupFilePath(), ISM_INOUT, GROUP_RECORD_LENGTH) < 0) return;
+    StoredGroup group = BlankStoredGroup();
+    bool added = false;
+    GroupFile->Start(0, group.Bytes.data(), ISR_GTEQ);
+    for (int read = GroupFile->Read(group.Bytes.data(), ISR_GTEQ); read >= 0;
+         read = GroupFile->Read(group.Bytes.data(), ISR_NEXT)) {
+        // Only numbers the tag can carry are offered.
+        if (!IsListedNumber(group.GroupId())) continue;
+        ui::TTreeNode* node = nodes->AddChildObject(root, group.Name(), group.GroupId());
+        node->SetImageIndex(LI_GROUP);
+        node->SetSelectedIndex(LI_GROUP);
+        node->SetStateIndex(-1);
+        added = true;
+    }
+    TreeView->FullExpand();
+    if (added) FillUsers(nodes->Item(1));
+}
+
+void TUsrList::FillUsers(ui::TTreeNode* node) {
+    if (node == nullptr) return;
+    ListView->Items()->Clear();
+    const auto groupId = static_cast<int32_t>(node->Data());
+    std::string groupText = node->Text();
+    if ((OptionFlags & OPT_DEBUG) != 0) groupText += " (ID: " + std::to_string(groupId) + ")";
+    lblGroup->SetCaption(groupText);
+    lblGroup->SetTag(groupId);
+    if (UserFile == nullptr) return;
+
+    UserFile->SetKey(SK_GROUP_ID);
+    if (UserFile->Open(UserFilePath(), ISM_INOUT, USER_RECORD_LENGTH) < 0) return;
+    StoredUser user = BlankStoredUser();
+    user.SetNumbers(groupId, 1);
+    UserFile->Start(0, user.Bytes.data(), ISR_GTEQ);
+    if (UserFile->Read(user.Bytes.data(), ISR_GTEQ) < 0) return;
+    int count = 0;
+    while (user.GroupId() == groupId) {
+        if (IsListedNumber(user.UserId())) {
+            AddUserItem(user);
+            ++count;
+        }
+        if (UserFile->Read(user.Bytes.data(), ISR_NEXT) < 0) break;
+    }
+    lblUsers->SetCaption(std::to_string(count));
+}
+
+void TUsrList::AddUserItem(const StoredUser& user) {
+    const std::string status = StatusText(user);
+    ui::TListItem* item = ListView->Items()->Add();
+    item->SetCaption("");
+    ui::TStrings* sub = item->SubItems();
+    sub->Add("");
+    sub->Add("");
+    sub->Add(DisplayName(user));
+    sub->Add(status);
+    item->SetImageIndex(status == CommonText(43) ? LI_NEW_USER : LI_USER);
+    item->SetSubItemImages(0, user.OptionsAllowed() ? LI_OPTIONS : -1);
+    item->SetSubItemImages(1, user.Password().empty() ? -1 : LI_PASSWORD);
+    // Set last: with the list's sort type, new data puts the item in the chosen order.
+    item->SetData(user.UserId());
+}
+
+std::string TUsrList::StatusText(const StoredUser& user) const {
+    if (user.RunState() == -1) return CommonText(43);
+    if (user.RunState() == 0 || UserFile == nullptr) return "";
+    const std::optional<int> step =
+        ReachedStep(ScoreFilePathOf(UserFile->Dir, user.UserId(), user.GroupId()), user);
+    if (!step) return "";
+    return CommonMessages != nullptr ? CommonMessages->Get(44, {*step}) : "";
+}
+
+void TUsrList::TreeViewClick(ui::TObject* sender) {
+    ui::TTreeNode* node = TreeView->Selected();
+    if (node != nullptr && node->Level() == 1) TreeViewChange(sender, node);
+}
+
+void TUsrList::TreeViewChange(ui::TObject*, ui::TTreeNode* node) {
+    if (node != nullptr && TreeView->Showing() && node->Level() == 1) FillUsers(node);
+}
+
+void TUsrList::ListViewColumnClick(ui::TObject*, ui::TListColumn* column) {
+    if (column == nullptr) return;
+    const int index = column->Index();
+    if (index != NameColumn && index != StatusColumn) return;
+    ListView->SetTag(ListView->Tag() == index ? -index : index);
+    ListView->AlphaSort();
+}
+
+void TUsrList::ListViewCompare(ui::TObject*, ui::TListItem* item1, ui::TListItem* item2, int, int& compare) {
+    const int state = ListView->Tag();
+    compare = 0;
+    if (state >= -UnsortedLimit && state <= UnsortedLimit) return;
+    const int sub = (state > 0 ? state : -state) - 1;
+    const std::string& text1 = item1->SubItems()->Strings(sub);
+    const std::string& text2 = item2->SubItems()->Strings(sub);
+    compare = state > 0 ? CompareText(text2, text1) : CompareText(text1, text2);
+}
+
+void TUsrList::FormCloseQuery(ui::TObject*, bool& canClose) { canClose = Tag() != 0; }

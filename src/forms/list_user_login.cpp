@@ -1,0 +1,91 @@
+// The login sequence of the user chooser: the chosen user's record, his settings, his
+// identity and his password, then the run is handed to the main window.
+#include <string>
+
+#include "forms/confirm.h"
+#include "forms/folder_path.h"
+#include "forms/list_user.h"
+#include "forms/pass.h"
+#include "forms/session_message.h"
+#include "foundation/config.h"
+#include "foundation/ini_file.h"
+#include "foundation/messages.h"
+#include "foundation/msg_box.h"
+#include "foundation/name_table.h"
+#include "foundation/options.h"
+#include "records/record_files.h"
+
+namespace {
+
+std::string CommonText(unsigned n) { return CommonMessages != nullptr ? CommonMessages->Get(n) : ""; }
+
+int ShowBox(const std::string& text, const std::string& caption, int16_t buttons, int16_t icon) {
+    if (WinBox == nullptr) return ui::mrCancel;
+    return WinBox->ShowBox(text.c_str(), caption.c_str(), buttons, icon, 0, nullptr);
+}
+
+// Applies the file when it opens and notes it in the debug text.
+void ApplyNoted(const std::string& path, const char* label, std::string& debugText) {
+    if (ApplyIniFile(AppConfig, path.c_str()) != 0) return;
+    debugText += label + path + "\n";
+}
+
+}  // namespace
+
+void TUsrList::ListViewClick(ui::TObject*) {
+    ui::TListItem* item = ListView->Selected();
+    if (item == nullptr || UserFile == nullptr) return;
+
+    StoredUser user = BlankStoredUser();
+    user.SetNumbers(lblGroup->Tag(), static_cast<int32_t>(item->Data()));
+    UserFile->SetKey(SK_GROUP_ID);
+    if (UserFile->Start(0, user.Bytes.data(), ISR_EQUAL) < 0 || UserFile->Read(user.Bytes.data(), ISR_EQUAL) < 0) {
+        const std::string text = UserFile->ErrorText("%s", UserFile->FullPath.c_str());
+        ShowBox(text, "<" + user.Name() + ">", BB_OK, BI_ERROR);
+        return;
+    }
+    // The tag carries both numbers in 8 bits; a record beyond that would start another run.
+    if (!IsListedNumber(user.GroupId()) || !IsListedNumber(user.UserId())) return;
+
+    ApplyUserSettings(user.GroupId(), user.UserId());
+    if (!ConfirmIdentity(user)) return;
+    if (!CheckPassword(user)) return;
+
+    SetTag(user.GroupId() * 256 + user.UserId());
+    Close();
+    ui::SendNotifyMessageA(MainWnd, WM_STARTSESSION, 0, 0);
+}
+
+void TUsrList::ApplyUserSettings(int group, int user) {
+    const std::string& folder = UserFile->Dir;
+    std::string debugText;
+    ApplyNoted(FormatFolderPath(NameTable[NT_GROUP_INI], folder, group), "grp: ", debugText);
+    ApplyNoted(FormatFolderPath(NameTable[NT_USER_INI], folder, user, group), "usr: ", debugText);
+    debugText += std::string("lang: ") + AppConfig.Get(CFG_LANGUAGE) + "\n";
+    debugText += std::string("gaz: ") + AppConfig.Get(CFG_GAZ) + "\n";
+    debugText += std::string("unit: ") + AppConfig.Get(CFG_UNIT) + "\n";
+    debugText += std::string("symb: ") + AppConfig.Get(CFG_SYMBOL) + "\n";
+    debugText += std::string("dir: ") + AppConfig.Get(CFG_DIRECTORY) + "\n";
+    debugText += std::string("start: ") + AppConfig.Get(CFG_START) + "\n";
+    debugText += std::string("rand: ") + AppConfig.Get(CFG_RANDOM);
+    if ((OptionFlags & OPT_DEBUG) != 0) ShowBox(debugText, CommonText(76), BB_OK, BI_INFORMATION);
+}
+
+bool TUsrList::ConfirmIdentity(const StoredUser& user) {
+    if (*AppConfig.Get(CFG_CHECKID) != '\0') {
+        return EditView != nullptr && EditView->ConfirmUser(user) == ui::mrYes;
+    }
+    const std::string text = CommonMessages != nullptr ? CommonMessages->Get(45, {user.Name()}) : "";
+    return ShowBox(text, lblGroup->Caption(), BB_YES_NO, BI_QUESTION) == ui::mrYes;
+}
+
+bool TUsrList::CheckPassword(const StoredUser& user) {
+    const std::string stored = user.Password();
+    if (stored.empty()) return true;
+    if (Passwd == nullptr) return false;
+    Passwd->StoredPassword = stored;
+    const int result = Passwd->ShowModal();
+    if (result == ui::mrOk) return true;
+    if (result == ui::mrIgnore) ShowBox(CommonText(99), CommonText(98), BB_CANCEL, BI_ERROR);
+    return false;
+}

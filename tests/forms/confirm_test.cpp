@@ -1,0 +1,88 @@
+#include "forms/confirm.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "login_fixture.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class ConfirmTest : public LoginTest {
+protected:
+    static StoredUser Named(const std::string& name) {
+        StoredUser user = BlankStoredUser();
+        std::memcpy(user.Bytes.data() + StoredUser::NameAt, name.data(), std::min(name.size(), StoredUser::NameField - 1));
+        return user;
+    }
+};
+
+TEST_F(ConfirmTest, ShowsItsCaptionsWithAnEmptyEntry) {
+    EditView->Edit->SetText("OLD");
+    answers.push_back([](ui::TForm&) {
+        EXPECT_EQ(EditView->Edit->Text(), "");
+        EXPECT_EQ(EditView->BitBtn1->Caption(), "Ok");
+        EXPECT_EQ(EditView->BitBtn2->Caption(), "Cancel");
+    });
+    const StoredUser user = Named("SMITH");
+    EXPECT_EQ(EditView->ConfirmUser(user), ui::mrNo);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, "Identity");
+    EXPECT_EQ(seen[0].text, "Type your name");
+}
+
+TEST_F(ConfirmTest, AnswersYesOnlyForTheStoredName) {
+    const std::string longName = "ABCDEFGHIJKLMNOPQRSTUVW";
+    struct Case {
+        const char* what;
+        std::string stored;
+        std::string typed;
+        int result;
+    } cases[] = {
+        {"same name", "SMITH", "SMITH", ui::mrYes},
+        {"typed in lower case", "SMITH", "smith", ui::mrYes},
+        {"stored in mixed case", "Smith", "Smith", ui::mrNo},
+        {"other name", "SMITH", "JONES", ui::mrNo},
+        {"prefix", "SMITHSON", "SMITH", ui::mrNo},
+        {"longer than the entry takes", longName, longName, ui::mrNo},
+        {"empty entry and empty name", "", "", ui::mrNo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seen.clear();
+        TypeName(c.typed);
+        const StoredUser user = Named(c.stored);
+        EXPECT_EQ(EditView->ConfirmUser(user), c.result);
+        if (c.result == ui::mrNo) {
+            // The wrong name is reported and the dialog stays open until the hook gives up.
+            ASSERT_EQ(SeenKinds(), (Strings{"confirm", "box"}));
+            EXPECT_EQ(seen[1].caption, "Wrong name");
+            EXPECT_EQ(seen[1].text, "That is not your name");
+            EXPECT_EQ(seen[1].buttons, (std::vector<int>{ui::mrOk}));
+        }
+    }
+}
+
+TEST_F(ConfirmTest, ASecondTryAfterAWrongNameIsAccepted) {
+    answers.push_back([](ui::TForm&) {
+        EditView->Edit->SetText("JONES");
+        EditView->BitBtn1->Click();
+        EXPECT_EQ(EditView->ModalResult(), ui::mrNone);
+        EditView->Edit->SetText("SMITH");
+        EditView->BitBtn1->Click();
+    });
+    const StoredUser user = Named("SMITH");
+    EXPECT_EQ(EditView->ConfirmUser(user), ui::mrYes);
+    EXPECT_EQ(SeenKinds(), (Strings{"confirm", "box"}));
+}
+
+TEST_F(ConfirmTest, CancelAnswersNo) {
+    answers.push_back([](ui::TForm&) { EditView->BitBtn2->Click(); });
+    const StoredUser user = Named("SMITH");
+    EXPECT_EQ(EditView->ConfirmUser(user), ui::mrNo);
+    EXPECT_EQ(SeenKinds(), (Strings{"confirm"}));
+}
+
+}  // namespace

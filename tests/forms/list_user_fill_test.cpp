@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include "forms/user_status.h"
+#include "login_fixture.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class ListUserFill : public LoginTest {
+protected:
+    // Adds a record the builder refuses to make, straight into the file.
+    void AddRawGroup(int32_t id, const std::string& name) {
+        ioIsam file;
+        file.SetKey(SK_ID);
+        ASSERT_GE(file.Open(temp.Win(GroupFolder() + "/GROUP"), ISM_INOUT, GROUP_RECORD_LENGTH), 0);
+        users::GroupBytes bytes = users::MakeGroupRecord(id, name);
+        ASSERT_EQ(iswrite(file.Handle, bytes.data()), 0);
+    }
+
+    Strings TreeTexts() const {
+        Strings texts;
+        for (int i = 0; i < UsrList->TreeView->Items()->Count(); ++i)
+            texts.push_back(UsrList->TreeView->Items()->Item(i)->Text());
+        return texts;
+    }
+
+    void ClickColumn(int column) {
+        UsrList->ListView->OnColumnClick(UsrList->ListView, UsrList->ListView->Columns()->Items(column));
+    }
+};
+
+TEST_F(ListUserFill, CaptionsAndHeaderComeFromTheCommonCatalogue) {
+    BuildFiles("G 1 Alpha\n");
+    Show();
+    EXPECT_EQ(UsrList->Caption(), "Choose yourself");
+    EXPECT_EQ(UsrList->hpFolderList->Caption(), "Groups");
+    EXPECT_EQ(UsrList->Label1->Caption(), "Group :");
+    EXPECT_EQ(UsrList->Label2->Caption(), "Users :");
+    EXPECT_EQ(UsrList->ListView->Columns()->Items(NameColumn)->Caption(), "Users");
+    EXPECT_EQ(UsrList->ListView->Columns()->Items(StatusColumn)->Caption(), "Status");
+    EXPECT_EQ(UsrList->StatusBar->SimpleText(), "Click your name");
+    EXPECT_EQ(UsrList->DCOutHeader->Caption(), "Training - Trainer");
+    EXPECT_EQ(UsrList->DCOutHeader->ImageIndex(), LI_PRODUCT);
+    EXPECT_EQ(UsrList->Tag(), NoRunTag);
+}
+
+TEST_F(ListUserFill, TreeListsGroupsInTextOrderAndNeverGroupZeroOrBeyondTheTag) {
+    BuildFiles("G 1 Zulu\nG 2 Bravo\nG 5 Mike\nU 1 1 ZED\nU 2 1 BOB\nU 2 3 ANN\n");
+    AddRawGroup(0, "Nought");
+    AddRawGroup(300, "Large");
+    Show();
+    EXPECT_EQ(TreeTexts(), (Strings{"Trainer", "Bravo", "Mike", "Zulu"}));
+    ui::TTreeNode* root = UsrList->TreeView->Items()->Item(0);
+    EXPECT_EQ(root->ImageIndex(), LI_PRODUCT);
+    EXPECT_EQ(root->SelectedIndex(), LI_PRODUCT);
+    ui::TTreeNode* first = UsrList->TreeView->Items()->Item(1);
+    EXPECT_EQ(first->Data(), 2);
+    EXPECT_EQ(first->ImageIndex(), LI_GROUP);
+    EXPECT_EQ(first->Level(), 1);
+    EXPECT_TRUE(root->Expanded());
+    // The first group node in the tree's order is listed, not the lowest number.
+    EXPECT_EQ(UsrList->lblGroup->Caption(), "Bravo");
+    EXPECT_EQ(UsrList->lblGroup->Tag(), 2);
+    EXPECT_EQ(Names(), (Strings{"BOB", "ANN"}));
+    EXPECT_EQ(UsrList->lblUsers->Caption(), "2");
+    EXPECT_EQ(UsrList->ListView->Items()->Item(1)->Data(), 3);
+}
+
+TEST_F(ListUserFill, MissingFilesLeaveTheTreeOrTheListEmpty) {
+    Show();
+    EXPECT_EQ(TreeTexts(), (Strings{"Trainer"}));
+    EXPECT_TRUE(Names().empty());
+
+    temp.MakeDirs(GroupFolder());
+    temp.MakeDirs(UserFolder());
+    ASSERT_TRUE(users::BuildUserFiles("G 1 Alpha\n", temp.Win(GroupFolder() + "/GROUP"),
+                                      temp.Win("elsewhere/USERS")).ok);
+    UsrList->lblUsers->SetCaption("before");
+    UsrList->FormShow(UsrList);
+    EXPECT_EQ(TreeTexts(), (Strings{"Trainer", "Alpha"}));
+    EXPECT_TRUE(Names().empty());
+    EXPECT_EQ(UsrList->lblUsers->Caption(), "before");
+}
+
+TEST_F(ListUserFill, FilesWithLongerRecordsAreNotRead) {
+    // Records longer than the stored layout would run past the record buffer.
+    temp.MakeDirs(GroupFolder());
+    ioIsam file;
+    file.SetKey(SK_ID);
+    ASSERT_GE(file.Build(temp.Win(GroupFolder() + "/GROUP"), GROUP_RECORD_LENGTH + 40, ISM_INOUT), 0);
+    std::vector<uint8_t> record(GROUP_RECORD_LENGTH + 40, 'x');
+    record[4] = 1;
+    record[5] = record[6] = record[7] = 0;
+    ASSERT_EQ(iswrite(file.Handle, record.data()), 0);
+    ASSERT_EQ(file.Close(), 0);
+    Show();
+    EXPECT_EQ(TreeTexts(), (Strings{"Trainer"}));
+}
+
+TEST_F(ListUserFill, AGroupWithoutUsersShowsZeroAndNotTheNextGroupsUsers) {
+    BuildFiles("G 1 Alpha\nG 2 Bravo\nU 2 1 BOB\n");
+    Show();
+    EXPECT_EQ(UsrList->lblGroup->Caption(), "Alpha");
+    EXPECT_TRUE(Names().empty());
+    EXPECT_EQ(UsrList->lblUsers->Caption(), "0");
+
+    // Choosing the other group in the tree lists its users.
+    UsrList->TreeView->SetSelected(UsrList->TreeView->Items()->Item(2));
+    UsrList->TreeView->Click();
+    EXPECT_EQ(UsrList->lblGroup->Caption(), "Bravo");
+    EXPECT_EQ(Names(), (Strings{"BOB"}));
+    // The root node lists nothing.
+    UsrList->TreeView->SetSelected(UsrList->TreeView->Items()->Item(0));
+    UsrList->TreeView->Click();
+    EXPECT_EQ(UsrList->lblGroup->Caption(), "Bravo");
+}
+
+TEST_F(ListUserFill, UsersBeyondTheTagAreNotListed) {
+    BuildFiles("G 1 Alpha\nU 1 4 ANN\n");
+    AddRawUser(1, 256, "FAR");
+    AddRawUser(2, 1, "OTHER");
+    Show();
+    EXPECT_EQ(Names(), (Strings{"ANN"}));
+    EXPECT_EQ(UsrList->lblUsers->Caption(), "1");
+}
+
+TEST_F(ListUserFill, StatusAndIconsFollowTheRecordAndTheScoreFile) {
+    BuildFiles(
+        "G 1 Alpha\nU 1 1 NEWBIE\nU 1 2 READY secret\nU 1 3 MIDWAY\nU 1 4 DONE\nU 1 5 NOSCORE\n"
+        "U 1 6 TOOMANY\nU 1 7 SHORT\nU 1 8 LATER\n");
+    PatchUser(1, 1, [](StoredUser& r) { PutInt32(r, StoredUser::RunStateAt, -1); });
+    PatchUser(1, 2, [](StoredUser& r) { r.Bytes[StoredUser::OptionsAllowedAt] = 1; });
+    auto inRun = [](int32_t step, int32_t question, int32_t total) {
+        return [=](StoredUser& r) {
+            PutInt32(r, StoredUser::RunStateAt, 1);
+            PutInt32(r, StoredUser::StepAt, step);
+            PutInt32(r, StoredUser::QuestionAt, question);
+            PutInt32(r, StoredUser::QuestionTotalAt, total);
+        };
+    };
+    PatchUser(1, 3, inRun(1, 2, 5));
+    WriteScore(1, 3, 5, 4, 1);
+    PatchUser(1, 4, inRun(1, 4, 5));  // question count of step 1 reached: the next step
+    WriteScore(1, 4, 5, 4, 1);
+    PatchUser(1, 5, inRun(1, 1, 5));  // no score file
+    PatchUser(1, 6, inRun(1, 1, 1024));
+    WriteScore(1, 6, 2, 4, 1);
+    PatchUser(1, 7, inRun(2, 0, 5));
+    WriteScore(1, 7, 4, 4, 1);  // shorter than five questions need
+    PatchUser(1, 8, inRun(3, 9, 5));  // a step the score file keeps no count for
+    WriteScore(1, 8, 5, 4, 1);
+    Show();
+
+    EXPECT_EQ(Names(), (Strings{"NEWBIE", "READY", "MIDWAY", "DONE", "NOSCORE", "TOOMANY", "SHORT", "LATER"}));
+    EXPECT_EQ(Statuses(), (Strings{"New", "", "Step 1", "Step 2", "", "", "", "Step 3"}));
+    ui::TListItem* newbie = ItemNamed("NEWBIE");
+    ui::TListItem* ready = ItemNamed("READY");
+    EXPECT_EQ(newbie->ImageIndex(), LI_NEW_USER);
+    EXPECT_EQ(ready->ImageIndex(), LI_USER);
+    EXPECT_EQ(newbie->SubItemImages(0), -1);
+    EXPECT_EQ(ready->SubItemImages(0), LI_OPTIONS);
+    EXPECT_EQ(newbie->SubItemImages(1), -1);
+    EXPECT_EQ(ready->SubItemImages(1), LI_PASSWORD);
+    EXPECT_EQ(ready->Caption(), "");
+    EXPECT_EQ(ready->SubItems()->Strings(0), "");
+}
+
+TEST_F(ListUserFill, DebugOptionShowsTheNumbers) {
+    OptionFlags = OPT_DEBUG;
+    BuildFiles("G 2 Bravo\nU 2 7 Smith\n");
+    Show();
+    EXPECT_EQ(Names(), (Strings{"Smith (grp:2 - id:7)"}));
+    EXPECT_EQ(UsrList->lblGroup->Caption(), "Bravo (ID: 2)");
+}
+
+TEST_F(ListUserFill, ColumnClicksSortDescendingThenAscendingAndSurviveARefill) {
+    BuildFiles("G 1 Alpha\nU 1 1 bob\nU 1 2 ANN\nU 1 3 Carl\nU 1 4 DAN\n");
+    PatchUser(1, 1, [](StoredUser& r) { PutInt32(r, StoredUser::RunStateAt, -1); });
+    PatchUser(1, 4, [](StoredUser& r) { PutInt32(r, StoredUser::RunStateAt, -1); });
+    Show();
+    const Strings fileOrder{"bob", "ANN", "Carl", "DAN"};
+    EXPECT_EQ(Names(), fileOrder);
+
+    ClickColumn(1);
+    EXPECT_EQ(UsrList->ListView->Tag(), 0);
+    EXPECT_EQ(Names(), fileOrder);
+
+    ClickColumn(NameColumn);
+    EXPECT_EQ(UsrList->ListView->Tag(), NameColumn);
+    EXPECT_EQ(Names(), (Strings{"DAN", "Carl", "bob", "ANN"}));
+    ClickColumn(NameColumn);
+    EXPECT_EQ(UsrList->ListView->Tag(), -NameColumn);
+    EXPECT_EQ(Names(), (Strings{"ANN", "bob", "Carl", "DAN"}));
+
+    // Status: equal texts keep their order.
+    ClickColumn(StatusColumn);
+    EXPECT_EQ(Statuses(), (Strings{"New", "New", "", ""}));
+    ClickColumn(StatusColumn);
+    EXPECT_EQ(Statuses(), (Strings{"", "", "New", "New"}));
+    ClickColumn(StatusColumn);
+    EXPECT_EQ(UsrList->ListView->Tag(), StatusColumn);
+    EXPECT_EQ(Statuses(), (Strings{"New", "New", "", ""}));
+
+    ClickColumn(NameColumn);
+    UsrList->FormShow(UsrList);
+    EXPECT_EQ(Names(), (Strings{"DAN", "Carl", "bob", "ANN"}));
+}
+
+TEST_F(ListUserFill, FilePathsCutTheProductCodeDifferently) {
+    EXPECT_EQ(TUsrList::GroupFilePath(), temp.Win("PROD") + "\\ABC.X\\GB\\GROUP");
+    EXPECT_EQ(TUsrList::UserFilePath(), temp.Win("PROD") + "\\ABC\\GB\\USERS");
+    EXPECT_EQ(ScoreFilePathOf("C:\\DATA", 7, 2), "C:\\DATA\\SCO007.002");
+}
+
+TEST_F(ListUserFill, ClosingIsRefusedOnlyWhileTheTagIsZero) {
+    for (int tag : {NoRunTag, 0, 519}) {
+        UsrList->SetTag(tag);
+        bool canClose = true;
+        UsrList->FormCloseQuery(UsrList, canClose);
+        EXPECT_EQ(canClose, tag != 0) << tag;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,293 @@
+// A program folder with a product, its GROUP and USERS files, the catalogues the chooser
+// and its dialogs read, the four forms of the login and a stand-in for the main window
+// that counts WM_STARTSESSION. Modal forms are answered by a queue of answers.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "forms/confirm.h"
+#include "forms/list_user.h"
+#include "forms/pass.h"
+#include "forms/session_message.h"
+#include "forms/stored_records.h"
+#include "foundation/config.h"
+#include "foundation/crypt.h"
+#include "foundation/messages.h"
+#include "foundation/msg_box.h"
+#include "foundation/numeric_key.h"
+#include "foundation/options.h"
+#include "foundation/product.h"
+#include "platform/media/wave_sound.h"
+#include "platform/runtime/paths.h"
+#include "platform/ui/system_box.h"
+#include "platform/ui/ui_test_support.h"
+#include "records/record_files.h"
+#include "support/temp_folder.h"
+#include "tools/msgc/msgc_writer.h"
+#include "tools/users/users_builder.h"
+
+// Stands for the main window: counts the session starts and notes the list's tag then.
+class MainWindowStandIn : public ui::TForm {
+public:
+    explicit MainWindowStandIn(ui::TComponent* owner) : ui::TForm(owner) {}
+    void WndProc(ui::TMessage& message) override {
+        if (message.Msg == WM_STARTSESSION) {
+            ++starts;
+            tagAtStart = UsrList != nullptr ? UsrList->Tag() : 0;
+            listVisibleAtStart = UsrList != nullptr && UsrList->Visible();
+            return;
+        }
+        ui::TForm::WndProc(message);
+    }
+    int starts = 0;
+    int tagAtStart = 0;
+    bool listVisibleAtStart = true;
+};
+
+// What a modal form showed when it opened.
+struct SeenForm {
+    std::string kind;  // "box", "confirm", "password" or another form's name
+    std::string caption;
+    std::string text;
+    std::vector<int> buttons;  // modal results of the box's visible buttons
+};
+
+class LoginTest : public testing::Test {
+protected:
+    // The product: its code has two dots, so the group and user files lie apart.
+    static constexpr const char* ProductCode = "ABC.X.1";
+
+    void SetUp() override {
+        ui::test::EnsureTestApplication();
+        root = temp.Host();
+        ASSERT_FALSE(root.empty());
+        rt::SetProgramPath(root + "/orvane.exe");
+        ASSERT_NE(getcwd(savedCwd, sizeof savedCwd), nullptr);
+        ASSERT_EQ(chdir(root.c_str()), 0);
+        ui::SetSystemBoxHook([this](const ui::SystemBoxCall&) {
+            ++systemBoxes;
+            return ui::IDOK;
+        });
+        media::SetSoundRecorder([](const media::SoundCall&) { return true; });
+        savedOptions = OptionFlags;
+        OptionFlags = 0;
+        AppConfig.Clear();
+        AppConfig.Set(CFG_LANGUAGE, "GB");
+        AppConfig.Set(CFG_ROOTDIR, root.c_str());
+
+        temp.Write("PRODUCT.DAT", "[Trainer][info][" + temp.Win("PROD") + "][" + ProductCode +
+                                      "][2100:0200][6][x][GB]\n");
+        AppProduct = new Product;
+        ASSERT_EQ(AppProduct->Load(), 1);
+        WriteCommon();
+        WriteCatalogue("MSG/GB/PASSWD.MSG", {"Ok", "Cancel", "Password", "Type your password"});
+        WriteCatalogue("MSG/GB/MSGBOX.MSG", {"Yes", "No", "OK", "Cancel", "Ignore", "Retry", "Abort", "", "",
+                                             "", "", ""});
+        CommonMessages = new TMessages(temp.Win("MSG/GB/COMMON.MSG"), NumericKey);
+        MakeRecordFiles();
+
+        ui::SetModalHook([this](ui::TForm& form) { Answer(form); });
+        WinBox = ui::NewForm<TWinBox>(nullptr);
+        EditView = ui::NewForm<TEditView>(nullptr);
+        Passwd = ui::NewForm<TPasswd>(nullptr);
+        UsrList = ui::NewForm<TUsrList>(nullptr);
+        mainWindow = ui::NewForm<MainWindowStandIn>(nullptr);
+        UsrList->MainWnd = mainWindow->Handle();
+    }
+
+    void TearDown() override {
+        ui::SetModalHook(nullptr);
+        for (ui::TForm* form : std::initializer_list<ui::TForm*>{UsrList, Passwd, EditView, WinBox, mainWindow})
+            form->Free();
+        UsrList = nullptr;
+        Passwd = nullptr;
+        EditView = nullptr;
+        WinBox = nullptr;
+        FreeRecordFiles();
+        delete CommonMessages;
+        CommonMessages = nullptr;
+        delete AppProduct;
+        AppProduct = nullptr;
+        AppConfig.Clear();
+        OptionFlags = savedOptions;
+        media::SetSoundRecorder(nullptr);
+        ui::SetSystemBoxHook(nullptr);
+        ASSERT_EQ(chdir(savedCwd), 0);
+    }
+
+    void WriteCatalogue(const std::string& relative, std::vector<std::string> texts) {
+        msgc::CatalogueSpec spec;
+        spec.texts = std::move(texts);
+        temp.Write(relative, msgc::BuildCatalogue(spec));
+    }
+
+    void WriteCommon() {
+        std::vector<std::string> texts(100);
+        texts[11] = "Training\nsecond line";
+        texts[13] = "Choose yourself";
+        texts[14] = "Click your name";
+        texts[16] = "Group";
+        texts[35] = "Ok";
+        texts[37] = "Cancel";
+        texts[38] = "Groups";
+        texts[40] = "Users";
+        texts[42] = "Status";
+        texts[43] = "New";
+        texts[44] = "Step %1";
+        texts[45] = "Are you %1?";
+        texts[76] = "Settings";
+        texts[94] = "Identity";
+        texts[95] = "Type your name";
+        texts[96] = "Wrong name";
+        texts[97] = "That is not your name";
+        texts[98] = "Wrong password";
+        texts[99] = "That is not your password";
+        WriteCatalogue("MSG/GB/COMMON.MSG", std::move(texts));
+    }
+
+    // Host folders of the two files: the group file under ABC.X, the user file under ABC.
+    std::string GroupFolder() const { return "PROD/ABC.X/GB"; }
+    std::string UserFolder() const { return "PROD/ABC/GB"; }
+
+    // "G id name" and "U group id name [plain password]" lines; passwords are stored scrambled.
+    void BuildFiles(const std::string& list) {
+        temp.MakeDirs(GroupFolder());
+        temp.MakeDirs(UserFolder());
+        const users::BuildResult built =
+            users::BuildUserFiles(list, temp.Win(GroupFolder() + "/GROUP"), temp.Win(UserFolder() + "/USERS"));
+        ASSERT_TRUE(built.ok) << built.error;
+    }
+
+    static std::string Stored(const std::string& plain) { return PrepareScrambled(plain, NumericKey); }
+
+    // Changes one user record in place, as another program would.
+    void PatchUser(int group, int user, const std::function<void(StoredUser&)>& change) {
+        ioIsam file;
+        file.SetKey(SK_GROUP_ID);
+        ASSERT_GE(file.Open(temp.Win(UserFolder() + "/USERS"), ISM_INOUT, USER_RECORD_LENGTH), 0);
+        StoredUser record = BlankStoredUser();
+        record.SetNumbers(group, user);
+        ASSERT_GE(file.Start(0, record.Bytes.data(), ISR_EQUAL), 0);
+        ASSERT_GE(file.Read(record.Bytes.data(), ISR_EQUAL), 0);
+        change(record);
+        ASSERT_GE(file.Rewrite(record.Bytes.data()), 0);
+    }
+
+    // Adds a user the builder refuses to make (numbers beyond 255), straight into the file.
+    void AddRawUser(int32_t group, int32_t id, const std::string& name) {
+        ioIsam file;
+        file.SetKey(SK_GROUP_ID);
+        ASSERT_GE(file.Open(temp.Win(UserFolder() + "/USERS"), ISM_INOUT, USER_RECORD_LENGTH), 0);
+        users::UserBytes bytes = users::MakeUserRecord(group, id, name, "");
+        ASSERT_EQ(iswrite(file.Handle, bytes.data()), 0);
+    }
+
+    static void PutInt32(StoredUser& record, size_t at, int32_t value) {
+        for (size_t i = 0; i < 4; ++i) record.Bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+    }
+
+    // A score file of n questions whose step blocks hold the two question counts.
+    void WriteScore(int group, int user, int n, int32_t step1Questions, int32_t step2Questions) {
+        std::string bytes(16 + 24 * static_cast<size_t>(n), '\0');
+        for (int i = 0; i < 4; ++i) {
+            bytes[static_cast<size_t>(i)] = static_cast<char>(static_cast<uint32_t>(step1Questions) >> (8 * i));
+            bytes[static_cast<size_t>(4 + i)] = static_cast<char>(static_cast<uint32_t>(step2Questions) >> (8 * i));
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "/SCO%03d.%03d", user, group);
+        temp.Write(UserFolder() + name, bytes);
+    }
+
+    void Show() { UsrList->Show(); }
+
+    // The rows of the list: display name and status, in the list's order.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (int i = 0; i < UsrList->ListView->Items()->Count(); ++i)
+            names.push_back(UsrList->ListView->Items()->Item(i)->SubItems()->Strings(2));
+        return names;
+    }
+    std::vector<std::string> Statuses() const {
+        std::vector<std::string> statuses;
+        for (int i = 0; i < UsrList->ListView->Items()->Count(); ++i)
+            statuses.push_back(UsrList->ListView->Items()->Item(i)->SubItems()->Strings(3));
+        return statuses;
+    }
+    ui::TListItem* ItemNamed(const std::string& name) const {
+        for (int i = 0; i < UsrList->ListView->Items()->Count(); ++i) {
+            ui::TListItem* item = UsrList->ListView->Items()->Item(i);
+            if (item->SubItems()->Strings(2) == name) return item;
+        }
+        return nullptr;
+    }
+
+    // Selects the user of that display name and clicks the list.
+    void ChooseUser(const std::string& name) {
+        ui::TListItem* item = ItemNamed(name);
+        ASSERT_NE(item, nullptr) << name;
+        item->SetSelected(true);
+        UsrList->ListView->Click();
+    }
+
+    // Answers for the modal forms, in the order they open.
+    void Press(int result) {
+        answers.push_back([result](ui::TForm& form) { form.SetModalResult(result); });
+    }
+    void TypeName(const std::string& name) {
+        answers.push_back([name](ui::TForm&) {
+            EditView->Edit->SetText(name);
+            EditView->BitBtn1->Click();
+        });
+    }
+    void TypePassword(const std::string& entry) {
+        answers.push_back([entry](ui::TForm&) {
+            Passwd->Edit->SetText(entry);
+            Passwd->BitBtn1->Click();
+        });
+    }
+
+    void Answer(ui::TForm& form) {
+        SeenForm s;
+        s.caption = form.Caption();
+        if (auto* box = dynamic_cast<TWinBox*>(&form)) {
+            s.kind = "box";
+            s.text = box->Label->Caption();
+            for (ui::TBitBtn* button : {box->BitBtn2, box->BitBtn1, box->BitBtn3})
+                if (button->Visible()) s.buttons.push_back(button->ModalResult());
+        } else if (&form == EditView) {
+            s.kind = "confirm";
+            s.text = EditView->Label->Caption();
+        } else if (&form == Passwd) {
+            s.kind = "password";
+            s.text = Passwd->Label->Caption();
+        } else {
+            s.kind = form.Name();
+        }
+        seen.push_back(s);
+        if (answers.empty()) return;
+        auto answer = std::move(answers.front());
+        answers.pop_front();
+        answer(form);
+    }
+
+    std::vector<std::string> SeenKinds() const {
+        std::vector<std::string> kinds;
+        for (const SeenForm& s : seen) kinds.push_back(s.kind);
+        return kinds;
+    }
+
+    orv_test::TempFolder temp;
+    std::string root;
+    char savedCwd[4096] = {};
+    uint32_t savedOptions = 0;
+    int systemBoxes = 0;
+    MainWindowStandIn* mainWindow = nullptr;
+    std::deque<std::function<void(ui::TForm&)>> answers;
+    std::vector<SeenForm> seen;
+};
