@@ -30,7 +30,7 @@ public:
     std::variant<int32_t, uint32_t, double, std::string> Value;
 };
 
-// What a format specification asks the caller to pass.
+// What a conversion asks the caller to pass.
 enum ArgumentClass : int {
     ARG_TEXT = 0,
     ARG_CHAR = 1,

@@ -18,11 +18,11 @@ int HexValue(char c) {
     return 0;
 }
 
-// A specification the formatter will run: flags, a width and a precision of at most 80, an
+// A conversion the formatter will run: flags, a width and a precision of at most 80, an
 // 'l' only before a number conversion, and a conversion of the known set. Anything else
 // (%n, '*', huge fields, wide texts) is refused. On success the conversion letter and
-// the specification without its 'l' (the arguments are 32-bit or double) are returned.
-bool SafeSpecification(const std::string& spec, char& conversion, std::string& runnable) {
+// the conversion without its 'l' (the arguments are 32-bit or double) are returned.
+bool SafeConversion(const std::string& spec, char& conversion, std::string& runnable) {
     size_t i = 1;
     if (spec.size() < 2 || spec[0] != '%') return false;
     while (i < spec.size() && std::strchr("-+ #0", spec[i]) != nullptr) ++i;
@@ -67,14 +67,14 @@ std::string Formatted(const std::string& format, Value value) {
     return std::string(piece, std::strlen(piece));
 }
 
-// The argument by its specification. An argument whose kind the specification cannot take
+// The argument by its conversion. An argument whose kind the conversion cannot take
 // (a text for %d, a number for %s, a fraction for an integer) goes in as its plain text.
 std::string FormatPiece(const std::string& spec, const MessageArg& arg, ArgumentClass argClass) {
     const std::string* text = std::get_if<std::string>(&arg.Value);
     if (argClass == ARG_TEXT && text != nullptr && text->size() > PieceLimit) return text->substr(0, PieceLimit);
     char conversion = 0;
     std::string format;
-    if (!SafeSpecification(spec, conversion, format)) return PlainText(arg);
+    if (!SafeConversion(spec, conversion, format)) return PlainText(arg);
     const auto* signedValue = std::get_if<int32_t>(&arg.Value);
     const auto* unsignedValue = std::get_if<uint32_t>(&arg.Value);
     const auto* real = std::get_if<double>(&arg.Value);

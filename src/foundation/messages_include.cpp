@@ -7,7 +7,9 @@
 
 #include "foundation/crypt.h"
 #include "foundation/messages.h"
+#include "platform/runtime/byte_order.h"
 #include "platform/runtime/paths.h"
+#include "platform/runtime/text_pieces.h"
 
 namespace {
 
@@ -60,15 +62,10 @@ Reference ParseReference(std::string_view afterCode) {
     return ref;
 }
 
-uint32_t LittleEndian32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
 bool ReadWord(TBFile& file, int64_t position, uint32_t& value) {
     uint8_t bytes[4];
     if (!file.Seek(position, SEEK_SET) || file.Read(bytes, 4, 1) != 4) return false;
-    value = LittleEndian32(bytes);
+    value = rt::LoadLe32(bytes);
     return true;
 }
 
@@ -121,22 +118,13 @@ unsigned TMessages::Convert(std::string_view at) {
     const std::string path = std::string(File ? File->Dir : "") + "\\" + name + ".CNV";
     if (ReadExternal(path, ref.number) == 0) return 0;
 
-    // Lines end at LF; a final empty piece is no line.
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t lf = External.find('\n'); lf != std::string::npos; lf = External.find('\n', start)) {
-        lines.push_back(External.substr(start, lf - start));
-        start = lf + 1;
-    }
-    if (start < External.size()) lines.push_back(External.substr(start));
+    // A CR inside a line is text; only the CR of a CR LF line end goes.
+    std::vector<std::string> lines = rt::SplitLines(External);
     if (CnvLine < 0 || static_cast<size_t>(CnvLine) >= lines.size()) {
         External.clear();
         return 0;
     }
-    std::string line = lines[static_cast<size_t>(CnvLine)];
-    // The CR of a CR LF line end; a CR inside the line is text.
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    External = std::move(line);
+    External = std::move(lines[static_cast<size_t>(CnvLine)]);
     return static_cast<unsigned>(External.size());
 }
 

@@ -5,8 +5,10 @@
 
 #include "foundation/crypt.h"
 #include "foundation/messages.h"
+#include "platform/runtime/byte_order.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/paths.h"
+#include "platform/runtime/text_pieces.h"
 #include "platform/ui/system_box.h"
 
 TMessages* CommonMessages = nullptr;
@@ -20,11 +22,6 @@ constexpr size_t DefaultFontLimit = 20;
 constexpr int CatalogueOpenMode = IOF_BINARY | IOF_KEEP;
 // Far more than any product nests; a longer chain is refused like a loop.
 constexpr size_t MaxRedirections = 16;
-
-uint32_t LittleEndian32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
 
 // A relative or drive-less path counts from the program's folder; "" without a program path.
 std::string CompletePath(const std::string& shortPath) {
@@ -154,7 +151,7 @@ void TMessages::ReadTable(uint32_t tableOffset, int64_t fileSize) {
         RefuseMalformed();
         return;
     }
-    const uint32_t first = LittleEndian32(entry);
+    const uint32_t first = rt::LoadLe32(entry);
     if (first < static_cast<uint64_t>(tableOffset) + 4 || first > fileSize) {
         RefuseMalformed();
         return;
@@ -166,7 +163,7 @@ void TMessages::ReadTable(uint32_t tableOffset, int64_t fileSize) {
         return;
     }
     Offsets.resize(entries);
-    for (uint32_t i = 0; i < entries; ++i) Offsets[i] = LittleEndian32(&table[i * 4]);
+    for (uint32_t i = 0; i < entries; ++i) Offsets[i] = rt::LoadLe32(&table[i * 4]);
     Count = entries - 1;
     Checksums.reserve(Count);
     for (uint32_t i = 0; i < Count; ++i) {
@@ -181,7 +178,7 @@ void TMessages::ReadTable(uint32_t tableOffset, int64_t fileSize) {
             RefuseMalformed();
             return;
         }
-        Checksums.push_back(LittleEndian32(entry));
+        Checksums.push_back(rt::LoadLe32(entry));
         MaxRecord = std::max(MaxRecord, record);
     }
 }
@@ -296,8 +293,8 @@ bool TMessages::FindChunk(uint32_t id) {
     if (!File || Count >= Offsets.size()) return false;
     uint8_t header[8];
     if (ReadAt(header, sizeof header, Offsets[Count]) != sizeof header) return false;
-    ChunkId = LittleEndian32(header);
-    ChunkSize = LittleEndian32(header + 4);
+    ChunkId = rt::LoadLe32(header);
+    ChunkSize = rt::LoadLe32(header + 4);
     return ChunkId == id;
 }
 
@@ -315,13 +312,7 @@ bool TMessages::LoadArgFormats() {
     std::replace(data.begin(), data.end(), '\0', '#');
     // Empty fields between separators count, a final empty one does not; the last field
     // is not a format.
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t hash = data.find('#'); hash != std::string::npos; hash = data.find('#', start)) {
-        fields.push_back(data.substr(start, hash - start));
-        start = hash + 1;
-    }
-    if (start < data.size()) fields.push_back(data.substr(start));
+    std::vector<std::string> fields = rt::SplitPieces(data, '#');
     if (!fields.empty()) fields.pop_back();
     if (fields.size() > MaxArgFormats) fields.resize(MaxArgFormats);
     ArgFormats = std::move(fields);

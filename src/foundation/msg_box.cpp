@@ -9,6 +9,7 @@
 #include "foundation/options.h"
 #include "foundation/sound.h"
 #include "platform/runtime/paths.h"
+#include "platform/runtime/text_pieces.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bevel.h"
 #include "platform/ui/bit_btn.h"
@@ -46,18 +47,6 @@ std::string FillPattern(const char* pattern, std::initializer_list<std::string_v
 }
 
 std::string BitmapPath(const char* name) { return FillPattern(NameTable[NT_BITMAP], {name != nullptr ? name : ""}); }
-
-// Lines end at LF; a final empty piece is no line.
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', start)) {
-        lines.push_back(text.substr(start, lf - start));
-        start = lf + 1;
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
 
 // The picture a new box shows until an icon is chosen.
 void DrawBuiltInPicture(ui::TBitmap& bitmap) {
@@ -204,7 +193,8 @@ int TWinBox::ShowBox(const char* text, const char* caption, int16_t buttons, int
     Image->SetLeft(10);
     Image->SetStretch(false);
 
-    const std::vector<std::string> lines = SplitLines(shown);
+    // Lines end at LF; a final empty piece is no line.
+    const std::vector<std::string> lines = rt::SplitPieces(shown, '\n');
     ui::TCanvas& canvas = *Label->Canvas();
     for (const std::string& line : lines) {
         const int w = canvas.TextWidth(line);

@@ -4,15 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/paths.h"
 #include "platform/ui/system_box.h"
+#include "platform/ui/system_box_recorder.h"
+#include "support/temp_folder.h"
 #include "tools/msgc/msgc_writer.h"
 
 // The key the tests write with: four digits that read differently from both ends.
@@ -21,45 +19,26 @@ inline constexpr int32_t TestKey = 1234;
 class CatalogueTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orv_msg_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        std::filesystem::create_directories(root + "/prog");
+        root = temp.Host();
+        ASSERT_FALSE(root.empty());
+        temp.MakeDirs("prog");
         rt::SetProgramPath(root + "/prog/orvane.exe");
         rt::ResetAllowedRoots();
-        ui::SetSystemBoxHook([this](const ui::SystemBoxCall& box) {
-            boxes.push_back(box);
-            return ui::IDOK;
-        });
     }
 
-    void TearDown() override {
-        ui::SetSystemBoxHook(nullptr);
-        rt::ResetAllowedRoots();
-        std::filesystem::remove_all(root);
-    }
+    void TearDown() override { rt::ResetAllowedRoots(); }
 
     // Windows form of a path below the program folder.
-    std::string Win(const std::string& relative) const {
-        std::string path = "C:" + root + "/prog/" + relative;
-        for (char& c : path)
-            if (c == '/') c = '\\';
-        return path;
-    }
+    std::string Win(const std::string& relative) const { return temp.Win("prog/" + relative); }
+    std::string Host(const std::string& relative) const { return temp.Host("prog/" + relative); }
 
-    std::string Host(const std::string& relative) const { return root + "/prog/" + relative; }
-
+    // Returns the Windows form of the file written.
     std::string WriteBytes(const std::string& relative, const std::string& bytes) const {
-        const std::filesystem::path path = Host(relative);
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        temp.Write("prog/" + relative, bytes);
         return Win(relative);
     }
 
-    std::string ReadBytes(const std::string& relative) const {
-        std::ifstream in(Host(relative), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string ReadBytes(const std::string& relative) const { return temp.Read("prog/" + relative); }
 
     static msgc::CatalogueSpec Spec(std::vector<std::string> texts, int32_t key = TestKey) {
         msgc::CatalogueSpec spec;
@@ -78,6 +57,8 @@ protected:
         return WriteCatalogue(relative, Spec(std::move(texts)));
     }
 
+    orv_test::TempFolder temp;
     std::string root;  // host path; the program lives in root/prog
-    std::vector<ui::SystemBoxCall> boxes;
+    ui::test::SystemBoxRecorder boxRecorder;
+    std::vector<ui::SystemBoxCall>& boxes = boxRecorder.calls;
 };

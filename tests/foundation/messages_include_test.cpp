@@ -5,6 +5,7 @@
 
 #include "catalogue_fixture.h"
 #include "foundation/messages.h"
+#include "platform/runtime/byte_order.h"
 
 namespace {
 
@@ -76,8 +77,7 @@ TEST_F(MessagesIncludeTest, MissingFilesInsertNothingAndShowBoxOnlyWhenAsked) {
 }
 
 TEST_F(MessagesIncludeTest, InclusionsStayInsideTheProgramData) {
-    std::filesystem::create_directories(root + "/OUT");
-    std::ofstream(root + "/OUT/OUT.MSG", std::ios::binary) << msgc::BuildCatalogue(Spec({"secret"}));
+    temp.Write("OUT/OUT.MSG", msgc::BuildCatalogue(Spec({"secret"})));
     EXPECT_STREQ(messages.Get(11), "out ");
 }
 
@@ -97,7 +97,7 @@ TEST_F(MessagesIncludeTest, ConversionsPickTheUnitLine) {
 
 TEST_F(MessagesIncludeTest, ExternalReadsCheckTheirSums) {
     std::string bytes = msgc::BuildCatalogue(Spec({"good", "damaged"}));
-    const uint32_t second = static_cast<uint8_t>(bytes[28]) | static_cast<uint8_t>(bytes[29]) << 8;
+    const uint32_t second = rt::LoadLe16(&bytes[28]);
     bytes[second] = static_cast<char>(bytes[second] ^ 0x01);
     const std::string path = WriteBytes("MSG/GB/EXT.MSG", bytes);
     EXPECT_EQ(messages.ReadExternal(path, 0), 4u);

@@ -5,6 +5,7 @@
 
 #include "catalogue_fixture.h"
 #include "foundation/messages.h"
+#include "platform/runtime/byte_order.h"
 
 namespace {
 
@@ -14,7 +15,11 @@ std::string Bytes(std::initializer_list<int> values) {
     return out;
 }
 
-std::string Le32(uint32_t v) { return Bytes({int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), int(v >> 24)}); }
+std::string Le32(uint32_t v) {
+    std::string out;
+    rt::AppendLe32(out, v);
+    return out;
+}
 
 using MessagesLoadTest = CatalogueTest;
 
@@ -85,7 +90,7 @@ TEST_F(MessagesLoadTest, WrittenCataloguesRoundTrip) {
 
 TEST_F(MessagesLoadTest, FlippedByteReadsAsFFRun) {
     std::string bytes = msgc::BuildCatalogue(Spec({"alpha", "bravo", "charlie"}));
-    const uint32_t second = static_cast<uint8_t>(bytes[28]) | static_cast<uint8_t>(bytes[29]) << 8;
+    const uint32_t second = rt::LoadLe16(&bytes[28]);
     bytes[second + 1] = static_cast<char>(bytes[second + 1] ^ 0x20);
     const std::string path = WriteBytes("BAD.MSG", bytes);
 
@@ -258,9 +263,7 @@ TEST_F(MessagesLoadTest, RedirectionLoopsAndEscapesAreRefused) {
     EXPECT_NE(self.Status, MSG_LOADED);
 
     // A target outside the program's data is not opened.
-    const std::string outside = root + "/OUT";
-    std::filesystem::create_directories(outside);
-    std::ofstream(outside + "/COMMON.MSG", std::ios::binary) << msgc::BuildCatalogue(Spec({"secret"}));
+    temp.Write("OUT/COMMON.MSG", msgc::BuildCatalogue(Spec({"secret"})));
     TMessages escape(WriteCatalogue("ESC/COMMON.MSG", {"%@[..\\..\\..\\OUT -1]"}), 0);
     EXPECT_NE(escape.Status, MSG_LOADED);
     EXPECT_STRNE(escape.Get(0), "secret");

@@ -1,13 +1,11 @@
 #include "foundation/msg_box.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "catalogue_fixture.h"
 #include "foundation/config.h"
 #include "foundation/messages.h"
 #include "foundation/numeric_key.h"
@@ -20,6 +18,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/ui_test_support.h"
+#include "working_folder_fixture.h"
 
 namespace {
 
@@ -40,15 +39,11 @@ struct Seen {
 };
 
 // The program folder is the working folder: "MSG", "SND" and "BMP" lie there.
-class MsgBoxTest : public CatalogueTest {
+class MsgBoxTest : public WorkingFolderTest {
 protected:
     void SetUp() override {
-        CatalogueTest::SetUp();
+        WorkingFolderTest::SetUp();
         ui::test::EnsureTestApplication();
-        ASSERT_NE(getcwd(savedCwd, sizeof savedCwd), nullptr);
-        ASSERT_EQ(chdir(Host("").c_str()), 0);
-        savedOptions = OptionFlags;
-        OptionFlags = 0;
         AppConfig.Set(CFG_LANGUAGE, "GB");
         WriteTexts("GB", {"Oui", "Non", "Ok!", "Annuler", "Ignorer", "Reessayer", "Abandon", "Missing picture %1",
                           "ERR", "WARN", "QUEST", "INFO"});
@@ -73,16 +68,9 @@ protected:
         ui::SetModalHook(nullptr);
         media::SetSoundRecorder(nullptr);
         AppConfig.Clear();
-        OptionFlags = savedOptions;
-        ASSERT_EQ(chdir(savedCwd), 0);
-        CatalogueTest::TearDown();
+        WorkingFolderTest::TearDown();
     }
 
-    void WriteKeyed(const std::string& relative, std::vector<std::string> texts) {
-        msgc::CatalogueSpec spec = Spec(std::move(texts), NumericKey);
-        spec.modulus = NumericKey;
-        WriteCatalogue(relative, spec);
-    }
     void WriteTexts(const std::string& language, std::vector<std::string> texts) {
         WriteKeyed("MSG/" + language + "/MSGBOX.MSG", std::move(texts));
     }
@@ -118,8 +106,6 @@ protected:
         return s;
     }
 
-    char savedCwd[4096] = {};
-    uint32_t savedOptions = 0;
     TWinBox* box = nullptr;
     Seen seen;
     std::function<void()> onOpen;

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +11,8 @@
 #include "platform/runtime/errors.h"
 #include "platform/runtime/paths.h"
 #include "platform/ui/system_box.h"
+#include "platform/ui/system_box_recorder.h"
+#include "support/temp_folder.h"
 
 // The caption SystemErrorBox shows for a code: the system's text without its line break.
 inline std::string SystemCaption(uint32_t code) {
@@ -25,30 +24,19 @@ inline std::string SystemCaption(uint32_t code) {
 class ProgramFolderTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orv_cfg_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = temp.Host();
+        ASSERT_FALSE(folder.empty());
         rt::SetProgramPath(folder + "/orvane.exe");
-        ui::SetSystemBoxHook([this](const ui::SystemBoxCall& box) {
-            boxes.push_back(box);
-            return ui::IDOK;
-        });
         AppConfig.Clear();
     }
 
-    void TearDown() override {
-        AppConfig.Clear();
-        ui::SetSystemBoxHook(nullptr);
-        std::filesystem::remove_all(folder);
-    }
+    void TearDown() override { AppConfig.Clear(); }
 
     // Writes the bytes as they stand (no line-end translation).
-    void WriteFile(const std::string& relative, const std::string& bytes) {
-        const std::filesystem::path path = std::filesystem::path(folder) / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
+    void WriteFile(const std::string& relative, const std::string& bytes) { temp.Write(relative, bytes); }
 
+    orv_test::TempFolder temp;
     std::string folder;  // host path
-    std::vector<ui::SystemBoxCall> boxes;
+    ui::test::SystemBoxRecorder boxRecorder;
+    std::vector<ui::SystemBoxCall>& boxes = boxRecorder.calls;
 };

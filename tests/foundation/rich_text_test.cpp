@@ -14,11 +14,10 @@ namespace {
 using ui::TCharAttributes;
 using ui::TFontStyles;
 
-class RichTextTest : public testing::Test {
+class RichTextTest : public ui::test::FormTest {
 protected:
     void SetUp() override {
-        ui::test::EnsureTestApplication();
-        form = new ui::TForm(nullptr);
+        FormTest::SetUp();
         edit = new ui::TRichEdit(form);
         edit->SetParent(form);
         // A font unlike the catalogue's defaults, so that every applied value shows.
@@ -26,7 +25,6 @@ protected:
         edit->Font().Size = 12;
         edit->Font().Color = ui::clRed;
     }
-    void TearDown() override { form->Free(); }
 
     // The text with its markup parsed by the catalogue, put into the edit and formatted.
     void Show(const std::string& marked) {
@@ -39,7 +37,6 @@ protected:
     TCharAttributes At(int position) const { return edit->AttributesAt(position); }
 
     TMessages catalogue{0};
-    ui::TForm* form = nullptr;
     ui::TRichEdit* edit = nullptr;
 };
 

@@ -1,28 +1,22 @@
 #include "foundation/sound.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "catalogue_fixture.h"
-#include "foundation/numeric_key.h"
 #include "foundation/options.h"
 #include "platform/media/wave_sound.h"
+#include "working_folder_fixture.h"
 
 namespace {
 
 // The program folder is also the working folder, where "SND" and "MSG" are looked up.
-class SoundTest : public CatalogueTest {
+class SoundTest : public WorkingFolderTest {
 protected:
     void SetUp() override {
-        CatalogueTest::SetUp();
-        ASSERT_NE(getcwd(savedCwd, sizeof savedCwd), nullptr);
-        ASSERT_EQ(chdir(Host("").c_str()), 0);
-        savedOptions = OptionFlags;
-        OptionFlags = 0;
+        WorkingFolderTest::SetUp();
         media::SetSoundRecorder([this](const media::SoundCall& call) {
             calls.push_back(call);
             return accept;
@@ -32,19 +26,11 @@ protected:
 
     void TearDown() override {
         media::SetSoundRecorder(nullptr);
-        OptionFlags = savedOptions;
-        ASSERT_EQ(chdir(savedCwd), 0);
-        CatalogueTest::TearDown();
+        WorkingFolderTest::TearDown();
     }
 
-    void WriteTable() {
-        msgc::CatalogueSpec spec = Spec({"Sound error", "Missing %1", "No such entry", "BEEP", "NOPE"}, NumericKey);
-        spec.modulus = NumericKey;
-        WriteCatalogue("MSG/SND.MSG", spec);
-    }
+    void WriteTable() { WriteKeyed("MSG/SND.MSG", {"Sound error", "Missing %1", "No such entry", "BEEP", "NOPE"}); }
 
-    char savedCwd[4096] = {};
-    uint32_t savedOptions = 0;
     bool accept = true;
     std::vector<media::SoundCall> calls;
 };

@@ -18,13 +18,15 @@ public:
         if (mkdtemp(pattern.data())) path_ = std::filesystem::canonical(pattern).string();
     }
     ~TempFolder() {
+        if (path_.empty()) return;
+        MakeRemovable();
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    // Host path of the folder, or of a name below it ("a/b.txt").
+    // Host path of the folder, or of a name below it ("a/b.txt"); empty when none could be made.
     std::string Host(const std::string& relative = "") const {
         return relative.empty() ? path_ : path_ + "/" + relative;
     }
@@ -47,8 +49,24 @@ public:
     void MakeDirs(const std::string& relative) const {
         std::filesystem::create_directories(Host(relative));
     }
+    bool Exists(const std::string& relative) const {
+        return std::filesystem::exists(Host(relative));
+    }
 
 private:
+    // Tests take write rights away from folders; give them back so removal reaches everything.
+    void MakeRemovable() const {
+        namespace fs = std::filesystem;
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        const auto options = fs::directory_options::skip_permission_denied;
+        for (fs::recursive_directory_iterator it(path_, options, ignored), end; !ignored && it != end;
+             it.increment(ignored)) {
+            if (it->is_directory(ignored) && !it->is_symlink(ignored))
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
+    }
+
     std::string path_;
 };
 

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/runtime/byte_order.h"
+
 namespace tools::bmp {
 namespace {
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24);
-}
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) { return rt::LoadLe32(&b[at]); }
 
 TEST(BmpWriter, OneBitFileHasTheExactLayout) {
     IndexedImage image{3, 2, {{0, 0, 0}, {255, 255, 255}}, {1, 0, 1, 0, 1, 0}};

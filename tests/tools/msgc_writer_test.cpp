@@ -8,20 +8,18 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "foundation/crypt.h"
+#include "platform/runtime/byte_order.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 
 namespace {
 
-uint32_t Le32At(const std::string& bytes, size_t at) {
-    return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
-           static_cast<uint8_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
-}
+uint32_t Le32At(const std::string& bytes, size_t at) { return rt::LoadLe32(&bytes[at]); }
 
 TEST(MsgcWriterTest, ParseSourceTable) {
     const struct {
@@ -98,11 +96,9 @@ TEST(MsgcWriterTest, ParseFormatsOnePerLine) {
 class MsgcCommandTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orv_msgc_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = temp.Host();
+        ASSERT_FALSE(folder.empty());
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     int Run(std::vector<std::string> args) {
         args.insert(args.begin(), ORV_MSGC_PATH);
@@ -116,15 +112,10 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    void Write(const std::string& name, const std::string& bytes) {
-        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
-    }
+    void Write(const std::string& name, const std::string& bytes) { temp.Write(name, bytes); }
+    std::string Read(const std::string& name) { return temp.Read(name); }
 
-    std::string Read(const std::string& name) {
-        std::ifstream in(folder + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
+    orv_test::TempFolder temp;
     std::string folder;
 };
 

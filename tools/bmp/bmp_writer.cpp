@@ -2,58 +2,34 @@
 
 #include <fstream>
 
+#include "platform/runtime/byte_order.h"
+#include "platform/ui/bmp_headers.h"
+
 namespace tools::bmp {
 
 namespace {
 
-constexpr uint32_t kFileHeaderSize = 14;
-constexpr uint32_t kInfoHeaderSize = 40;
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
+using rt::AppendLe16;
+using rt::AppendLe32;
+using ui::bmp::kInfoHeaderSize;
 
 bool SizesValid(int width, int height, size_t pixelCount, int maxSide = kMaxSide) {
     return width >= 1 && height >= 1 && width <= maxSide && height <= maxSide &&
            int64_t(width) * height <= kMaxPixels && pixelCount == size_t(width) * size_t(height);
 }
 
-size_t RowStride(int width, int bits) { return ((size_t(width) * bits + 31) / 32) * 4; }
-
-void PutInfoHeader(std::vector<uint8_t>& out, int width, int32_t height, int bits,
-                   uint32_t imageSize, uint32_t paletteSize) {
-    Put32(out, kInfoHeaderSize);
-    Put32(out, uint32_t(width));
-    Put32(out, uint32_t(height));
-    Put16(out, 1);
-    Put16(out, uint32_t(bits));
-    Put32(out, 0);
-    Put32(out, imageSize);
-    Put32(out, 0);
-    Put32(out, 0);
-    Put32(out, paletteSize);
-    Put32(out, 0);
-}
+size_t RowStride(int width, int bits) { return size_t(ui::bmp::RowStride(width, bits)); }
 
 std::vector<uint8_t> FileWithRows(int width, int height, int bits, const std::vector<Colour>& palette,
                                   const std::vector<std::vector<uint8_t>>& rows, RowOrder order) {
     size_t stride = RowStride(width, bits);
-    uint32_t offBits = kFileHeaderSize + kInfoHeaderSize + uint32_t(palette.size() * 4);
+    uint32_t offBits = ui::bmp::PixelsOffset(palette.size());
     uint32_t imageSize = uint32_t(stride * size_t(height));
     std::vector<uint8_t> out;
     out.reserve(offBits + imageSize);
-    out.push_back('B');
-    out.push_back('M');
-    Put32(out, offBits + imageSize);
-    Put32(out, 0);
-    Put32(out, offBits);
+    ui::bmp::AppendFileHeader(out, offBits, imageSize);
     int32_t storedHeight = order == RowOrder::TopDown ? -height : height;
-    PutInfoHeader(out, width, storedHeight, bits, imageSize, uint32_t(palette.size()));
+    ui::bmp::AppendInfoHeader(out, width, storedHeight, bits, imageSize, uint32_t(palette.size()));
     for (const Colour& c : palette) {
         out.push_back(c.Blue);
         out.push_back(c.Green);
@@ -114,19 +90,19 @@ std::vector<uint8_t> EncodeCursor(const RgbImage& image, Colour transparent, int
     constexpr uint32_t kDirectorySize = 6 + 16;
 
     std::vector<uint8_t> out;
-    Put16(out, 0);
-    Put16(out, 2);  // a cursor
-    Put16(out, 1);
+    AppendLe16(out, 0);
+    AppendLe16(out, 2);  // a cursor
+    AppendLe16(out, 1);
     out.push_back(uint8_t(image.Width == 256 ? 0 : image.Width));
     out.push_back(uint8_t(image.Height == 256 ? 0 : image.Height));
     out.push_back(0);
     out.push_back(0);
-    Put16(out, uint32_t(hotX));
-    Put16(out, uint32_t(hotY));
-    Put32(out, dibSize);
-    Put32(out, kDirectorySize);
+    AppendLe16(out, uint16_t(hotX));
+    AppendLe16(out, uint16_t(hotY));
+    AppendLe32(out, dibSize);
+    AppendLe32(out, kDirectorySize);
     // The picture's header counts the colour rows and the mask rows together.
-    PutInfoHeader(out, image.Width, 2 * image.Height, 32,
+    ui::bmp::AppendInfoHeader(out, image.Width, 2 * image.Height, 32,
                   uint32_t((colourStride + maskStride) * size_t(image.Height)), 0);
     for (int y = image.Height - 1; y >= 0; --y) {
         for (int x = 0; x < image.Width; ++x) {

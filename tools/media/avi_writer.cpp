@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/bmp_headers.h"
 #include "tools/media/riff_bytes.h"
 
 namespace mediatools {
@@ -82,18 +83,10 @@ void AppendVideoList(RiffBytes& out, const AviClip& clip, const Layout& layout) 
     AppendStreamHeader(out, "vids", "DIB ", 1, static_cast<uint32_t>(clip.framesPerSecond),
                        static_cast<uint32_t>(clip.frames.size()), layout.frameBytes, 0, clip.width, clip.height);
     out.Tag("strf");
-    out.U32(40);
-    out.U32(40);
-    out.U32(static_cast<uint32_t>(clip.width));
-    out.U32(static_cast<uint32_t>(clip.height));  // positive: bottom-up rows
-    out.U16(1);
-    out.U16(24);
-    out.U32(0);  // BI_RGB
-    out.U32(layout.frameBytes);
-    out.U32(0);
-    out.U32(0);
-    out.U32(0);
-    out.U32(0);
+    std::vector<uint8_t> format;
+    ui::bmp::AppendInfoHeader(format, clip.width, clip.height, 24, layout.frameBytes, 0);  // bottom-up rows
+    out.U32(static_cast<uint32_t>(format.size()));
+    out.Bytes(format);
     out.Patch32(size, static_cast<uint32_t>(out.Size() - start));
 }
 
@@ -107,13 +100,7 @@ void AppendAudioList(RiffBytes& out, const AviClip& clip, const Layout& layout) 
                        static_cast<uint32_t>(clip.audio.size() / static_cast<size_t>(clip.audioChannels)),
                        layout.audioChunkFrames * blockAlign, blockAlign, 0, 0);
     out.Tag("strf");
-    out.U32(16);
-    out.U16(1);  // PCM
-    out.U16(static_cast<uint16_t>(clip.audioChannels));
-    out.U32(static_cast<uint32_t>(clip.audioRate));
-    out.U32(static_cast<uint32_t>(clip.audioRate) * blockAlign);
-    out.U16(static_cast<uint16_t>(blockAlign));
-    out.U16(16);
+    out.PcmFormat(clip.audioChannels, clip.audioRate, 16);
     out.Patch32(size, static_cast<uint32_t>(out.Size() - start));
 }
 
@@ -211,6 +198,16 @@ std::vector<uint8_t> PatternFrame(int width, int height, int index) {
             rgb.push_back(c.b);
         }
     return rgb;
+}
+
+AviClip PatternClip(int width, int height, int frames) {
+    AviClip clip;
+    clip.width = width;
+    clip.height = height;
+    clip.framesPerSecond = 10;
+    for (int i = 0; i < frames && i < static_cast<int>(kMaxAviFrames); ++i)
+        clip.frames.push_back(PatternFrame(width, height, i));
+    return clip;
 }
 
 }  // namespace mediatools

@@ -30,6 +30,8 @@ std::vector<uint8_t> MakeAvi(const AviClip& clip);
 // A frame of the test pattern: four coloured quadrants whose colours depend on the frame
 // index, so every frame differs from its neighbours.
 std::vector<uint8_t> PatternFrame(int width, int height, int index);
+// A silent clip of that many pattern frames (at most kMaxAviFrames), ten a second.
+AviClip PatternClip(int width, int height, int frames);
 // The colour the pattern gives a pixel (R, G, B).
 struct Rgb {
     uint8_t r = 0, g = 0, b = 0;

@@ -33,13 +33,9 @@ int main(int argc, char** argv) {
         const mediatools::WavFormat format{Arg(argc, argv, 6, 1), Arg(argc, argv, 5, 22050), Arg(argc, argv, 7, 16)};
         bytes = mediatools::MakeWav(format, mediatools::MakeTone(format, Arg(argc, argv, 3, 300), Arg(argc, argv, 4, 440)));
     } else if (kind == "avi") {
-        mediatools::AviClip clip;
-        clip.width = Arg(argc, argv, 3, 160);
-        clip.height = Arg(argc, argv, 4, 120);
+        mediatools::AviClip clip =
+            mediatools::PatternClip(Arg(argc, argv, 3, 160), Arg(argc, argv, 4, 120), Arg(argc, argv, 5, 20));
         clip.framesPerSecond = Arg(argc, argv, 6, 10);
-        const int frames = Arg(argc, argv, 5, 20);
-        for (int i = 0; i < frames && i < static_cast<int>(mediatools::kMaxAviFrames); ++i)
-            clip.frames.push_back(mediatools::PatternFrame(clip.width, clip.height, i));
         bytes = mediatools::MakeAvi(clip);
     } else {
         return Usage();

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/runtime/byte_order.h"
+
 namespace mediatools {
 
 // Neither writer makes a file larger than this.
@@ -17,12 +19,18 @@ public:
     void Tag(const char (&fourcc)[5]) {
         bytes_.insert(bytes_.end(), fourcc, fourcc + 4);
     }
-    void U16(uint16_t v) {
-        bytes_.push_back(static_cast<uint8_t>(v & 0xFF));
-        bytes_.push_back(static_cast<uint8_t>(v >> 8));
-    }
-    void U32(uint32_t v) {
-        for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<uint8_t>((v >> shift) & 0xFF));
+    void U16(uint16_t v) { rt::AppendLe16(bytes_, v); }
+    void U32(uint32_t v) { rt::AppendLe32(bytes_, v); }
+    // Size and body of a format chunk for plain PCM, as both WAVE and AVI files store it.
+    void PcmFormat(int channels, int sampleRate, int bitsPerSample) {
+        const uint32_t blockAlign = static_cast<uint32_t>(channels * bitsPerSample / 8);
+        U32(16);
+        U16(1);  // PCM
+        U16(static_cast<uint16_t>(channels));
+        U32(static_cast<uint32_t>(sampleRate));
+        U32(static_cast<uint32_t>(sampleRate) * blockAlign);
+        U16(static_cast<uint16_t>(blockAlign));
+        U16(static_cast<uint16_t>(bitsPerSample));
     }
     void Bytes(std::span<const uint8_t> data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
     void PadEven() {
@@ -34,9 +42,7 @@ public:
         U32(0);
         return at;
     }
-    void Patch32(size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
-    }
+    void Patch32(size_t at, uint32_t v) { rt::StoreLe32(&bytes_[at], v); }
     size_t Size() const { return bytes_.size(); }
     std::vector<uint8_t> Take() { return std::move(bytes_); }
 

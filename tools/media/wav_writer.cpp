@@ -19,13 +19,7 @@ std::vector<uint8_t> MakeWav(const WavFormat& format, std::span<const uint8_t> p
     const size_t riffSize = out.Reserve32();
     out.Tag("WAVE");
     out.Tag("fmt ");
-    out.U32(16);
-    out.U16(1);
-    out.U16(static_cast<uint16_t>(format.channels));
-    out.U32(static_cast<uint32_t>(format.sampleRate));
-    out.U32(static_cast<uint32_t>(format.sampleRate) * blockAlign);
-    out.U16(static_cast<uint16_t>(blockAlign));
-    out.U16(static_cast<uint16_t>(format.bitsPerSample));
+    out.PcmFormat(format.channels, format.sampleRate, format.bitsPerSample);
     out.Tag("data");
     out.U32(static_cast<uint32_t>(pcm.size()));
     out.Bytes(pcm);

@@ -4,23 +4,15 @@
 #include <fstream>
 
 #include "foundation/crypt.h"
+#include "platform/runtime/byte_order.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/text_pieces.h"
 
 namespace msgc {
 namespace {
 
 constexpr uint32_t HeaderSize = 24;
 constexpr uint32_t FormatChunkId = 0xFFFF0001u;
-
-void Put16(std::string& out, uint32_t value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void Put32(std::string& out, uint32_t value) {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
 
 bool IsUtf8(std::string_view text) {
     size_t i = 0;
@@ -69,18 +61,18 @@ std::string BuildCatalogue(const CatalogueSpec& spec) {
         offsets.push_back(tableEnd + static_cast<uint32_t>(records.size()));
         records += spec.key != 0 ? PrepareScrambled(text, spec.key) : text;
         records += '\0';
-        Put32(records, spec.modulus != 0 ? HashText(text.c_str(), spec.modulus) : 0);
+        rt::AppendLe32(records, spec.modulus != 0 ? HashText(text.c_str(), spec.modulus) : 0);
     }
     offsets.push_back(tableEnd + static_cast<uint32_t>(records.size()));
 
     std::string out;
     out += static_cast<char>(spec.minor);
     out += static_cast<char>(spec.major);
-    Put16(out, HeaderSize);
-    Put32(out, static_cast<uint32_t>(spec.headerKey));
-    Put32(out, spec.stamp);
+    rt::AppendLe16(out, HeaderSize);
+    rt::AppendLe32(out, static_cast<uint32_t>(spec.headerKey));
+    rt::AppendLe32(out, spec.stamp);
     out.append(12, '\0');
-    for (uint32_t offset : offsets) Put32(out, offset);
+    for (uint32_t offset : offsets) rt::AppendLe32(out, offset);
     out += records;
     if (spec.formats) {
         // Each format ends in '#'; one more field, ended by a NUL, follows, and the reader
@@ -89,8 +81,8 @@ std::string BuildCatalogue(const CatalogueSpec& spec) {
         for (const std::string& format : *spec.formats) data += format + "#";
         data += '\0';
         if (spec.headerKey != 0) data = PrepareScrambled(data, spec.headerKey);
-        Put32(out, FormatChunkId);
-        Put32(out, static_cast<uint32_t>(data.size()));
+        rt::AppendLe32(out, FormatChunkId);
+        rt::AppendLe32(out, static_cast<uint32_t>(data.size()));
         out += data;
     }
     return out;
@@ -132,15 +124,7 @@ bool ParseSource(std::string_view source, std::vector<std::string>& texts, std::
 }
 
 std::vector<std::string> ParseFormats(std::string_view text) {
-    std::vector<std::string> formats;
-    while (!text.empty()) {
-        const size_t lf = text.find('\n');
-        std::string line(text.substr(0, lf));
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        formats.push_back(line);
-        text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-    }
-    return formats;
+    return rt::SplitLines(text);
 }
 
 bool WriteFileBytes(const std::string& hostPath, std::string_view bytes, std::string& error) {

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/media/wave_file.h"
+#include "platform/runtime/byte_order.h"
 
 namespace media::audio {
 namespace {
@@ -29,7 +30,7 @@ struct WaveVoice {
         const int c = wave.channels == 2 ? channel : 0;
         const size_t i = static_cast<size_t>(frame) * static_cast<size_t>(wave.channels) + static_cast<size_t>(c);
         if (wave.bitsPerSample == 8) return (static_cast<int32_t>(wave.data[i]) - 128) * 256;
-        return static_cast<int16_t>(wave.data[2 * i] | (wave.data[2 * i + 1] << 8));
+        return static_cast<int16_t>(rt::LoadLe16(&wave.data[2 * i]));
     }
 
     // Writes one device frame; false when the wave has ended.

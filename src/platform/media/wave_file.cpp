@@ -4,14 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/runtime/byte_order.h"
+
 namespace media {
 namespace {
-
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
@@ -20,17 +16,17 @@ constexpr int kMaxRate = 192000;
 
 bool ParseFormat(const uint8_t* p, uint32_t size, WaveSound& out, uint32_t& blockAlign) {
     if (size < 16) return false;
-    uint16_t tag = Le16(p);
+    uint16_t tag = rt::LoadLe16(p);
     if (tag == kFormatExtensible) {
         // The sub-format GUID starts with the plain format tag.
-        if (size < 40 || Le16(p + 24) != kFormatPcm) return false;
+        if (size < 40 || rt::LoadLe16(p + 24) != kFormatPcm) return false;
     } else if (tag != kFormatPcm) {
         return false;
     }
-    out.channels = Le16(p + 2);
-    uint32_t rate = Le32(p + 4);
-    blockAlign = Le16(p + 12);
-    out.bitsPerSample = Le16(p + 14);
+    out.channels = rt::LoadLe16(p + 2);
+    uint32_t rate = rt::LoadLe32(p + 4);
+    blockAlign = rt::LoadLe16(p + 12);
+    out.bitsPerSample = rt::LoadLe16(p + 14);
     if (out.channels != 1 && out.channels != 2) return false;
     if (out.bitsPerSample != 8 && out.bitsPerSample != 16) return false;
     if (rate < static_cast<uint32_t>(kMinRate) || rate > static_cast<uint32_t>(kMaxRate)) return false;
@@ -51,7 +47,7 @@ bool ParseWave(std::span<const uint8_t> bytes, WaveSound& out) {
     size_t pos = 12;
     while (n - pos >= 8) {
         const uint8_t* chunk = b + pos;
-        const uint32_t size = Le32(chunk + 4);
+        const uint32_t size = rt::LoadLe32(chunk + 4);
         const size_t body = pos + 8;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (size > n - body || !ParseFormat(b + body, size, out, blockAlign)) return false;

@@ -64,34 +64,14 @@ int64_t Transfer(IoOp op, int fd, void* buffer, size_t count, int64_t offset) {
 }
 
 bool HostFromWin(std::string_view winPath, std::string& host) {
-    host = HostPath(winPath);
-    if (!host.empty()) return true;
+    if (ResolveHost(winPath, host)) return true;
     errno = ENOENT;
-    SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
-}
-
-// A missing target folder is told apart from a missing source.
-bool HostEntryExists(const std::string& host) {
-    struct stat st;
-    return lstat(host.c_str(), &st) == 0;
 }
 
 }  // namespace
 
-int FileOpen(std::string_view winPath, unsigned flags) {
-    int access;
-    switch (flags & OF_READWRITE) {
-        case OF_READ: access = O_RDONLY; break;
-        case OF_WRITE: access = O_WRONLY; break;
-        case OF_READWRITE: access = O_RDWR; break;
-        default: return static_cast<int>(Fail(EINVAL));
-    }
-    int openFlags = access | O_CLOEXEC;
-    if (flags & OF_CREATE) openFlags |= O_CREAT;
-    if (flags & OF_TRUNCATE) openFlags |= O_TRUNC;
-    if (flags & OF_EXCL) openFlags |= O_CREAT | O_EXCL;
-    if (flags & OF_NOFOLLOW) openFlags |= O_NOFOLLOW;
+int OpenHostFile(std::string_view winPath, int openFlags) {
     std::string host;
     if (!HostFromWin(winPath, host)) return -1;
     int fd;
@@ -110,6 +90,22 @@ int FileOpen(std::string_view winPath, unsigned flags) {
         return static_cast<int>(Fail(EISDIR));
     }
     return fd;
+}
+
+int FileOpen(std::string_view winPath, unsigned flags) {
+    int access;
+    switch (flags & OF_READWRITE) {
+        case OF_READ: access = O_RDONLY; break;
+        case OF_WRITE: access = O_WRONLY; break;
+        case OF_READWRITE: access = O_RDWR; break;
+        default: return static_cast<int>(Fail(EINVAL));
+    }
+    int openFlags = access | O_CLOEXEC;
+    if (flags & OF_CREATE) openFlags |= O_CREAT;
+    if (flags & OF_TRUNCATE) openFlags |= O_TRUNC;
+    if (flags & OF_EXCL) openFlags |= O_CREAT | O_EXCL;
+    if (flags & OF_NOFOLLOW) openFlags |= O_NOFOLLOW;
+    return OpenHostFile(winPath, openFlags);
 }
 
 bool FileClose(int fd) {
@@ -189,6 +185,7 @@ bool FileRename(std::string_view fromWinPath, std::string_view toWinPath) {
         }
         err = errno;
     }
+    // A missing source is told apart from a missing target folder.
     SetLastErrorForPath(err, err == ENOENT && !HostEntryExists(from) ? from : to);
     errno = err;
     return false;

@@ -23,6 +23,14 @@ HiddenProvider& Hidden() {
     return provider;
 }
 
+// The host path and its status; false with the last error set when the name leads nowhere.
+bool StatNamed(std::string_view winPath, std::string& host, struct stat& st) {
+    host = HostPath(winPath);
+    if (!host.empty() && stat(host.c_str(), &st) == 0) return true;
+    SetLastErrorForPath(host.empty() ? ENOENT : errno, host);
+    return false;
+}
+
 mode_t CurrentUmask() {
     mode_t mask = umask(0);
     umask(mask);
@@ -32,12 +40,9 @@ mode_t CurrentUmask() {
 }  // namespace
 
 uint32_t GetFileAttributes(std::string_view winPath) {
-    std::string host = HostPath(winPath);
+    std::string host;
     struct stat st;
-    if (host.empty() || stat(host.c_str(), &st) != 0) {
-        SetLastErrorForPath(host.empty() ? ENOENT : errno, host);
-        return INVALID_FILE_ATTRIBUTES;
-    }
+    if (!StatNamed(winPath, host, st)) return INVALID_FILE_ATTRIBUTES;
     uint32_t attributes = 0;
     if (S_ISDIR(st.st_mode)) {
         attributes |= FILE_ATTRIBUTE_DIRECTORY;
@@ -49,12 +54,9 @@ uint32_t GetFileAttributes(std::string_view winPath) {
 }
 
 bool SetFileAttributes(std::string_view winPath, uint32_t attributes) {
-    std::string host = HostPath(winPath);
+    std::string host;
     struct stat st;
-    if (host.empty() || stat(host.c_str(), &st) != 0) {
-        SetLastErrorForPath(host.empty() ? ENOENT : errno, host);
-        return false;
-    }
+    if (!StatNamed(winPath, host, st)) return false;
     mode_t mode = st.st_mode & 07777;
     mode_t writeBits = S_IWUSR | S_IWGRP | S_IWOTH;
     mode_t wanted = mode;

@@ -30,11 +30,17 @@ bool MakeRange(uint64_t offset, uint64_t length, short type, struct flock& range
     return true;
 }
 
+// Retried when interrupted; a failure sets the last error and leaves errno as fcntl set it.
 int Control(int fd, int command, struct flock& range) {
     int result;
     do {
         result = fcntl(fd, command, &range);
     } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        int err = errno;
+        SetLastErrorFromErrno(err);
+        errno = err;
+    }
     return result;
 }
 
@@ -44,36 +50,23 @@ LockResult RangeLock(int fd, uint64_t offset, uint64_t length, bool exclusive) {
     struct flock range;
     if (!MakeRange(offset, length, exclusive ? F_WRLCK : F_RDLCK, range)) return LockResult::Failed;
     if (Control(fd, F_OFD_SETLK, range) == 0) return LockResult::Granted;
-    int err = errno;
-    if (err == EAGAIN || err == EACCES) {
+    if (errno == EAGAIN || errno == EACCES) {
         SetLastError(ERROR_LOCK_VIOLATION);
-        errno = err;
         return LockResult::Busy;
     }
-    SetLastErrorFromErrno(err);
-    errno = err;
     return LockResult::Failed;
 }
 
 bool RangeUnlock(int fd, uint64_t offset, uint64_t length) {
     struct flock range;
     if (!MakeRange(offset, length, F_UNLCK, range)) return false;
-    if (Control(fd, F_OFD_SETLK, range) == 0) return true;
-    int err = errno;
-    SetLastErrorFromErrno(err);
-    errno = err;
-    return false;
+    return Control(fd, F_OFD_SETLK, range) == 0;
 }
 
 bool RangeHeldByOther(int fd, uint64_t offset, uint64_t length) {
     struct flock range;
     if (!MakeRange(offset, length, F_WRLCK, range)) return false;
-    if (Control(fd, F_OFD_GETLK, range) != 0) {
-        int err = errno;
-        SetLastErrorFromErrno(err);
-        errno = err;
-        return false;
-    }
+    if (Control(fd, F_OFD_GETLK, range) != 0) return false;
     return range.l_type != F_UNLCK;
 }
 

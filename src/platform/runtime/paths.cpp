@@ -99,17 +99,9 @@ bool FindNoCase(const std::string& folder, const std::string& part, std::string&
     return any;
 }
 
-bool HostExists(const std::string& host) {
-    struct stat st;
-    return lstat(host.c_str(), &st) == 0;
-}
-
 bool StatHost(std::string_view winPath, struct stat& st) {
-    std::string host = HostPath(winPath);
-    if (host.empty()) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return false;
-    }
+    std::string host;
+    if (!ResolveHost(winPath, host)) return false;
     if (stat(host.c_str(), &st) != 0) {
         SetLastErrorForPath(errno, host);
         return false;
@@ -118,6 +110,18 @@ bool StatHost(std::string_view winPath, struct stat& st) {
 }
 
 }  // namespace
+
+bool ResolveHost(std::string_view winPath, std::string& host) {
+    host = HostPath(winPath);
+    if (!host.empty()) return true;
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+}
+
+bool HostEntryExists(const std::string& hostPath) {
+    struct stat st;
+    return lstat(hostPath.c_str(), &st) == 0;
+}
 
 std::string HostParent(const std::string& hostPath) {
     size_t slash = hostPath.find_last_of('/');
@@ -184,7 +188,7 @@ std::string HostPath(std::string_view winPath) {
     for (const std::string& part : parsed.parts) {
         if (lookingUp && part != "..") {
             std::string exact = JoinHost(host, part);
-            if (HostExists(exact)) {
+            if (HostEntryExists(exact)) {
                 host = exact;
                 continue;
             }
@@ -217,11 +221,8 @@ bool IsFolder(std::string_view winPath) {
 }
 
 bool MakeFolder(std::string_view winPath) {
-    std::string host = HostPath(winPath);
-    if (host.empty()) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return false;
-    }
+    std::string host;
+    if (!ResolveHost(winPath, host)) return false;
     if (mkdir(host.c_str(), 0777) != 0) {
         SetLastErrorForPath(errno, host);
         return false;
@@ -230,11 +231,8 @@ bool MakeFolder(std::string_view winPath) {
 }
 
 bool MakeFolders(std::string_view winFolder) {
-    std::string host = HostPath(winFolder);
-    if (host.empty()) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return false;
-    }
+    std::string host;
+    if (!ResolveHost(winFolder, host)) return false;
     // Existing components are already resolved, so each missing prefix is made as written.
     for (size_t slash = host.find('/', 1); ; slash = host.find('/', slash + 1)) {
         std::string prefix = host.substr(0, slash);

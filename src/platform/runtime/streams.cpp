@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,7 +7,6 @@
 #include "platform/runtime/errors.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/host_errors.h"
-#include "platform/runtime/paths.h"
 #include "platform/runtime/text_stream.h"
 
 namespace rt {
@@ -60,29 +58,8 @@ FILE* OpenStream(std::string_view winPath, const char* mode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::string host = HostPath(winPath);
-    if (host.empty()) {
-        errno = ENOENT;
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return nullptr;
-    }
-    int fd;
-    do {
-        fd = open(host.c_str(), parsed.openFlags | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        int err = errno;
-        SetLastErrorForPath(err, host);
-        errno = err;
-        return nullptr;
-    }
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
-        errno = EISDIR;
-        SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
-    }
+    int fd = OpenHostFile(winPath, parsed.openFlags | O_CLOEXEC);
+    if (fd < 0) return nullptr;
     FILE* stream = parsed.binary ? fdopen(fd, parsed.plain.c_str())
                                  : OpenTextStream(fd, parsed.plain.c_str(), parsed.append);
     if (!stream) {

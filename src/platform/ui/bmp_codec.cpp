@@ -4,6 +4,9 @@
 #include <bit>
 #include <unordered_map>
 
+#include "platform/runtime/byte_order.h"
+#include "platform/ui/bmp_headers.h"
+
 namespace ui::detail {
 
 namespace {
@@ -12,26 +15,13 @@ constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiRle8 = 1;
 constexpr uint32_t kBiRle4 = 2;
 constexpr uint32_t kBiBitfields = 3;
-constexpr uint32_t kFileHeaderSize = 14;
-constexpr uint32_t kInfoHeaderSize = 40;
+using bmp::kFileHeaderSize;
+using bmp::kInfoHeaderSize;
+using bmp::RowStride;
 // Bounds against hostile headers: a side of the largest size Windows paints, and a pixel
 // count whose raster stays within 256 MB.
 constexpr int64_t kMaxSide = 32767;
 constexpr int64_t kMaxPixels = int64_t(1) << 26;
-
-uint16_t U16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
-uint32_t U32(std::span<const uint8_t> b, size_t at) {
-    return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) |
-           (uint32_t(b[at + 3]) << 24);
-}
-
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
 
 int BitsOf(TPixelFormat format) {
     switch (format) {
@@ -44,8 +34,6 @@ int BitsOf(TPixelFormat format) {
     }
     return 24;
 }
-
-int64_t RowStride(int64_t width, int bits) { return ((width * bits + 31) / 32) * 4; }
 
 QRgb ToQRgb(TColor c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
 TColor FromQRgb(QRgb p) { return RGB(uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p))); }
@@ -168,8 +156,8 @@ bool DecodeRunLengths(std::span<const uint8_t> codes, unsigned bits, const Palet
 
 std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes) {
     if (bytes.size() < kFileHeaderSize + 12 || bytes[0] != 'B' || bytes[1] != 'M') return {};
-    uint32_t offBits = U32(bytes, 10);
-    uint32_t headerSize = U32(bytes, 14);
+    uint32_t offBits = rt::LoadLe32(&bytes[10]);
+    uint32_t headerSize = rt::LoadLe32(&bytes[14]);
     bool core = headerSize == 12;
     if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 &&
         headerSize != 124) {
@@ -181,17 +169,17 @@ std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes) {
     unsigned planes, bits;
     uint32_t compression = kBiRgb, colorsUsed = 0;
     if (core) {
-        width = U16(bytes, 18);
-        height = U16(bytes, 20);
-        planes = U16(bytes, 22);
-        bits = U16(bytes, 24);
+        width = rt::LoadLe16(&bytes[18]);
+        height = rt::LoadLe16(&bytes[20]);
+        planes = rt::LoadLe16(&bytes[22]);
+        bits = rt::LoadLe16(&bytes[24]);
     } else {
-        width = int32_t(U32(bytes, 18));
-        height = int32_t(U32(bytes, 22));
-        planes = U16(bytes, 26);
-        bits = U16(bytes, 28);
-        compression = U32(bytes, 30);
-        colorsUsed = U32(bytes, 46);
+        width = int32_t(rt::LoadLe32(&bytes[18]));
+        height = int32_t(rt::LoadLe32(&bytes[22]));
+        planes = rt::LoadLe16(&bytes[26]);
+        bits = rt::LoadLe16(&bytes[28]);
+        compression = rt::LoadLe32(&bytes[30]);
+        colorsUsed = rt::LoadLe32(&bytes[46]);
     }
     bool topDown = height < 0;
     height = topDown ? -height : height;
@@ -206,9 +194,9 @@ std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes) {
     if (compression == kBiBitfields && (bits == 16 || bits == 32)) {
         size_t masksAt = kFileHeaderSize + kInfoHeaderSize;
         if (bytes.size() < masksAt + 12) return {};
-        redMask = U32(bytes, masksAt);
-        greenMask = U32(bytes, masksAt + 4);
-        blueMask = U32(bytes, masksAt + 8);
+        redMask = rt::LoadLe32(&bytes[masksAt]);
+        greenMask = rt::LoadLe32(&bytes[masksAt + 4]);
+        blueMask = rt::LoadLe32(&bytes[masksAt + 8]);
         if (headerSize == kInfoHeaderSize) tableStart += 12;
     } else if (compression == kBiRle8 || compression == kBiRle4) {
         if (bits != (compression == kBiRle8 ? 8u : 4u) || topDown) return {};
@@ -276,7 +264,7 @@ std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes) {
                 }
                 case 24: dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]); break;
                 default: {
-                    uint32_t p = U32(std::span<const uint8_t>(src + 4 * x, 4), 0);
+                    uint32_t p = rt::LoadLe32(src + 4 * x);
                     dst[x] = qRgb(red.Read(p), green.Read(p), blue.Read(p));
                     break;
                 }
@@ -295,27 +283,13 @@ std::vector<uint8_t> EncodeBmp(const QImage& source, TPixelFormat format,
     std::vector<TColor> table = bits <= 8 ? PaletteFor(image, bits, palette) : std::vector<TColor>{};
     int64_t width = image.width(), height = image.height();
     int64_t stride = RowStride(width, bits);
-    uint32_t offBits = kFileHeaderSize + kInfoHeaderSize + uint32_t(table.size() * 4);
+    uint32_t offBits = bmp::PixelsOffset(table.size());
     uint32_t imageSize = uint32_t(stride * height);
 
     std::vector<uint8_t> out;
     out.reserve(offBits + imageSize);
-    out.push_back('B');
-    out.push_back('M');
-    Put32(out, offBits + imageSize);
-    Put32(out, 0);
-    Put32(out, offBits);
-    Put32(out, kInfoHeaderSize);
-    Put32(out, uint32_t(width));
-    Put32(out, uint32_t(height));
-    Put16(out, 1);
-    Put16(out, uint16_t(bits));
-    Put32(out, kBiRgb);
-    Put32(out, imageSize);
-    Put32(out, 0);
-    Put32(out, 0);
-    Put32(out, uint32_t(table.size()));
-    Put32(out, 0);
+    bmp::AppendFileHeader(out, offBits, imageSize);
+    bmp::AppendInfoHeader(out, int32_t(width), int32_t(height), bits, imageSize, uint32_t(table.size()));
     for (TColor c : table) {
         out.push_back(GetBValue(c));
         out.push_back(GetGValue(c));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/runtime/byte_order.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/paths.h"
@@ -52,12 +53,6 @@ bool ReadSmallFile(const std::string& path, std::vector<uint8_t>& bytes) {
     return ok;
 }
 
-uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) |
-           (uint32_t(b[at + 3]) << 24);
-}
-
 HCURSOR Keep(QImage image, int hotX, int hotY) {
     if (image.isNull()) return nullptr;
     hotX = std::clamp(hotX, 0, image.width() - 1);
@@ -69,27 +64,28 @@ HCURSOR Keep(QImage image, int hotX, int hotY) {
 
 // A .cur file: its first picture, with the hot spot of its first directory entry.
 HCURSOR CursorFromCur(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < 22 || U16(bytes, 0) != 0 || U16(bytes, 2) != 2 || U16(bytes, 4) == 0) {
+    if (bytes.size() < 22 || rt::LoadLe16(&bytes[0]) != 0 || rt::LoadLe16(&bytes[2]) != 2 ||
+        rt::LoadLe16(&bytes[4]) == 0) {
         return nullptr;
     }
     QImage image = QImage::fromData(bytes.data(), int(bytes.size()), "CUR");
     if (image.isNull()) image = QImage::fromData(bytes.data(), int(bytes.size()), "ICO");
-    return Keep(image, U16(bytes, 10), U16(bytes, 12));
+    return Keep(image, rt::LoadLe16(&bytes[10]), rt::LoadLe16(&bytes[12]));
 }
 
 // An animated cursor: a RIFF "ACON" whose "fram" list holds the frames as cursor files.
 HCURSOR CursorFromAni(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < 12 || U32(bytes, 0) != 0x46464952 /* RIFF */ ||
-        U32(bytes, 8) != 0x4E4F4341 /* ACON */) {
+    if (bytes.size() < 12 || rt::LoadLe32(&bytes[0]) != 0x46464952 /* RIFF */ ||
+        rt::LoadLe32(&bytes[8]) != 0x4E4F4341 /* ACON */) {
         return nullptr;
     }
     size_t at = 12;
     while (at + 8 <= bytes.size()) {
-        uint32_t id = U32(bytes, at);
-        uint32_t size = U32(bytes, at + 4);
+        uint32_t id = rt::LoadLe32(&bytes[at]);
+        uint32_t size = rt::LoadLe32(&bytes[at + 4]);
         size_t body = at + 8;
         if (size > bytes.size() - body) return nullptr;
-        if (id == 0x5453494C /* LIST */ && size >= 4 && U32(bytes, body) == 0x6D617266 /* fram */) {
+        if (id == 0x5453494C /* LIST */ && size >= 4 && rt::LoadLe32(&bytes[body]) == 0x6D617266 /* fram */) {
             at = body + 4;  // walk into the list: its first "icon" chunk is the first frame
             continue;
         }

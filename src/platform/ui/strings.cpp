@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include "platform/runtime/text_pieces.h"
+
 namespace ui {
 
 namespace {
@@ -60,16 +62,7 @@ std::string TStrings::Text() const {
 }
 
 void TStrings::SetText(const std::string& text) {
-    items_.clear();
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        size_t stop = end;
-        if (stop > start && text[stop - 1] == '\r') --stop;
-        items_.push_back(text.substr(start, stop - start));
-        start = end + 1;
-    }
+    items_ = rt::SplitLines(text);
     Changed();
 }
 

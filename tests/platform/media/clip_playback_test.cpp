@@ -7,7 +7,7 @@
 
 #include "platform/media/audio_output.h"
 #include "platform/media/dummy_audio.h"
-#include "platform/media/media_test_folder.h"
+#include "support/temp_folder.h"
 #include "tools/media/avi_writer.h"
 #include "tools/media/wav_writer.h"
 
@@ -20,20 +20,15 @@ using media::TMPNotifyValues;
 class ClipPlaybackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        mediatools::AviClip clip;
-        clip.width = 8;
-        clip.height = 6;
-        clip.framesPerSecond = 10;
-        for (int i = 0; i < 6; ++i) clip.frames.push_back(mediatools::PatternFrame(8, 6, i));
-        path_ = dir_.File("six.avi");
-        ASSERT_TRUE(mediatools::WriteBytes(path_, mediatools::MakeAvi(clip)));
+        path_ = dir_.Host("six.avi");
+        ASSERT_TRUE(mediatools::WriteBytes(path_, mediatools::MakeAvi(mediatools::PatternClip(8, 6, 6))));
         play_.OnFrame = [this](const media::VideoFrame& f) { shown_.push_back(f.index); };
         play_.OnNotice = [this](TMPNotifyValues v) { notices_.push_back(v); };
         ASSERT_TRUE(play_.Open(path_));
         shown_.clear();
     }
 
-    mediatest::TempFolder dir_;
+    orv_test::TempFolder dir_;
     std::string path_;
     ClipPlayback play_;
     std::vector<int> shown_;
@@ -152,8 +147,8 @@ TEST_F(ClipPlaybackTest, UnopenedOrFailedClipsDoNotPlay) {
     ClipPlayback p;
     std::vector<TMPNotifyValues> notices;
     p.OnNotice = [&](TMPNotifyValues v) { notices.push_back(v); };
-    EXPECT_FALSE(p.Open(dir_.File("missing.avi")));
-    const std::string sound = dir_.File("sound.avi");
+    EXPECT_FALSE(p.Open(dir_.Host("missing.avi")));
+    const std::string sound = dir_.Host("sound.avi");
     ASSERT_TRUE(mediatools::WriteBytes(sound, mediatools::MakeWav({1, 8000, 8}, mediatools::MakeTone({1, 8000, 8}, 50))));
     EXPECT_FALSE(p.Open(sound));
     EXPECT_EQ(p.State(), PlayState::NotReady);
@@ -162,21 +157,17 @@ TEST_F(ClipPlaybackTest, UnopenedOrFailedClipsDoNotPlay) {
     EXPECT_EQ(notices, (std::vector<TMPNotifyValues>{media::nvFailure}));
     EXPECT_EQ(p.State(), PlayState::NotReady);
     // A failed open closes what was open before.
-    EXPECT_FALSE(play_.Open(dir_.File("missing.avi")));
+    EXPECT_FALSE(play_.Open(dir_.Host("missing.avi")));
     EXPECT_FALSE(play_.IsOpen());
 }
 
 TEST_F(ClipPlaybackTest, TheSoundTrackGoesToTheAudioOutputOnlyWhilePlaying) {
     ASSERT_TRUE(mediatest::kDummyAudioDriver);
     ASSERT_TRUE(media::audio::Available());
-    mediatools::AviClip clip;
-    clip.width = 8;
-    clip.height = 6;
-    clip.framesPerSecond = 10;
-    for (int i = 0; i < 4; ++i) clip.frames.push_back(mediatools::PatternFrame(8, 6, i));
+    mediatools::AviClip clip = mediatools::PatternClip(8, 6, 4);
     clip.audioRate = 22050;
     clip.audio.assign(22050 * 4 / 10, 3000);
-    const std::string path = dir_.File("sound.avi");
+    const std::string path = dir_.Host("sound.avi");
     ASSERT_TRUE(mediatools::WriteBytes(path, mediatools::MakeAvi(clip)));
     ASSERT_TRUE(play_.Open(path));
 

@@ -9,12 +9,12 @@
 #include <QWidget>
 #include <vector>
 
-#include "platform/media/media_test_folder.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/ui_test_support.h"
+#include "support/temp_folder.h"
 #include "tools/media/avi_writer.h"
 #include "tools/media/wav_writer.h"
 
@@ -30,13 +30,9 @@ class MediaPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::test::EnsureTestApplication();
-        mediatools::AviClip clip;
-        clip.width = kWidth;
-        clip.height = kHeight;
-        clip.framesPerSecond = 10;
-        for (int i = 0; i < kFrames; ++i) clip.frames.push_back(mediatools::PatternFrame(kWidth, kHeight, i));
-        clipPath_ = dir_.File("clip.avi");
-        ASSERT_TRUE(mediatools::WriteBytes(clipPath_, mediatools::MakeAvi(clip)));
+        clipPath_ = dir_.Host("clip.avi");
+        const std::vector<uint8_t> avi = mediatools::MakeAvi(mediatools::PatternClip(kWidth, kHeight, kFrames));
+        ASSERT_TRUE(mediatools::WriteBytes(clipPath_, avi));
         form_ = new ui::TForm(ui::Application);
         form_->SetBounds(0, 0, 300, 200);
         player_ = new TMediaPlayer(form_);
@@ -75,7 +71,7 @@ protected:
         ui::Application->ProcessMessages();
     }
 
-    mediatest::TempFolder dir_;
+    orv_test::TempFolder dir_;
     std::string clipPath_;
     ui::TForm* form_ = nullptr;
     TMediaPlayer* player_ = nullptr;
@@ -92,12 +88,12 @@ TEST_F(MediaPlayerTest, OpenGivesTheClipsFrameSizeAndLength) {
 }
 
 TEST_F(MediaPlayerTest, OpenFailsCleanlyForMissingAndUndecodableFiles) {
-    const std::string sound = dir_.File("sound.avi");
+    const std::string sound = dir_.Host("sound.avi");
     ASSERT_TRUE(mediatools::WriteBytes(sound, mediatools::MakeWav({1, 8000, 8}, mediatools::MakeTone({1, 8000, 8}, 50))));
     const struct {
         std::string file;
         media::TMPError error;
-    } cases[] = {{dir_.File("missing.avi"), media::mpeFileNotFound}, {sound, media::mpeCannotPlay}, {"", media::mpeNoFileName}};
+    } cases[] = {{dir_.Host("missing.avi"), media::mpeFileNotFound}, {sound, media::mpeCannotPlay}, {"", media::mpeNoFileName}};
     for (const auto& c : cases) {
         ASSERT_TRUE(player_->Open());
         player_->SetFileName(c.file);
@@ -109,7 +105,7 @@ TEST_F(MediaPlayerTest, OpenFailsCleanlyForMissingAndUndecodableFiles) {
         player_->SetFileName(clipPath_);
     }
     // A command on a player with nothing open fails and says so through its notice.
-    player_->SetFileName(dir_.File("missing.avi"));
+    player_->SetFileName(dir_.Host("missing.avi"));
     player_->Open();
     player_->SetNotify(true);
     player_->Play();

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/media/media_test_folder.h"
+#include "support/temp_folder.h"
 #include "tools/media/avi_writer.h"
 #include "tools/media/wav_writer.h"
 
@@ -10,21 +10,13 @@ namespace {
 
 using mediatools::AviClip;
 using mediatools::PatternColour;
-using mediatools::PatternFrame;
 
 // An odd width makes the DIB rows padded, which a writer or decoder can get wrong.
 constexpr int kWidth = 33;
 constexpr int kHeight = 21;
 constexpr int kFrames = 6;
 
-AviClip PatternClip(int frames = kFrames) {
-    AviClip clip;
-    clip.width = kWidth;
-    clip.height = kHeight;
-    clip.framesPerSecond = 10;
-    for (int i = 0; i < frames; ++i) clip.frames.push_back(PatternFrame(kWidth, kHeight, i));
-    return clip;
-}
+AviClip PatternClip(int frames = kFrames) { return mediatools::PatternClip(kWidth, kHeight, frames); }
 
 // Empty when every pixel matches; else the first mismatch.
 std::string Mismatch(const media::VideoFrame& f, int index) {
@@ -42,11 +34,11 @@ std::string Mismatch(const media::VideoFrame& f, int index) {
 class VideoClipTest : public ::testing::Test {
 protected:
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        const std::string path = dir_.File(name);
+        const std::string path = dir_.Host(name);
         EXPECT_TRUE(mediatools::WriteBytes(path, bytes));
         return path;
     }
-    mediatest::TempFolder dir_;
+    orv_test::TempFolder dir_;
 };
 
 TEST_F(VideoClipTest, OpensAndDecodesEveryFrameExactly) {
@@ -84,13 +76,13 @@ TEST_F(VideoClipTest, SeeksBackwardsForwardsAndAfterTheEnd) {
 TEST_F(VideoClipTest, RefusesMissingAndUndecodableFiles) {
     const std::vector<uint8_t> good = mediatools::MakeAvi(PatternClip());
     const std::string bad[] = {
-        dir_.File("missing.avi"),
+        dir_.Host("missing.avi"),
         Write("text.avi", std::vector<uint8_t>(200, 'x')),
         Write("empty.avi", {}),
         Write("header.avi", std::vector<uint8_t>(good.begin(), good.begin() + 100)),
         Write("nopicture.avi", std::vector<uint8_t>(good.begin(), good.begin() + 400)),
         Write("sound.avi", mediatools::MakeWav({1, 8000, 8}, mediatools::MakeTone({1, 8000, 8}, 100))),
-        dir_.Path(),
+        dir_.Host(),
     };
     for (const auto& path : bad) {
         media::VideoClip clip;

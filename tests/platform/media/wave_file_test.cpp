@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/runtime/byte_order.h"
 #include "tools/media/wav_writer.h"
 
 namespace {
@@ -12,10 +13,7 @@ using mediatools::WavFormat;
 
 std::vector<uint8_t> Wav(WavFormat f, int ms) { return MakeWav(f, MakeTone(f, ms)); }
 
-void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    b[at] = static_cast<uint8_t>(v & 0xFF);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
+void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) { rt::StoreLe16(&b[at], v); }
 
 TEST(WaveFile, AcceptsEveryPlainPcmLayout) {
     const WavFormat formats[] = {{1, 8000, 8}, {2, 11025, 8}, {1, 22050, 16}, {2, 44100, 16}, {2, 48000, 16}};

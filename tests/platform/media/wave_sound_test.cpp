@@ -8,7 +8,7 @@
 
 #include "platform/media/audio_output.h"
 #include "platform/media/dummy_audio.h"
-#include "platform/media/media_test_folder.h"
+#include "support/temp_folder.h"
 #include "tools/media/wav_writer.h"
 
 namespace {
@@ -20,7 +20,7 @@ class WaveSoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(mediatest::kDummyAudioDriver);
-        ASSERT_FALSE(dir_.Path().empty());
+        ASSERT_FALSE(dir_.Host().empty());
         ASSERT_TRUE(audio::Available()) << "the dummy audio driver should open";
         shortTone_ = Write("short.wav", {2, 22050, 16}, 100);
         longTone_ = Write("long.wav", {1, 11025, 8}, 4000);
@@ -31,12 +31,12 @@ protected:
         SetSoundRecorder(nullptr);
     }
     std::string Write(const std::string& name, WavFormat f, int ms) {
-        const std::string path = dir_.File(name);
+        const std::string path = dir_.Host(name);
         EXPECT_TRUE(mediatools::WriteBytes(path, mediatools::MakeWav(f, mediatools::MakeTone(f, ms))));
         return path;
     }
     std::string WriteRaw(const std::string& name, std::vector<uint8_t> bytes) {
-        const std::string path = dir_.File(name);
+        const std::string path = dir_.Host(name);
         EXPECT_TRUE(mediatools::WriteBytes(path, bytes));
         return path;
     }
@@ -47,7 +47,7 @@ protected:
         return audio::SoundFramesConsumed() >= frames;
     }
 
-    mediatest::TempFolder dir_;
+    orv_test::TempFolder dir_;
     std::string shortTone_, longTone_, loopTone_;
 };
 
@@ -95,12 +95,12 @@ TEST_F(WaveSoundTest, NoStopLeavesThePlayingSoundAlone) {
 TEST_F(WaveSoundTest, UnplayableFilesFailWithoutDisturbingTheSound) {
     const std::vector<uint8_t> good = mediatools::MakeWav({1, 8000, 8}, mediatools::MakeTone({1, 8000, 8}, 50));
     const std::string bad[] = {
-        dir_.File("missing.wav"),
+        dir_.Host("missing.wav"),
         WriteRaw("text.wav", {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v', 'e', ' ', 'f', 'i', 'l', 'e'}),
         WriteRaw("empty.wav", {}),
         WriteRaw("cut.wav", std::vector<uint8_t>(good.begin(), good.begin() + 30)),
         WriteRaw("short-data.wav", std::vector<uint8_t>(good.begin(), good.end() - 5)),
-        dir_.Path(),
+        dir_.Host(),
     };
     ASSERT_TRUE(sndPlaySoundA(longTone_.c_str(), SND_ASYNC));
     for (const auto& path : bad) {

@@ -172,10 +172,7 @@ TEST(CanvasFill, FillsInsideTheBitmapWithTheBrush) {
     EXPECT_EQ(bitmap.Canvas()->GetPixel(2, 0), 3);
 }
 
-class CanvasText : public ::testing::Test {
-protected:
-    void SetUp() override { test::EnsureTestApplication(); }
-};
+using CanvasText = test::ApplicationTest;
 
 TEST_F(CanvasText, MetricsFollowTextAndFont) {
     TCanvas canvas;  // a control's canvas: metrics without a bitmap

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/runtime/process.h"
 #include "support/temp_folder.h"
@@ -72,7 +71,7 @@ TEST_F(Registry, NothingElseExistsAndNothingIsCreated) {
 TEST_F(Registry, FindExecutableNeedsAnExistingFileAndAnOpener) {
     orv_test::TempFolder folder;
     std::filesystem::path file = folder.Host("help.pdf");
-    std::ofstream(file) << "%PDF";
+    folder.Write("help.pdf", "%PDF");
     char result[260] = "stale";
     EXPECT_GT(FindExecutableA(file.string().c_str(), "C:\\", result), 32);
     EXPECT_STREQ(result, "/bin/true");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/runtime/byte_order.h"
 #include "platform/ui/cursors.h"
 #include "platform/ui/display.h"
 #include "platform/ui/screen_qt.h"
@@ -33,9 +34,7 @@ tools::bmp::RgbImage CursorPicture() {
     return image;
 }
 
-void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
+void PutLe32(std::vector<uint8_t>& out, uint32_t v) { rt::AppendLe32(out, v); }
 void PutTag(std::vector<uint8_t>& out, const char* tag) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(tag[i]));
 }

@@ -17,16 +17,13 @@
 namespace ui {
 namespace {
 
-class ControlsTest : public ::testing::Test {
+class ControlsTest : public test::FormTest {
 protected:
     void SetUp() override {
-        test::EnsureTestApplication();
-        form = new TForm(nullptr);
+        FormTest::SetUp();
         form->SetClientWidth(400);
         form->SetClientHeight(300);
     }
-    void TearDown() override { form->Free(); }
-    TForm* form = nullptr;
 };
 
 TEST_F(ControlsTest, AnEmptyImageGetsACanvasOfItsOwnSizeAndAutoSizeFollowsThePicture) {

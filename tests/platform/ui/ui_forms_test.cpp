@@ -11,10 +11,7 @@
 namespace ui {
 namespace {
 
-class FormsTest : public ::testing::Test {
-protected:
-    void SetUp() override { test::EnsureTestApplication(); }
-};
+using FormsTest = test::ApplicationTest;
 
 struct DialogFixture {
     TForm* form = new TForm(nullptr);

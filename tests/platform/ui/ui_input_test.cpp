@@ -23,15 +23,13 @@
 namespace ui {
 namespace {
 
-class InputTest : public ::testing::Test {
+class InputTest : public test::FormTest {
 protected:
     void SetUp() override {
-        test::EnsureTestApplication();
-        form = new TForm(nullptr);
+        FormTest::SetUp();
         form->SetClientWidth(300);
         form->SetClientHeight(200);
     }
-    void TearDown() override { form->Free(); }
 
     static void Mouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint at) {
         QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), button,
@@ -42,8 +40,6 @@ protected:
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
         QCoreApplication::sendEvent(w, &event);
     }
-
-    TForm* form = nullptr;
 };
 
 TEST_F(InputTest, MouseDownAndUpCarryButtonShiftAndPositionThenAReleaseInsideClicks) {

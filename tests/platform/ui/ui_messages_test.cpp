@@ -42,10 +42,7 @@ public:
     }
 };
 
-class MessagesTest : public ::testing::Test {
-protected:
-    void SetUp() override { test::EnsureTestApplication(); }
-};
+using MessagesTest = test::ApplicationTest;
 
 TEST_F(MessagesTest, SentMessagesRunTheHandlerInsideTheCallAndReEnterIt) {
     auto* form = new TLoggingForm(nullptr);

@@ -14,10 +14,7 @@
 namespace ui {
 namespace {
 
-class OwnershipTest : public ::testing::Test {
-protected:
-    void SetUp() override { test::EnsureTestApplication(); }
-};
+using OwnershipTest = test::ApplicationTest;
 
 struct FormWithPanel {
     TForm* form = new TForm(nullptr);

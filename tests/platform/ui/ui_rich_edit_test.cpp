@@ -12,18 +12,16 @@
 namespace ui {
 namespace {
 
-class RichEditTest : public ::testing::Test {
+class RichEditTest : public test::FormTest {
 protected:
     void SetUp() override {
-        test::EnsureTestApplication();
-        form = new TForm(nullptr);
+        FormTest::SetUp();
         edit = new TRichEdit(form);
         edit->SetParent(form);
         edit->Font().Name = "MS Sans Serif";
         edit->Font().Size = 8;
         edit->Font().Color = clBlack;
     }
-    void TearDown() override { form->Free(); }
 
     void Format(int start, int length, TColor color, TFontStyles style, const std::string& name, int size) {
         edit->SetSelStart(start);
@@ -34,7 +32,6 @@ protected:
         if (size != 0) edit->SelAttributes()->SetSize(size);
     }
 
-    TForm* form = nullptr;
     TRichEdit* edit = nullptr;
 };
 

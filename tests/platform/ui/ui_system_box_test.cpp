@@ -12,9 +12,8 @@
 namespace ui {
 namespace {
 
-class SystemBoxTest : public ::testing::Test {
+class SystemBoxTest : public test::ApplicationTest {
 protected:
-    void SetUp() override { test::EnsureTestApplication(); }
     void TearDown() override { SetSystemBoxHook(nullptr); }
 };
 

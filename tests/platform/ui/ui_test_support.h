@@ -2,6 +2,8 @@
 // platform with the manual clock, a scoped modal hook and lookups of a form's controls.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -25,6 +27,23 @@ inline void EnsureTestApplication() {
     }();
     (void)ready;
 }
+
+// A test that needs the application.
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureTestApplication(); }
+};
+
+// A test with one form of its own, freed with everything on it afterwards.
+class FormTest : public ApplicationTest {
+protected:
+    void SetUp() override {
+        ApplicationTest::SetUp();
+        form = new TForm(nullptr);
+    }
+    void TearDown() override { form->Free(); }
+    TForm* form = nullptr;
+};
 
 // Moves the manual clock, firing due timers; also inside a modal hook opened by a tick.
 inline void AdvanceClock(int64_t ms) { AdvanceTimers(ms); }

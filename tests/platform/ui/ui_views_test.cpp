@@ -16,15 +16,7 @@
 namespace ui {
 namespace {
 
-class ViewsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        test::EnsureTestApplication();
-        form = new TForm(nullptr);
-    }
-    void TearDown() override { form->Free(); }
-    TForm* form = nullptr;
-};
+using ViewsTest = test::FormTest;
 
 struct UserListFixture {
     TListView* list;

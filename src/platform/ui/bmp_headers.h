@@ -1,0 +1,48 @@
+// The two headers that open an uncompressed BMP file, shared by the picture codec and the
+// fixture writers. Free of Qt so tools/ can include it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/runtime/byte_order.h"
+
+namespace ui::bmp {
+
+constexpr uint32_t kFileHeaderSize = 14;
+constexpr uint32_t kInfoHeaderSize = 40;
+
+// Rows are padded to whole 32-bit words.
+constexpr int64_t RowStride(int64_t width, int bits) { return ((width * bits + 31) / 32) * 4; }
+
+// Where the pixels start behind both headers and a palette of this many entries.
+constexpr uint32_t PixelsOffset(size_t paletteEntries) {
+    return kFileHeaderSize + kInfoHeaderSize + uint32_t(paletteEntries * 4);
+}
+
+inline void AppendFileHeader(std::vector<uint8_t>& out, uint32_t pixelsOffset, uint32_t imageSize) {
+    out.push_back('B');
+    out.push_back('M');
+    rt::AppendLe32(out, pixelsOffset + imageSize);
+    rt::AppendLe32(out, 0);
+    rt::AppendLe32(out, pixelsOffset);
+}
+
+// An uncompressed picture; a negative height stores the rows top-down.
+inline void AppendInfoHeader(std::vector<uint8_t>& out, int32_t width, int32_t height, int bits,
+                             uint32_t imageSize, uint32_t paletteEntries) {
+    rt::AppendLe32(out, kInfoHeaderSize);
+    rt::AppendLe32(out, uint32_t(width));
+    rt::AppendLe32(out, uint32_t(height));
+    rt::AppendLe16(out, 1);
+    rt::AppendLe16(out, uint16_t(bits));
+    rt::AppendLe32(out, 0);
+    rt::AppendLe32(out, imageSize);
+    rt::AppendLe32(out, 0);
+    rt::AppendLe32(out, 0);
+    rt::AppendLe32(out, paletteEntries);
+    rt::AppendLe32(out, 0);
+}
+
+}  // namespace ui::bmp
