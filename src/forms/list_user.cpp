@@ -1,17 +1,21 @@
 #include "forms/list_user.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "forms/folder_path.h"
-#include "forms/user_status.h"
 #include "foundation/config.h"
 #include "foundation/messages.h"
 #include "foundation/name_table.h"
 #include "foundation/options.h"
 #include "foundation/product.h"
 #include "records/record_files.h"
+#include "records/record_paths.h"
+#include "records/user_log.h"
 
 TUsrList* UsrList = nullptr;
 
@@ -37,9 +41,23 @@ int CompareText(std::string_view a, std::string_view b) {
     return static_cast<int>(a.size()) - static_cast<int>(b.size());
 }
 
-std::string DisplayName(const StoredUser& user) {
-    if ((OptionFlags & OPT_DEBUG) == 0) return user.Name();
-    return user.Name() + " (grp:" + std::to_string(user.GroupId()) + " - id:" + std::to_string(user.UserId()) + ")";
+std::string DisplayName(const UserRecord& user) {
+    std::string name(user.NameText());
+    if ((OptionFlags & OPT_DEBUG) == 0) return name;
+    return name + " (grp:" + std::to_string(user.GroupId) + " - id:" + std::to_string(user.UserId) + ")";
+}
+
+// The step the user has reached: his current one, or the next once his current question has
+// reached the step's question count in his score file. Nothing when that file cannot be read.
+std::optional<int> ReachedStep(const std::string& dataFolder, const UserRecord& user) {
+    const auto log = std::make_unique<UserLog>();
+    if (!log->ReadScore(ScoreFilePath(dataFolder, user.UserId, user.GroupId), user.QuestionTotal)) {
+        return std::nullopt;
+    }
+    // The score file counts the questions of the first steps only; any other step is shown
+    // as the record holds it.
+    if (user.Step < 1 || user.Step > UserLogSteps) return user.Step;
+    return user.Question >= log->StepQuestionCount(user.Step) ? user.Step + 1 : user.Step;
 }
 
 }  // namespace
@@ -59,8 +77,13 @@ TUsrList::TUsrList(ui::TComponent* owner) : ui::TForm(owner) {
 }
 
 void TUsrList::BuildLayout() {
+    ImageList = new ui::TImageList(this);
+    ImageList->SetName("ImageList");
+    AddListIcons(*ImageList);
+
     DCOutHeader = new ui::THeaderBar(this);
     DCOutHeader->SetName("DCOutHeader");
+    DCOutHeader->SetImages(ImageList);
     DCOutHeader->SetHeight(32);
     DCOutHeader->SetAlign(ui::alTop);
     DCOutHeader->SetParent(this);
@@ -83,6 +106,7 @@ void TUsrList::BuildLayout() {
     TreeView->SetReadOnly(true);
     TreeView->SetRowSelect(true);
     TreeView->SetSortType(ui::stText);
+    TreeView->SetImages(ImageList);
     TreeView->SetAlign(ui::alClient);
     TreeView->SetParent(hpFolderList);
     TreeView->OnClick = [this](ui::TObject* sender) { TreeViewClick(sender); };
@@ -125,6 +149,7 @@ void TUsrList::BuildLayout() {
     ListView->SetViewStyle(ui::vsReport);
     ListView->SetRowSelect(true);
     ListView->SetReadOnly(true);
+    ListView->SetSmallImages(ImageList);
     for (int width : {20, 20, 20, 200, 100}) ListView->Columns()->Add()->SetWidth(width);
     ListView->SetAlign(ui::alClient);
     ListView->SetParent(pnlUsers);
@@ -179,15 +204,17 @@ void TUsrList::FillGroups() {
 
     GroupFile->SetKey(SK_ID);
     // The record length is checked so that a read never runs past the record buffer.
-    if (GroupFile->Open(GroupFilePath(), ISM_INOUT, GROUP_RECORD_LENGTH) < 0) return;
-    StoredGroup group = BlankStoredGroup();
+    if (GroupFile->Open(GroupFilePath(), ISM_INOUT, static_cast<int>(GroupRecordSize)) < 0) return;
+    std::array<uint8_t, GroupRecordSize> bytes{};
+    EncodeGroupRecord(BlankGroupRecord(), bytes);
     bool added = false;
-    GroupFile->Start(0, group.Bytes.data(), ISR_GTEQ);
-    for (int read = GroupFile->Read(group.Bytes.data(), ISR_GTEQ); read >= 0;
-         read = GroupFile->Read(group.Bytes.data(), ISR_NEXT)) {
+    GroupFile->Start(0, bytes.data(), ISR_GTEQ);
+    for (int read = GroupFile->Read(bytes.data(), ISR_GTEQ); read >= 0;
+         read = GroupFile->Read(bytes.data(), ISR_NEXT)) {
+        const GroupRecord group = DecodeGroupRecord(bytes);
         // Only numbers the tag can carry are offered.
-        if (!IsListedNumber(group.GroupId())) continue;
-        ui::TTreeNode* node = nodes->AddChildObject(root, group.Name(), group.GroupId());
+        if (!IsListedNumber(group.GroupId)) continue;
+        ui::TTreeNode* node = nodes->AddChildObject(root, std::string(group.NameText()), group.GroupId);
         node->SetImageIndex(LI_GROUP);
         node->SetSelectedIndex(LI_GROUP);
         node->SetStateIndex(-1);
@@ -208,23 +235,26 @@ void TUsrList::FillUsers(ui::TTreeNode* node) {
     if (UserFile == nullptr) return;
 
     UserFile->SetKey(SK_GROUP_ID);
-    if (UserFile->Open(UserFilePath(), ISM_INOUT, USER_RECORD_LENGTH) < 0) return;
-    StoredUser user = BlankStoredUser();
-    user.SetNumbers(groupId, 1);
-    UserFile->Start(0, user.Bytes.data(), ISR_GTEQ);
-    if (UserFile->Read(user.Bytes.data(), ISR_GTEQ) < 0) return;
+    if (UserFile->Open(UserFilePath(), ISM_INOUT, static_cast<int>(UserRecordSize)) < 0) return;
+    // The blank record names user 1: the lookup starts at the group's first user.
+    UserRecord first = BlankUserRecord();
+    first.GroupId = groupId;
+    std::array<uint8_t, UserRecordSize> bytes{};
+    EncodeUserRecord(first, bytes);
+    UserFile->Start(0, bytes.data(), ISR_GTEQ);
+    if (UserFile->Read(bytes.data(), ISR_GTEQ) < 0) return;
     int count = 0;
-    while (user.GroupId() == groupId) {
-        if (IsListedNumber(user.UserId())) {
+    for (UserRecord user = DecodeUserRecord(bytes); user.GroupId == groupId; user = DecodeUserRecord(bytes)) {
+        if (IsListedNumber(user.UserId)) {
             AddUserItem(user);
             ++count;
         }
-        if (UserFile->Read(user.Bytes.data(), ISR_NEXT) < 0) break;
+        if (UserFile->Read(bytes.data(), ISR_NEXT) < 0) break;
     }
     lblUsers->SetCaption(std::to_string(count));
 }
 
-void TUsrList::AddUserItem(const StoredUser& user) {
+void TUsrList::AddUserItem(const UserRecord& user) {
     const std::string status = StatusText(user);
     ui::TListItem* item = ListView->Items()->Add();
     item->SetCaption("");
@@ -234,17 +264,16 @@ void TUsrList::AddUserItem(const StoredUser& user) {
     sub->Add(DisplayName(user));
     sub->Add(status);
     item->SetImageIndex(status == CommonText(43) ? LI_NEW_USER : LI_USER);
-    item->SetSubItemImages(0, user.OptionsAllowed() ? LI_OPTIONS : -1);
-    item->SetSubItemImages(1, user.Password().empty() ? -1 : LI_PASSWORD);
+    item->SetSubItemImages(0, user.OptionsAllowed != 0 ? LI_OPTIONS : -1);
+    item->SetSubItemImages(1, user.PasswordText().empty() ? -1 : LI_PASSWORD);
     // Set last: with the list's sort type, new data puts the item in the chosen order.
-    item->SetData(user.UserId());
+    item->SetData(user.UserId);
 }
 
-std::string TUsrList::StatusText(const StoredUser& user) const {
-    if (user.RunState() == -1) return CommonText(43);
-    if (user.RunState() == 0 || UserFile == nullptr) return "";
-    const std::optional<int> step =
-        ReachedStep(ScoreFilePathOf(UserFile->Dir, user.UserId(), user.GroupId()), user);
+std::string TUsrList::StatusText(const UserRecord& user) const {
+    if (user.RunState == RUN_NONE) return CommonText(43);
+    if (user.RunState == RUN_SET_UP || UserFile == nullptr) return "";
+    const std::optional<int> step = ReachedStep(UserFile->Dir, user);
     if (!step) return "";
     return CommonMessages != nullptr ? CommonMessages->Get(44, {*step}) : "";
 }

@@ -2,30 +2,19 @@
 // their status, and the login sequence that admits one of them to a training run.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-#include "forms/stored_records.h"
+#include "forms/list_icons.h"
 #include "platform/ui/form.h"
 #include "platform/ui/header_panels.h"
+#include "platform/ui/image_list.h"
 #include "platform/ui/label.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/status_bar.h"
 #include "platform/ui/tree_view.h"
-
-namespace ui {
-class TImageList;
-}
-
-// Pictures of the list's image list.
-enum ListIcon : int {
-    LI_PRODUCT = 13,
-    LI_GROUP = 24,
-    LI_USER = 25,
-    LI_NEW_USER = 26,
-    LI_PASSWORD = 27,
-    LI_OPTIONS = 28,
-};
+#include "records/training_records.h"
 
 // Columns of the user list: three icon columns, then the name and the status.
 inline constexpr int NameColumn = 3;
@@ -33,6 +22,11 @@ inline constexpr int StatusColumn = 4;
 
 // The Tag while no run is open.
 inline constexpr int NoRunTag = -1;
+
+// Group and user numbers the Tag can carry (8 bits each, 0 never offered).
+inline constexpr int32_t FirstListedNumber = 1;
+inline constexpr int32_t LastListedNumber = 255;
+inline bool IsListedNumber(int32_t number) { return number >= FirstListedNumber && number <= LastListedNumber; }
 
 class TUsrList : public ui::TForm {
 public:
@@ -66,21 +60,20 @@ public:
     ui::TLabel* lblUsers;
     ui::TListView* ListView;
     ui::TStatusBar* StatusBar;
-    // Not made yet: the platform's image list cannot be included outside the platform layer.
-    // The nodes and items carry their picture indices already.
-    ui::TImageList* ImageList = nullptr;
+    // Pictures of the tree, the list and the header.
+    ui::TImageList* ImageList;
 
     // Receives WM_STARTSESSION after a login.
     ui::HWND MainWnd = nullptr;
 
 private:
     void BuildLayout();
-    void AddUserItem(const StoredUser& user);
-    std::string StatusText(const StoredUser& user) const;
-    // Steps 4 and 5 of the login: the group's and the user's INI files into AppConfig.
+    void AddUserItem(const UserRecord& user);
+    std::string StatusText(const UserRecord& user) const;
+    // The group's and the user's INI files into AppConfig.
     void ApplyUserSettings(int group, int user);
-    bool ConfirmIdentity(const StoredUser& user);
-    bool CheckPassword(const StoredUser& user);
+    bool ConfirmIdentity(const UserRecord& user);
+    bool CheckPassword(const UserRecord& user);
 };
 
 extern TUsrList* UsrList;

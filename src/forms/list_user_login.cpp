@@ -7,12 +7,14 @@
 #include "forms/list_user.h"
 #include "forms/pass.h"
 #include "forms/session_message.h"
+#include "forms/stored_records.h"
 #include "foundation/config.h"
 #include "foundation/ini_file.h"
 #include "foundation/messages.h"
 #include "foundation/msg_box.h"
 #include "foundation/name_table.h"
 #include "foundation/options.h"
+#include "records/record_access.h"
 #include "records/record_files.h"
 
 namespace {
@@ -36,22 +38,22 @@ void TUsrList::ListViewClick(ui::TObject*) {
     ui::TListItem* item = ListView->Selected();
     if (item == nullptr || UserFile == nullptr) return;
 
-    StoredUser user = BlankStoredUser();
-    user.SetNumbers(lblGroup->Tag(), static_cast<int32_t>(item->Data()));
-    UserFile->SetKey(SK_GROUP_ID);
-    if (UserFile->Start(0, user.Bytes.data(), ISR_EQUAL) < 0 || UserFile->Read(user.Bytes.data(), ISR_EQUAL) < 0) {
+    UserRecord user = BlankUserRecord();
+    user.GroupId = lblGroup->Tag();
+    user.UserId = static_cast<int32_t>(item->Data());
+    if (!ReadUserRecord(*UserFile, user)) {
         const std::string text = UserFile->ErrorText("%s", UserFile->FullPath.c_str());
-        ShowBox(text, "<" + user.Name() + ">", BB_OK, BI_ERROR);
+        ShowBox(text, "<" + std::string(user.NameText()) + ">", BB_OK, BI_ERROR);
         return;
     }
     // The tag carries both numbers in 8 bits; a record beyond that would start another run.
-    if (!IsListedNumber(user.GroupId()) || !IsListedNumber(user.UserId())) return;
+    if (!IsListedNumber(user.GroupId) || !IsListedNumber(user.UserId)) return;
 
-    ApplyUserSettings(user.GroupId(), user.UserId());
+    ApplyUserSettings(user.GroupId, user.UserId);
     if (!ConfirmIdentity(user)) return;
     if (!CheckPassword(user)) return;
 
-    SetTag(user.GroupId() * 256 + user.UserId());
+    SetTag(user.GroupId * 256 + user.UserId);
     Close();
     ui::SendNotifyMessageA(MainWnd, WM_STARTSESSION, 0, 0);
 }
@@ -71,16 +73,17 @@ void TUsrList::ApplyUserSettings(int group, int user) {
     if ((OptionFlags & OPT_DEBUG) != 0) ShowBox(debugText, CommonText(76), BB_OK, BI_INFORMATION);
 }
 
-bool TUsrList::ConfirmIdentity(const StoredUser& user) {
+bool TUsrList::ConfirmIdentity(const UserRecord& user) {
     if (*AppConfig.Get(CFG_CHECKID) != '\0') {
-        return EditView != nullptr && EditView->ConfirmUser(user) == ui::mrYes;
+        const StoredUser confirmed = StoredUserOf(user);
+        return EditView != nullptr && EditView->ConfirmUser(confirmed) == ui::mrYes;
     }
-    const std::string text = CommonMessages != nullptr ? CommonMessages->Get(45, {user.Name()}) : "";
+    const std::string text = CommonMessages != nullptr ? CommonMessages->Get(45, {user.NameText()}) : "";
     return ShowBox(text, lblGroup->Caption(), BB_YES_NO, BI_QUESTION) == ui::mrYes;
 }
 
-bool TUsrList::CheckPassword(const StoredUser& user) {
-    const std::string stored = user.Password();
+bool TUsrList::CheckPassword(const UserRecord& user) {
+    const std::string stored(user.PasswordText());
     if (stored.empty()) return true;
     if (Passwd == nullptr) return false;
     Passwd->StoredPassword = stored;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "forms/user_status.h"
 #include "login_fixture.h"
+#include "records/record_paths.h"
 
 namespace {
 
@@ -129,14 +129,14 @@ TEST_F(ListUserFill, StatusAndIconsFollowTheRecordAndTheScoreFile) {
     BuildFiles(
         "G 1 Alpha\nU 1 1 NEWBIE\nU 1 2 READY secret\nU 1 3 MIDWAY\nU 1 4 DONE\nU 1 5 NOSCORE\n"
         "U 1 6 TOOMANY\nU 1 7 SHORT\nU 1 8 LATER\n");
-    PatchUser(1, 1, [](StoredUser& r) { PutInt32(r, StoredUser::RunStateAt, -1); });
-    PatchUser(1, 2, [](StoredUser& r) { r.Bytes[StoredUser::OptionsAllowedAt] = 1; });
+    PatchUser(1, 1, [](UserRecord& r) { r.RunState = RUN_NONE; });
+    PatchUser(1, 2, [](UserRecord& r) { r.OptionsAllowed = 1; });
     auto inRun = [](int32_t step, int32_t question, int32_t total) {
-        return [=](StoredUser& r) {
-            PutInt32(r, StoredUser::RunStateAt, 1);
-            PutInt32(r, StoredUser::StepAt, step);
-            PutInt32(r, StoredUser::QuestionAt, question);
-            PutInt32(r, StoredUser::QuestionTotalAt, total);
+        return [=](UserRecord& r) {
+            r.RunState = RUN_IN_PROGRESS;
+            r.Step = step;
+            r.Question = question;
+            r.QuestionTotal = total;
         };
     };
     PatchUser(1, 3, inRun(1, 2, 5));
@@ -166,6 +166,58 @@ TEST_F(ListUserFill, StatusAndIconsFollowTheRecordAndTheScoreFile) {
     EXPECT_EQ(ready->SubItems()->Strings(0), "");
 }
 
+// The picture at an index of the list's image list, pixel by pixel; empty when there is none.
+std::vector<ui::TColor> PicturePixels(const ui::TImageList& images, int index) {
+    ui::TBitmap bitmap;
+    std::vector<ui::TColor> pixels;
+    if (!images.GetBitmap(index, &bitmap)) return pixels;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x) pixels.push_back(bitmap.Canvas()->GetPixel(x, y));
+    return pixels;
+}
+
+TEST_F(ListUserFill, TreeListAndHeaderShowPicturesOfTheirOwnImageList) {
+    BuildFiles("G 1 Alpha\nU 1 1 ANN secret\nU 1 2 BOB\n");
+    PatchUser(1, 1, [](UserRecord& r) {
+        r.RunState = RUN_NONE;
+        r.OptionsAllowed = 1;
+    });
+    Show();
+    ui::TImageList* images = UsrList->ImageList;
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(UsrList->TreeView->Images(), images);
+    EXPECT_EQ(UsrList->ListView->SmallImages(), images);
+    EXPECT_EQ(UsrList->DCOutHeader->Images(), images);
+
+    const ui::TTreeNodes* nodes = UsrList->TreeView->Items();
+    ASSERT_EQ(nodes->Count(), 2);
+    EXPECT_EQ(nodes->Item(0)->ImageIndex(), LI_PRODUCT);
+    EXPECT_EQ(nodes->Item(1)->ImageIndex(), LI_GROUP);
+    EXPECT_EQ(nodes->Item(1)->SelectedIndex(), LI_GROUP);
+    ui::TListItem* ann = ItemNamed("ANN");
+    ui::TListItem* bob = ItemNamed("BOB");
+    ASSERT_NE(ann, nullptr);
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ((std::vector<int>{ann->ImageIndex(), ann->SubItemImages(0), ann->SubItemImages(1)}),
+              (std::vector<int>{LI_NEW_USER, LI_OPTIONS, LI_PASSWORD}));
+    EXPECT_EQ((std::vector<int>{bob->ImageIndex(), bob->SubItemImages(0), bob->SubItemImages(1)}),
+              (std::vector<int>{LI_USER, -1, -1}));
+
+    // Every index in use holds a 16-pixel picture of its own, unlike the filler of unused ones.
+    const std::vector<ui::TColor> filler = PicturePixels(*images, 0);
+    ASSERT_EQ(filler.size(), 16u * 16u);
+    std::vector<std::vector<ui::TColor>> pictures;
+    for (int index : {LI_PRODUCT, LI_GROUP, LI_USER, LI_NEW_USER, LI_PASSWORD, LI_OPTIONS}) {
+        SCOPED_TRACE(index);
+        std::vector<ui::TColor> picture = PicturePixels(*images, index);
+        ASSERT_EQ(picture.size(), filler.size());
+        EXPECT_NE(picture, filler);
+        for (const std::vector<ui::TColor>& other : pictures) EXPECT_NE(picture, other);
+        pictures.push_back(std::move(picture));
+    }
+    EXPECT_EQ(images->Count(), LI_OPTIONS + 1);
+}
+
 TEST_F(ListUserFill, DebugOptionShowsTheNumbers) {
     OptionFlags = OPT_DEBUG;
     BuildFiles("G 2 Bravo\nU 2 7 Smith\n");
@@ -176,8 +228,8 @@ TEST_F(ListUserFill, DebugOptionShowsTheNumbers) {
 
 TEST_F(ListUserFill, ColumnClicksSortDescendingThenAscendingAndSurviveARefill) {
     BuildFiles("G 1 Alpha\nU 1 1 bob\nU 1 2 ANN\nU 1 3 Carl\nU 1 4 DAN\n");
-    PatchUser(1, 1, [](StoredUser& r) { PutInt32(r, StoredUser::RunStateAt, -1); });
-    PatchUser(1, 4, [](StoredUser& r) { PutInt32(r, StoredUser::RunStateAt, -1); });
+    PatchUser(1, 1, [](UserRecord& r) { r.RunState = RUN_NONE; });
+    PatchUser(1, 4, [](UserRecord& r) { r.RunState = RUN_NONE; });
     Show();
     const Strings fileOrder{"bob", "ANN", "Carl", "DAN"};
     EXPECT_EQ(Names(), fileOrder);
@@ -210,7 +262,7 @@ TEST_F(ListUserFill, ColumnClicksSortDescendingThenAscendingAndSurviveARefill) {
 TEST_F(ListUserFill, FilePathsCutTheProductCodeDifferently) {
     EXPECT_EQ(TUsrList::GroupFilePath(), temp.Win("PROD") + "\\ABC.X\\GB\\GROUP");
     EXPECT_EQ(TUsrList::UserFilePath(), temp.Win("PROD") + "\\ABC\\GB\\USERS");
-    EXPECT_EQ(ScoreFilePathOf("C:\\DATA", 7, 2), "C:\\DATA\\SCO007.002");
+    EXPECT_EQ(ScoreFilePath("C:\\DATA", 7, 2), "C:\\DATA\\SCO007.002");
 }
 
 TEST_F(ListUserFill, ClosingIsRefusedOnlyWhileTheTagIsZero) {

@@ -15,7 +15,6 @@
 #include "forms/list_user.h"
 #include "forms/pass.h"
 #include "forms/session_message.h"
-#include "forms/stored_records.h"
 #include "foundation/config.h"
 #include "foundation/crypt.h"
 #include "foundation/messages.h"
@@ -27,7 +26,9 @@
 #include "platform/runtime/paths.h"
 #include "platform/ui/system_box.h"
 #include "platform/ui/ui_test_support.h"
+#include "records/record_access.h"
 #include "records/record_files.h"
+#include "records/training_records.h"
 #include "support/temp_folder.h"
 #include "tools/msgc/msgc_writer.h"
 #include "tools/users/users_builder.h"
@@ -167,16 +168,15 @@ protected:
     static std::string Stored(const std::string& plain) { return PrepareScrambled(plain, NumericKey); }
 
     // Changes one user record in place, as another program would.
-    void PatchUser(int group, int user, const std::function<void(StoredUser&)>& change) {
+    void PatchUser(int group, int user, const std::function<void(UserRecord&)>& change) {
         ioIsam file;
-        file.SetKey(SK_GROUP_ID);
         ASSERT_GE(file.Open(temp.Win(UserFolder() + "/USERS"), ISM_INOUT, USER_RECORD_LENGTH), 0);
-        StoredUser record = BlankStoredUser();
-        record.SetNumbers(group, user);
-        ASSERT_GE(file.Start(0, record.Bytes.data(), ISR_EQUAL), 0);
-        ASSERT_GE(file.Read(record.Bytes.data(), ISR_EQUAL), 0);
+        UserRecord record = BlankUserRecord();
+        record.GroupId = group;
+        record.UserId = user;
+        ASSERT_TRUE(ReadUserRecord(file, record));
         change(record);
-        ASSERT_GE(file.Rewrite(record.Bytes.data()), 0);
+        ASSERT_TRUE(RewriteUserRecord(file, record));
     }
 
     // Adds a user the builder refuses to make (numbers beyond 255), straight into the file.
@@ -186,10 +186,6 @@ protected:
         ASSERT_GE(file.Open(temp.Win(UserFolder() + "/USERS"), ISM_INOUT, USER_RECORD_LENGTH), 0);
         users::UserBytes bytes = users::MakeUserRecord(group, id, name, "");
         ASSERT_EQ(iswrite(file.Handle, bytes.data()), 0);
-    }
-
-    static void PutInt32(StoredUser& record, size_t at, int32_t value) {
-        for (size_t i = 0; i < 4; ++i) record.Bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
     }
 
     // A score file of n questions whose step blocks hold the two question counts.

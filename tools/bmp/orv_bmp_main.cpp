@@ -1,0 +1,133 @@
+// orv-bmp DESCRIPTION OUTDIR: makes pictures, masks and cursors from a description, one per
+// line (paths relative to OUTDIR, colours RRGGBB, '#' starts a comment):
+//   picture PATH WIDTH HEIGHT BACK FORE    24-bit picture: BACK with a FORE disc in the middle
+//   mask PATH WIDTH HEIGHT                 1-bit mask of that disc: black on it, white around
+//   cursor PATH SIZE COLOUR HOTX HOTY      cursor: a COLOUR arrow, see-through around it
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/bmp/bmp_writer.h"
+
+namespace {
+
+using tools::bmp::Colour;
+
+bool ParseColour(const std::string& text, Colour& colour) {
+    if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+    const unsigned long value = std::stoul(text, nullptr, 16);
+    colour = Colour{uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+    return true;
+}
+
+bool InDisc(int x, int y, int width, int height) {
+    // An ellipse inset by an eighth of each side, so the mask shows a visible edge.
+    const double rx = width * 0.375;
+    const double ry = height * 0.375;
+    const double dx = (x + 0.5 - width / 2.0) / rx;
+    const double dy = (y + 0.5 - height / 2.0) / ry;
+    return dx * dx + dy * dy <= 1.0;
+}
+
+std::vector<uint8_t> Picture(int width, int height, Colour back, Colour fore) {
+    tools::bmp::RgbImage image{width, height, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.Pixels.push_back(InDisc(x, y, width, height) ? fore : back);
+    return tools::bmp::EncodeRgb(image);
+}
+
+std::vector<uint8_t> Mask(int width, int height) {
+    tools::bmp::IndexedImage image{width, height, {Colour{0, 0, 0}, Colour{255, 255, 255}}, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.Pixels.push_back(InDisc(x, y, width, height) ? 0 : 1);
+    return tools::bmp::EncodeIndexed(image, 1);
+}
+
+std::vector<uint8_t> Cursor(int size, Colour colour, int hotX, int hotY) {
+    const Colour clear{255, 0, 255};
+    const Colour see = colour == clear ? Colour{0, 0, 0} : clear;
+    tools::bmp::RgbImage image{size, size, {}};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) image.Pixels.push_back(x <= y && x + y < size * 3 / 2 ? colour : see);
+    return tools::bmp::EncodeCursor(image, see, hotX, hotY);
+}
+
+// Bytes for one description line; empty with a reason when the line is bad.
+std::vector<uint8_t> Make(std::istringstream& words, const std::string& kind, std::string& error) {
+    int width = 0;
+    int height = 0;
+    std::string first;
+    std::string second;
+    if (kind == "picture") {
+        Colour back, fore;
+        if (!(words >> width >> height >> first >> second) || !ParseColour(first, back) || !ParseColour(second, fore)) {
+            error = "expected: picture PATH WIDTH HEIGHT BACK FORE";
+            return {};
+        }
+        return Picture(width, height, back, fore);
+    }
+    if (kind == "mask") {
+        if (!(words >> width >> height)) {
+            error = "expected: mask PATH WIDTH HEIGHT";
+            return {};
+        }
+        return Mask(width, height);
+    }
+    if (kind == "cursor") {
+        Colour colour;
+        int hotX = 0;
+        int hotY = 0;
+        if (!(words >> width >> first >> hotX >> hotY) || !ParseColour(first, colour)) {
+            error = "expected: cursor PATH SIZE COLOUR HOTX HOTY";
+            return {};
+        }
+        return Cursor(width, colour, hotX, hotY);
+    }
+    error = "unknown kind " + kind;
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: orv-bmp DESCRIPTION OUTDIR\n");
+        return 2;
+    }
+    std::ifstream in(argv[1]);
+    if (!in) {
+        std::fprintf(stderr, "orv-bmp: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const std::filesystem::path outDir = argv[2];
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const size_t comment = line.find('#');
+        if (comment != std::string::npos) line.erase(comment);
+        std::istringstream words(line);
+        std::string kind;
+        std::string path;
+        if (!(words >> kind)) continue;
+        std::string error;
+        std::vector<uint8_t> bytes;
+        if (!(words >> path) || path.find("..") != std::string::npos || path.front() == '/')
+            error = "expected a path inside the output folder";
+        else
+            bytes = Make(words, kind, error);
+        if (bytes.empty()) {
+            std::fprintf(stderr, "%s:%d: %s\n", argv[1], number, error.empty() ? "sizes out of range" : error.c_str());
+            return 1;
+        }
+        const std::filesystem::path target = outDir / path;
+        std::error_code ignored;
+        std::filesystem::create_directories(target.parent_path(), ignored);
+        if (!tools::bmp::WriteFile(target.string(), bytes)) {
+            std::fprintf(stderr, "orv-bmp: cannot write %s\n", target.string().c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
