@@ -1,0 +1,202 @@
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "app/orv_win.h"
+#include "app/program_arguments.h"
+#include "engine/vte.h"
+#include "foundation/config.h"
+#include "foundation/ini_file.h"
+#include "foundation/logerr.h"
+#include "foundation/messages.h"
+#include "foundation/numeric_key.h"
+#include "foundation/options.h"
+#include "foundation/product.h"
+#include "foundation/sound.h"
+#include "foundation/string_helpers.h"
+#include "foundation/system_error_box.h"
+#include "foundation/tarray.h"
+#include "forms/splash.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/paths.h"
+#include "platform/ui/application.h"
+#include "platform/ui/icon.h"
+
+namespace {
+
+constexpr const char* FlagOptions = "r:x:SDiwCtgbeV?";
+constexpr const char* CommandLineOptions = "l:s:";
+// The trace log: read, write, append.
+constexpr int TraceLogMode = 0x0B;
+constexpr unsigned SoundAsync = 1;
+constexpr int ErrorFileNotFound = 2;
+constexpr int ErrorInvalidData = 13;
+
+// Argument formats of the COMMON catalogue; every other entry formats its arguments as texts.
+const char* const* CommonFormatTable() {
+    static const std::array<const char*, 117> table = [] {
+        std::array<const char*, 117> formats{};
+        formats.fill("");
+        formats[7] = "%s %d %d";
+        formats[55] = "%02d %d";
+        formats[56] = "%.10s %s %d %s";
+        formats[57] = "%d %02.1lf";
+        formats[58] = "%d %-d";
+        formats[59] = "%d %d %.80s";
+        for (int n : {67, 68, 69, 75}) formats[n] = "%d";
+        formats[77] = "%d %d %s %d";
+        formats[81] = "%s %d";
+        formats[100] = "%lX %lX %lX %lX";
+        for (int n : {110, 111, 112}) formats[n] = "%02X";
+        formats[116] = nullptr;
+        return formats;
+    }();
+    return table.data();
+}
+
+std::string CurrentTimeText() {
+    const time_t now = time(nullptr);
+    char buffer[32] = {};
+    ctime_r(&now, buffer);
+    return buffer;
+}
+
+}  // namespace
+
+void TOrvWin::FormCreate(ui::TObject*) {
+    if (!StartUp()) ui::Application->Terminate();
+}
+
+bool TOrvWin::StartUp() {
+    if (LoadIniFile() < 0) return false;
+    TraceLog = std::make_unique<TLogerr>();
+    ScanFlagOptions();
+    {
+        const std::vector<std::string>& arguments = ProgramArguments();
+        std::vector<std::string> words = arguments.empty() ? std::vector<std::string>{"orvane"} : arguments;
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        ScanCommandLine(static_cast<int>(words.size()), argv.data());
+    }
+
+    delete AppProduct;
+    AppProduct = new Product();
+    const int loaded = AppProduct->Load();
+    if (loaded == 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%s: bad version %lX:%lX", "PRODUCT.DAT",
+                      static_cast<unsigned long>(DataVersionHigh), static_cast<unsigned long>(DataVersionLow));
+        SystemErrorBox(text, ErrorInvalidData);
+        return false;
+    }
+    if (loaded != 1) return false;
+
+    if (LoadCommonMessages() < 0) return false;
+    ApplyCommonStampGate();
+    if (!ConnectServer()) return false;
+
+    SetCaption(CommonMessages->Get(1));
+    const std::string caption = Caption();
+    ui::Application->SetTitle(CommonMessages->Get(7, {caption, 4, 7}));
+
+    const std::string code = ProductCodeToFirstDot();
+    const std::string iconPath = "BMP\\" + code + ".ICO";
+    if (rt::IsRegularFile(iconPath)) {
+        ui::TIcon icon;
+        if (icon.LoadFromFile(iconPath)) ui::Application->SetIcon(&icon);
+    }
+    const std::string picturePath = "BMP\\" + code + ".BMP";
+    if (rt::IsRegularFile(picturePath)) Image->Picture()->LoadFromFile(picturePath);
+
+    if (!CheckResolution()) return false;
+    FindTaskbar();
+    ShowStartSplash();
+    BuildMenus();
+    TestRunFromCD();
+    std::srand(static_cast<unsigned>(time(nullptr)));
+
+    Engine = std::make_unique<TVTE>();
+    Engine->SetControls(this, Panel1, Image, MediaPlayer);
+    if ((OptionFlags & OPT_TRACE) != 0) Engine->Log = TraceLog.get();
+
+    ui::Application->SetHintPause(0);
+    ui::Application->SetHintHidePause(30000);
+    ui::Application->SetHintShortPause(0);
+    Timer->SetEnabled(true);
+    PlaySoundFile(CommonMessages->Get(5, {code}), SoundAsync);
+    ui::Application->SetTag(1);
+    return true;
+}
+
+void TOrvWin::ScanFlagOptions() {
+    TArray<char*> words(4);
+    SplitChar(words, AppConfig.Get(CFG_FLAG), ' ');
+    for (int letter = GetOptWords(words, FlagOptions); letter != -1; letter = GetOptWords(words, FlagOptions)) {
+        switch (letter) {
+        case 'D': OptionFlags |= OPT_DEBUG; break;
+        case 'x':
+            OptionFlags |= OPT_AUTO;
+            AnswerDelay = WordOptArg != nullptr ? static_cast<int32_t>(std::atol(WordOptArg)) : 0;
+            break;
+        case 'i': OptionFlags |= OPT_LANGMENU; break;
+        case 'w': OptionFlags |= OPT_NOSPLASH; break;
+        case 'C': OptionFlags |= OPT_QCONTEXT; break;
+        case 'r':
+            OptionFlags |= OPT_TRACE;
+            if (WordOptArg != nullptr && TraceLog != nullptr && TraceLog->Open(WordOptArg, TraceLogMode, '\n') >= 0)
+                TraceLog->Print(">>%s", CurrentTimeText().c_str());
+            break;
+        case 'S': OptionFlags |= OPT_SILENT; break;
+        case 'b': OptionFlags |= OPT_PREVBUTTON; break;
+        case 'g': OptionFlags |= OPT_NOSCENE; break;
+        case 'e': OptionFlags |= OPT_OPTIONMENU; break;
+        case 't': OptionFlags |= OPT_NOQCONTEXT; break;
+        default: break;
+        }
+    }
+    FreeFieldTexts(words);
+}
+
+void TOrvWin::ScanCommandLine(int argc, char** argv) {
+    for (int letter = GetOpt(argc, argv, CommandLineOptions); letter != -1;
+         letter = GetOpt(argc, argv, CommandLineOptions)) {
+        if (letter == 'l' && OptArg != nullptr) {
+            AppConfig.Set(CFG_LANGUAGE, OptArg);
+        } else if (letter == 's' && OptArg != nullptr) {
+            OptionFlags |= OPT_FIXEDRUN;
+            int values[4] = {UserRec.GroupId, UserRec.UserId, UserRec.Step, AnswerDelay};
+            std::sscanf(OptArg, "%d:%d:%d:%d", &values[0], &values[1], &values[2], &values[3]);
+            UserRec.GroupId = values[0];
+            UserRec.UserId = values[1];
+            UserRec.Step = values[2];
+            AnswerDelay = values[3];
+            if (AnswerDelay != 0) OptionFlags |= OPT_AUTO;
+        }
+    }
+}
+
+int TOrvWin::LoadCommonMessages() {
+    const std::string path = std::string("MSG\\") + AppConfig.Get(CFG_LANGUAGE) + "\\COMMON.MSG";
+    if (!CommonMessages->Load(path, 0)) {
+        SystemErrorBox(path.c_str(), ErrorFileNotFound);
+        return -1;
+    }
+    CommonMessages->Modulus = NumericKey;
+    CommonMessages->SetArgFormatTable(CommonFormatTable());
+    CommonMessages->ShowErrors = (OptionFlags & OPT_DEBUG) != 0 ? 1 : 0;
+    CommonMessages->AltName = ProductCodeToFirstDot();
+    MessageKey = static_cast<uint16_t>(CommonMessages->Key);
+    return 0;
+}
+
+void TOrvWin::ApplyCommonStampGate() {
+    const time_t stamp = static_cast<time_t>(CommonMessages->Stamp);
+    tm calendar{};
+    // A stamp the runtime cannot convert leaves the catalogue as it is.
+    if (localtime_r(&stamp, &calendar) == nullptr) return;
+    if (calendar.tm_year + 1900 != StampYear && calendar.tm_mon + 1 != StampMonth)
+        CommonMessages->Key = static_cast<uint32_t>(StampReplacementKey);
+}

@@ -1,0 +1,67 @@
+#include <ctime>
+
+#include "app/orv_win.h"
+#include "engine/vte.h"
+#include "forms/list_user.h"
+#include "foundation/logerr.h"
+#include "foundation/messages.h"
+#include "foundation/msg_box.h"
+#include "foundation/options.h"
+#include "foundation/product.h"
+#include "foundation/sound.h"
+#include "foundation/history_file.h"
+#include "records/record_files.h"
+#include "records/rm_isam.h"
+#include "records/user_log.h"
+
+namespace {
+
+constexpr unsigned SoundAsync = 1;
+
+}  // namespace
+
+void TOrvWin::FormCloseQuery(ui::TObject*, bool& canClose) {
+    const std::string quit = Quit->Caption();
+    const std::string caption = quit.empty() ? quit : quit.substr(1);
+    const std::string text = CommonMessages != nullptr ? CommonMessages->Get(32) : "";
+    if (WinBox != nullptr && WinBox->ShowBox(text.c_str(), caption.c_str(), BB_YES_NO, BI_QUESTION, 0, nullptr) == ui::mrNo) {
+        canClose = false;
+        return;
+    }
+    if (UsrList == nullptr || UsrList->Tag() == NoRunTag) return;
+    if (BitBtn1->Visible() && !BitBtn1->Enabled() && RunLog != nullptr) {
+        const int32_t index = UserRec.StepBase + UserRec.Question - 1;
+        if (UserLog::IsQuestionIndex(index))
+            RunLog->Seconds[static_cast<size_t>(index)] += static_cast<int32_t>(time(nullptr)) - UserRec.QuestionStart;
+        GoBack(1, false);
+        SaveProgress();
+        SaveScore();
+    }
+    RunLog.reset();
+}
+
+void TOrvWin::FormClose(ui::TObject*, ui::TCloseAction&) {
+    CloseDocWindow();
+    if (CommonMessages != nullptr) PlaySoundFile(CommonMessages->Get(6), SoundAsync);
+}
+
+void TOrvWin::FormDestroy(ui::TObject*) {
+    // The connection is simply closed: no request goes out at shut-down.
+    Server.reset();
+    if ((OptionFlags & OPT_TRACE) != 0 && TraceLog != nullptr) {
+        const time_t now = time(nullptr);
+        char text[32] = {};
+        ctime_r(&now, text);
+        TraceLog->Print("<<%s", text);
+    }
+    if (Engine != nullptr) Engine->Log = nullptr;
+    if (TraceLog != nullptr) TraceLog->Close();
+    TraceLog.reset();
+    delete CommonMessages;
+    CommonMessages = nullptr;
+    delete AppProduct;
+    AppProduct = nullptr;
+    FreeRecordFiles();
+    HistoryFile.Close();
+    Engine.reset();
+}

@@ -1,0 +1,114 @@
+#include <cerrno>
+#include <cctype>
+#include <cstring>
+
+#include "app/orv_win.h"
+#include "foundation/config.h"
+#include "foundation/logerr.h"
+#include "foundation/messages.h"
+#include "foundation/msg_box.h"
+#include "foundation/options.h"
+#include "platform/runtime/paths.h"
+#include "platform/runtime/process.h"
+#include "platform/ui/application.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/system_box.h"
+
+namespace {
+
+constexpr size_t TitleChars = 128;
+constexpr intptr_t FoundExecutable = 32;
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Drive and folder of the program's path, with the trailing backslash.
+std::string ProgramFolderPrefix() {
+    const rt::PathParts parts = rt::SplitPath(rt::ProgramPath());
+    return parts.drive + parts.dir;
+}
+
+std::string DocumentTitle(const char* docName) {
+    return CommonMessages != nullptr ? std::string(CommonMessages->Get(54, {docName})) : std::string();
+}
+
+const char* SpawnErrorText(int error) {
+    switch (error) {
+    case ENOENT: return "Path or file name not found";
+    case ENOMEM: return "Not enough memory";
+    case EINVAL: return "Invalid argument";
+    case E2BIG: return "Arg list too long";
+    case ENOEXEC: return "Exec format error";
+    default: return "Unknown error";
+    }
+}
+
+// The program registered for the file, or "" when none is.
+std::string RegisteredProgram(const std::string& path) {
+    char result[260] = {};
+    if (ui::FindExecutableA(path.c_str(), "C:\\", result) <= FoundExecutable) return "";
+    return result;
+}
+
+}  // namespace
+
+ui::HWND TOrvWin::FindWindowByTitle(const std::string& text) {
+    const std::string searched = Lower(text.substr(0, TitleChars));
+    for (ui::HWND window = ui::FindWindowA(nullptr, nullptr); window != nullptr;
+         window = ui::GetWindow(window, ui::GW_HWNDNEXT)) {
+        char title[TitleChars + 1] = {};
+        ui::GetWindowTextA(window, title, static_cast<int>(sizeof title));
+        if ((OptionFlags & OPT_TRACE) != 0 && TraceLog != nullptr)
+            TraceLog->Print("#scan %2d: %s %s\n", scanCount_++, searched.c_str(), title);
+        if (Lower(title).find(searched) != std::string::npos) return window;
+    }
+    return nullptr;
+}
+
+void TOrvWin::CloseDocWindow() {
+    if (ui::HWND window = FindWindowByTitle(DocumentTitle(DocName)); window != nullptr)
+        ui::SendMessageA(window, ui::WM_CLOSE, 0, 0);
+}
+
+void TOrvWin::InfoTextMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {
+    if (std::strcmp(DocName, "-") == 0) return;
+    if (FindWindowByTitle(DocumentTitle(DocName)) != nullptr) return;
+    const std::string path = ProgramFolderPrefix() + "MSG\\" + AppConfig.Get(CFG_LANGUAGE) + "\\COMMON\\" +
+                             AppConfig.Get(CFG_UNIT) + "\\" + DocName + ".PDF";
+    if (rt::IsRegularFile(path)) {
+        const std::string program = RegisteredProgram(path);
+        if (!program.empty())
+            LaunchProgram(rt::P_NOWAIT, program, path);
+        else
+            ui::Application->MessageBox(path, "", ui::MB_ICONASTERISK);
+    } else if ((OptionFlags & OPT_DEBUG) != 0) {
+        ui::Application->MessageBox(path, CommonMessages != nullptr ? CommonMessages->Get(54) : "",
+                                    ui::MB_ICONASTERISK);
+    }
+}
+
+void TOrvWin::TopicsClick(ui::TObject*) {
+    const rt::PathParts program = rt::SplitPath(rt::ProgramPath());
+    const std::string path = ProgramFolderPrefix() + "MSG\\" + AppConfig.Get(CFG_LANGUAGE) + "\\" + program.name + ".PDF";
+    if (!rt::IsRegularFile(path)) return;
+    const std::string viewer = RegisteredProgram(path);
+    if (!viewer.empty()) LaunchProgram(rt::P_NOWAIT, viewer, path);
+}
+
+void TOrvWin::LaunchProgram(int mode, const std::string& program, const std::string& argument) {
+    if ((OptionFlags & OPT_DEBUG) != 0 && WinBox != nullptr) {
+        const std::string text = "arg: \"" + argument + "\"";
+        WinBox->ShowBox(text.c_str(), program.c_str(), BB_OK, BI_INFORMATION, 0, nullptr);
+    }
+    // The document travels as one argv entry of its own, so it needs no quotes.
+    if (rt::Spawn(mode, program, {program, rt::HostPath(argument)}) == -1) {
+        const int error = errno;
+        const std::string caption = CommonMessages != nullptr ? CommonMessages->Get(76) : "";
+        if (WinBox != nullptr) WinBox->ShowBox(SpawnErrorText(error), caption.c_str(), BB_OK, BI_ERROR, 0, nullptr);
+        return;
+    }
+    Update();
+}

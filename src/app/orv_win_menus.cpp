@@ -1,0 +1,120 @@
+#include <cstdlib>
+
+#include "app/orv_win.h"
+#include "forms/list_user.h"
+#include "foundation/config.h"
+#include "foundation/messages.h"
+#include "foundation/numeric_key.h"
+#include "foundation/options.h"
+#include "platform/runtime/paths.h"
+#include "platform/ui/application.h"
+#include "platform/ui/graphics.h"
+
+namespace {
+
+std::string Common(unsigned n, std::initializer_list<MessageArg> args = {}) {
+    return CommonMessages != nullptr ? std::string(CommonMessages->Get(n, args)) : std::string();
+}
+
+// Where the program keeps its own pictures (language flags, menu pictures).
+constexpr const char* ResourceFolder = "BMP\\RES\\";
+
+}  // namespace
+
+std::string LanguageCodeOf(const std::string& caption) {
+    const size_t open = caption.find('(');
+    if (open == std::string::npos) return "";
+    const size_t close = caption.find(')', open + 1);
+    if (close == std::string::npos) return "";
+    return caption.substr(open + 1, close - open - 1);
+}
+
+void TOrvWin::FormShow(ui::TObject*) {
+    if (ui::Application->Tag() != 1) return;
+    const std::string versionLines = Common(11);
+    const std::string firstLine = versionLines.substr(0, versionLines.find('\n'));
+
+    SetCaption(Common(1));
+    const std::string caption = Caption();
+    ui::Application->SetTitle(Common(7, {caption, 4, 7}));
+    SetCaption(caption + " [" + Common(10) + " - " + firstLine + "]");
+
+    const std::pair<ui::TMenuItem*, unsigned> menuTexts[] = {{Language, 18}, {Config, 19}, {Option, 23},
+                                                             {Reset, 25},    {Help, 26},   {Topics, 27},
+                                                             {AboutMe, 28},  {Quit, 29}};
+    for (const auto& [item, n] : menuTexts) item->SetCaption(Common(n));
+    Reset->SetEnabled(true);
+
+    BitBtn1->SetCaption(Common(21));
+    BitBtn2->SetCaption(Common(22));
+    BitBtn8->SetCaption(Common(20));
+    BitBtn10->SetCaption(Common(30));
+
+    if ((OptionFlags & OPT_PREVBUTTON) != 0) {
+        BitBtn8->SetVisible(true);
+        BitBtn2->SetLeft(StopLeft);
+        BitBtn1->SetLeft(NextLeft);
+    } else {
+        BitBtn2->SetLeft(StopLeft - StopShiftWithoutPrev);
+        BitBtn1->SetLeft(NextLeft - NextShiftWithoutPrev);
+    }
+    BitBtn2->SetEnabled((OptionFlags & OPT_DEBUG) != 0 || std::atol(AppConfig.Get(CFG_EVALUATE)) == 0);
+}
+
+void TOrvWin::BuildMenus() {
+    Messages->SetVisible((OptionFlags & OPT_DEBUG) != 0);
+    Option->SetVisible((OptionFlags & (OPT_DEBUG | OPT_OPTIONMENU)) != 0);
+    Language->SetVisible((OptionFlags & OPT_LANGMENU) != 0);
+
+    const std::string commonName = rt::SplitPath(CommonMessages->Path).name + rt::SplitPath(CommonMessages->Path).ext;
+    for (const rt::FoundFile& entry : rt::FindFiles("MSG\\*.*")) {
+        if (!entry.isFolder) continue;
+        const std::string path = "MSG\\" + entry.name + "\\" + commonName;
+        if (!rt::IsRegularFile(path)) continue;
+        TMessages catalogue;
+        if (!catalogue.Load(path, NumericKey)) continue;
+        catalogue.Key = MessageKey;
+        const std::string caption = catalogue.Get(0);
+        auto* item = new ui::TMenuItem(this);
+        item->SetCaption(caption);
+        item->SetName(LanguageCodeOf(caption));
+        const std::unique_ptr<ui::TBitmap> flag = LoadResourceBitmap(item->Name());
+        item->SetBitmap(flag.get());
+        item->OnClick = [this](ui::TObject* sender) { LanguageClick(sender); };
+        Language->Add(item);
+    }
+
+    const std::pair<ui::TMenuItem*, unsigned> pictures[] = {{Reset, 109}, {Topics, 107}, {AboutMe, 108}};
+    for (const auto& [item, n] : pictures) {
+        const std::unique_ptr<ui::TBitmap> picture = LoadResourceBitmap(Common(n));
+        item->SetBitmap(picture.get());
+    }
+}
+
+void TOrvWin::MessagesClick(ui::TObject*) {
+    Messages->SetChecked(!Messages->Checked());
+    if (CommonMessages != nullptr) {
+        if (Messages->Checked())
+            CommonMessages->Flags |= MSGF_SHOW_NUMBERS;
+        else
+            CommonMessages->Flags &= static_cast<uint8_t>(~MSGF_SHOW_NUMBERS);
+    }
+    FormShow(this);
+    if (UsrList != nullptr) UsrList->FormShow(UsrList);
+}
+
+void TOrvWin::TestRunFromCD() {
+    const std::string root = rt::ProgramPath().substr(0, 2) + "\\";
+    RunFromCD = rt::GetDriveTypeA(root.c_str()) == rt::DRIVE_CDROM ? 1 : 0;
+    if ((OptionFlags & OPT_DEBUG) == 0) return;
+    StatusBar->SetSimpleText(RunFromCD != 0 ? "CDROM" : "");
+    StatusBar->Panels()->Add();
+    SetColor(ui::clBtnFace);
+}
+
+std::unique_ptr<ui::TBitmap> TOrvWin::LoadResourceBitmap(const std::string& name) {
+    auto bitmap = std::make_unique<ui::TBitmap>();
+    const std::string path = rt::ProgramFolder() + "\\" + ResourceFolder + name + ".BMP";
+    if (!name.empty() && rt::IsRegularFile(path)) bitmap->LoadFromFile(path);
+    return bitmap;
+}

@@ -1,0 +1,106 @@
+#include "app/run_catalogue.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/orv_win.h"
+#include "app/run_texts.h"
+#include "engine/vte.h"
+#include "foundation/config.h"
+#include "foundation/product.h"
+#include "records/record_files.h"
+#include "records/record_paths.h"
+
+std::string ConfigText(int slot) {
+    const char* text = AppConfig.Get(slot);
+    return text != nullptr ? std::string(text) : std::string();
+}
+
+std::string StepCatalogue(int32_t step) {
+    return StepCataloguePath(ConfigText(CFG_LANGUAGE), ConfigText(CFG_DIRECTORY), step);
+}
+
+std::string CommonText(unsigned n, std::initializer_list<MessageArg> args) {
+    if (CommonMessages == nullptr) return {};
+    const char* text = CommonMessages->Get(n, args);
+    return text != nullptr ? std::string(text) : std::string();
+}
+
+std::string MessageText(TMessages& catalogue, unsigned n) {
+    const char* text = catalogue.Get(n);
+    return text != nullptr ? std::string(text) : std::string();
+}
+
+void ApplyUnits(TMessages& catalogue) {
+    const bool primary = ConfigText(CFG_UNIT) == CommonText(101);
+    catalogue.PrimaryUnits = primary ? 1 : 0;
+    catalogue.CnvLine = primary ? 0 : 1;
+}
+
+bool LoadStepCatalogue(TMessages& catalogue, int32_t step) {
+    const bool loaded = catalogue.Load(StepCatalogue(step), MessageKey);
+    catalogue.Key = MessageKey;
+    catalogue.Modulus = MessageKey;
+    ApplyUnits(catalogue);
+    return loaded;
+}
+
+int32_t CountStepQuestions(int32_t step) {
+    TMessages catalogue;
+    if (!LoadStepCatalogue(catalogue, step)) return -1;
+    return QuestionCountOf(catalogue.Count);
+}
+
+void CopyBoundedText(char* field, size_t size, std::string_view text) {
+    if (size == 0) return;
+    const size_t length = std::min(text.size(), size - 1);
+    std::memcpy(field, text.data(), length);
+    field[length] = '\0';
+}
+
+QuestionState TakeQuestion(const TOrvWin& w) {
+    QuestionState q;
+    q.RightAnswer = w.RightAnswer;
+    q.ChosenAnswer = w.ChosenAnswer;
+    q.Points = w.Points;
+    q.FullPoints = w.FullPoints;
+    q.ReadAllowance = w.ReadAllowance;
+    q.ReadPenalty = w.ReadPenalty;
+    q.ScriptName = std::string(w.ScriptName, strnlen(w.ScriptName, sizeof w.ScriptName));
+    q.HistoryF = w.HistoryF;
+    q.Page = w.Page;
+    q.DocName = std::string(w.DocName, strnlen(w.DocName, sizeof w.DocName));
+    q.DataVersion[0] = w.DataVersion[0];
+    q.DataVersion[1] = w.DataVersion[1];
+    q.Jumped = w.Jumped;
+    return q;
+}
+
+void StoreQuestion(TOrvWin& w, const QuestionState& q) {
+    w.RightAnswer = q.RightAnswer;
+    w.ChosenAnswer = q.ChosenAnswer;
+    w.Points = q.Points;
+    w.FullPoints = q.FullPoints;
+    w.ReadAllowance = q.ReadAllowance;
+    w.ReadPenalty = q.ReadPenalty;
+    CopyBoundedText(w.ScriptName, sizeof w.ScriptName, q.ScriptName);
+    w.HistoryF = q.HistoryF;
+    w.Page = q.Page;
+    CopyBoundedText(w.DocName, sizeof w.DocName, q.DocName);
+    w.DataVersion[0] = q.DataVersion[0];
+    w.DataVersion[1] = q.DataVersion[1];
+    w.Jumped = q.Jumped;
+}
+
+std::string ScoreFileOf(const UserRecord& user) {
+    return ScoreFilePath(UserFile != nullptr ? UserFile->Dir : std::string(), user.UserId, user.GroupId);
+}
+
+std::string ProductDirectory() {
+    return AppProduct != nullptr ? std::string(AppProduct->DirectoryText()) : std::string();
+}
+
+bool SceneIsBusy(const TVTE* engine) {
+    return engine != nullptr && !engine->IsAtEnd() && engine->Ended == 0;
+}

@@ -1,0 +1,48 @@
+// Helpers the main window's run handlers share: the step catalogues as a presentation reads
+// them, COMMON texts as owned copies, and the question members taken as one value.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "app/run_question_state.h"
+#include "foundation/messages.h"
+#include "records/training_records.h"
+
+class TOrvWin;
+class TVTE;
+
+// Step catalogue of a step with MessageKey as key and modulus, and the unit conversion of
+// Unit=; false when it does not load.
+bool LoadStepCatalogue(TMessages& catalogue, int32_t step);
+// Question count of a step's catalogue, -1 when it does not load.
+int32_t CountStepQuestions(int32_t step);
+// The path a step catalogue is loaded from.
+std::string StepCatalogue(int32_t step);
+// Sets the unit conversion a catalogue reads with.
+void ApplyUnits(TMessages& catalogue);
+
+// COMMON message n, copied out of the catalogue's buffer.
+std::string CommonText(unsigned n, std::initializer_list<MessageArg> args = {});
+// Message n of a catalogue, copied.
+std::string MessageText(TMessages& catalogue, unsigned n);
+
+QuestionState TakeQuestion(const TOrvWin& window);
+void StoreQuestion(TOrvWin& window, const QuestionState& question);
+
+// Copies text into a NUL-terminated field of size bytes, cut to fit.
+void CopyBoundedText(char* field, size_t size, std::string_view text);
+
+// The scene still plays its script. A scene that had nothing to run has ended too, even
+// though no script was ever loaded.
+bool SceneIsBusy(const TVTE* engine);
+
+// Configuration slot n, never null.
+std::string ConfigText(int slot);
+
+// The run's score file: in the user file's folder, by user and group.
+std::string ScoreFileOf(const UserRecord& user);
+// The product directory, empty before the product table is read.
+std::string ProductDirectory();

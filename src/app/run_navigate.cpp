@@ -1,0 +1,73 @@
+// Next, Prev and Stop, and the step back they share with closing and the options dialog.
+#include <string>
+
+#include "app/orv_win.h"
+#include "app/run_catalogue.h"
+#include "app/run_steps.h"
+#include "engine/vte.h"
+#include "forms/list_user.h"
+#include "foundation/history_file.h"
+#include "foundation/msg_box.h"
+#include "foundation/sound.h"
+#include "platform/runtime/clock.h"
+#include "records/record_files.h"
+#include "records/record_paths.h"
+#include "records/rm_isam.h"
+#include "records/user_log.h"
+
+void TOrvWin::BitBtn1Click(ui::TObject* /*sender*/) {
+    CloseDocWindow();
+    NextQuestion();
+}
+
+void TOrvWin::BitBtn8Click(ui::TObject* /*sender*/) { GoBack(2, true); }
+
+void TOrvWin::GoBack(int32_t count, bool redisplay) {
+    if (!RunLog) return;
+    StepBack(UserRec, *RunLog, count);
+    if (!redisplay) return;
+    CloseDocWindow();
+    if (Engine) {
+        Engine->Reset();
+        Engine->SetBackgroundSize(ClientWidth(), ClientHeight() - StatusBar->Height(), ui::clWhite);
+    }
+    RestoreContext();
+    NextQuestion();
+}
+
+void TOrvWin::BitBtn2Click(ui::TObject* /*sender*/) {
+    CloseDocWindow();
+    if (WinBox == nullptr) return;
+    const std::string quit = Quit->Caption().empty() ? std::string() : Quit->Caption().substr(1);
+    if (WinBox->ShowBox(CommonText(33).c_str(), quit.c_str(), BB_YES_NO, BI_QUESTION, 0, nullptr) != 6) return;
+    PlaySoundByIndex(18, 1);
+    if (BitBtn1->Visible() && !BitBtn1->Enabled() && RunLog) {
+        const int32_t i = UserRec.StepBase + UserRec.Question - 1;
+        if (UserLog::IsQuestionIndex(i))
+            RunLog->Seconds[i] += static_cast<int32_t>(rt::WallTime()) - UserRec.QuestionStart;
+        GoBack(1, false);
+        SaveProgress();
+        SaveScore();
+    }
+    RunLog.reset();
+    if (UsrList != nullptr) UsrList->SetTag(NoRunTag);
+    if (Server && UserFile != nullptr) {
+        // The history lines written so far go with the file.
+        HistoryFile.Flush();
+        const std::string folder = UserFile->Dir;
+        const std::string files[] = {ScoreFilePath(folder, UserRec.UserId, UserRec.GroupId),
+                                     HistoryFilePath(folder, UserRec.UserId, UserRec.GroupId)};
+        for (const std::string& local : files) {
+            StatusBar->SetSimpleText(CommonText(83, {local}));
+            StatusBar->Repaint();
+            Server->SendFile("?:\\" + local, local);
+        }
+    }
+    Config->SetVisible(false);
+    CommencerClick(nullptr);
+}
+
+void TOrvWin::BitBtn3Click(ui::TObject* /*sender*/) {}
+void TOrvWin::BitBtn4Click(ui::TObject* /*sender*/) {}
+void TOrvWin::BitBtn7Click(ui::TObject* /*sender*/) {}
+void TOrvWin::SpeedButton1Click(ui::TObject* /*sender*/) {}

@@ -1,0 +1,163 @@
+// Advancing through the steps and presenting a question from its step catalogue.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/context_line.h"
+#include "app/orv_win.h"
+#include "app/run_catalogue.h"
+#include "app/run_steps.h"
+#include "app/run_texts.h"
+#include "engine/scene_messages.h"
+#include "engine/vte.h"
+#include "foundation/config.h"
+#include "foundation/msg_box.h"
+#include "foundation/options.h"
+#include "foundation/rich_text.h"
+#include "foundation/system_error_box.h"
+#include "platform/runtime/clock.h"
+#include "platform/ui/messages.h"
+#include "records/user_log.h"
+
+namespace {
+
+// Sets a rich edit to a message text with its markup parsed out and its formats applied.
+void ShowMarkedText(ui::TRichEdit& control, TMessages& catalogue, const std::string& text) {
+    std::string parsed = text;
+    parsed.push_back('\0');
+    catalogue.ParseMarkup(parsed.data());
+    control.SetText(std::string(parsed.c_str()));
+    ApplyMessageFormats(control, catalogue);
+}
+
+int32_t EvaluateSetting() {
+    return static_cast<int32_t>(std::atol(ConfigText(CFG_EVALUATE).c_str()));
+}
+
+}  // namespace
+
+void TOrvWin::NextQuestion() {
+    if (!RunLog) return;
+    UserRecord& u = UserRec;
+    UserLog& log = *RunLog;
+    BitBtn1->SetEnabled(false);
+    BitBtn8->SetEnabled(u.Question >= 1 && u.Step >= u.FirstStep);
+    PanelInfo->Hide();
+    Panel2->SetText(std::string());
+    StoreQuestion(*this, QuestionState{});
+
+    bool jumped = false;
+    bool loadStep = false;
+    switch (NextAdvance(u, log)) {
+    case Advance::NextInStep:
+        ++u.Question;
+        Jumped = u.QuestionKind == 1 ? 1 : 0;
+        break;
+    case Advance::FirstOfStep:
+        loadStep = true;
+        break;
+    case Advance::StepFinished:
+        FinishStep(u, log, ConfigText(CFG_RANDOM), jumped, [](int n) { return rt::Rand() % n; },
+                   CountStepQuestions);
+        if (jumped) Jumped = 1;
+        loadStep = true;
+        break;
+    }
+    if (loadStep && !BeginStep(u, log, EvaluateSetting(), Jumped != 0, CountStepQuestions) &&
+        (OptionFlags & OPT_DEBUG) != 0 && u.Step == 1)
+        SystemErrorBox(StepCatalogue(u.Step).c_str(), -1);
+
+    if (u.Step > u.MaxStep) u.MaxStep = u.Step;
+    TMessages catalogue;
+    const bool loaded = LoadStepCatalogue(catalogue, u.Step);
+    if (loaded) log.SetStepQuestionCount(u.Step, QuestionCountOf(catalogue.Count));
+
+    if (u.Step > 1 || (u.Step > u.FirstStep && StartCountsStepApart(ConfigText(CFG_START))) || !loaded) {
+        u.FirstStep = u.Step;
+        if (u.Step > 1) --u.Step;
+        u.Question = log.StepQuestionCount(u.Step);
+        log.SetStepFinished(u.Step, true);
+        u.RunState = RUN_NONE;
+        SaveProgress();
+        SaveScore();
+        RunLog.reset();
+        if (!((OptionFlags & OPT_AUTO) != 0 && (OptionFlags & OPT_QCONTEXT) == 0) && WinBox != nullptr)
+            WinBox->ShowBox(CommonText(61).c_str(), CommonText(60).c_str(), BB_OK, BI_INFORMATION, 0, nullptr);
+        CommencerClick(nullptr);
+        return;
+    }
+
+    for (int k = 1; k <= AnswerSlots; ++k) {
+        AnswerLabel(k)->Hide();
+        AnswerButton(k)->Hide();
+        AnswerButton(k)->SetEnabled((OptionFlags & OPT_DEBUG) != 0);
+    }
+    catalogue.Flags |= MSGF_KEEP_MARKUP;
+    ShowMarkedText(*Label40, catalogue, MessageText(catalogue, QuestionMessage(u.Question, QuestionPart::Text)));
+
+    const AnswerLines answers =
+        ReadAnswerLines(MessageText(catalogue, QuestionMessage(u.Question, QuestionPart::Answers)));
+    u.QuestionKind = NextQuestionKind(answers, u.QuestionKind);
+    if (u.QuestionKind == 0) {
+        for (size_t k = 0; k < answers.Shown.size(); ++k) {
+            const int slot = static_cast<int>(k) + 1;
+            AnswerLabel(slot)->Show();
+            ShowMarkedText(*AnswerLabel(slot), catalogue, answers.Shown[k]);
+            AnswerButton(slot)->Show();
+        }
+    }
+
+    const unsigned contextMessage = QuestionMessage(u.Question, QuestionPart::Context);
+    const char* raw = catalogue.GetRaw(contextMessage);
+    const bool hasContext = raw != nullptr && raw[0] != '\0';
+    std::string contextText;
+    if (hasContext) {
+        contextText = MessageText(catalogue, contextMessage);
+        const ContextLineResult context = ParseContextLine(contextText);
+        // A line short of values, or of another data version, stops the presentation before
+        // the scene; Stop and closing stay available.
+        if (!context.Accepted() || !context.Fields.HasCurrentDataVersion()) {
+            if (WinBox != nullptr)
+                WinBox->ShowBox(CommonText(59, {context.ValuesRead, static_cast<int>(4 * u.Question - 1),
+                                                contextText})
+                                    .c_str(),
+                                catalogue.Path.c_str(), BB_OK, BI_ERROR, 0, nullptr);
+            return;
+        }
+        QuestionState q = TakeQuestion(*this);
+        q.Take(context.Fields);
+        StoreQuestion(*this, q);
+    }
+
+    Panel1->Show();
+    ShowStatus((OptionFlags & OPT_DEBUG) != 0 ? contextText : std::string());
+    catalogue.Close();
+    if ((OptionFlags & OPT_NOSCENE) != 0)
+        ui::SendMessageA(Handle(), WM_SCENEDONE, 0, 0);
+    else if (Engine)
+        Engine->Open(ScriptName, -1);
+    if (!RunLog) return;
+    UserRec.QuestionStart = static_cast<int32_t>(rt::WallTime());
+    const int32_t i = UserRec.StepBase + UserRec.Question - 1;
+    if (UserLog::IsQuestionIndex(i)) ++RunLog->Views[i];
+}
+
+void TOrvWin::ShowStatus(const std::string& text) {
+    const float percent = ScorePercent(UserRec.Score, UserRec.MaxScore);
+    std::vector<std::string> texts;
+    texts.push_back(CommonText(46, {GroupRec.NameText()}));
+    texts.push_back(std::string(UserRec.NameText()));
+    texts.push_back(CommonText(55, {UserRec.Step}));
+    if ((OptionFlags & OPT_DEBUG) != 0)
+        texts.push_back(CommonText(58, {UserRec.Question, RunLog ? RunLog->StepQuestionCount(UserRec.Step) : 0}));
+    texts.push_back(CommonText(57, {UserRec.Score, static_cast<double>(percent)}));
+    texts.push_back(text);
+    StatusBar->SetSimplePanel(false);
+    ui::TStatusPanels* panels = StatusBar->Panels();
+    while (panels->Count() < static_cast<int>(texts.size())) panels->Add();
+    for (size_t k = 0; k < texts.size(); ++k) {
+        ui::TStatusPanel* panel = panels->Items(static_cast<int>(k));
+        panel->SetText(texts[k]);
+        if (k + 1 < texts.size()) panel->SetWidth(StatusBar->Canvas()->TextWidth(texts[k]) + 40);
+    }
+}

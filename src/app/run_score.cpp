@@ -1,0 +1,192 @@
+// Scoring an answer, its explanation panel, and saving the run.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "app/history_line.h"
+#include "app/orv_win.h"
+#include "app/run_catalogue.h"
+#include "app/run_scoring.h"
+#include "app/run_texts.h"
+#include "engine/vte.h"
+#include "foundation/config.h"
+#include "foundation/history_file.h"
+#include "foundation/logerr.h"
+#include "foundation/msg_box.h"
+#include "foundation/options.h"
+#include "foundation/product.h"
+#include "foundation/rich_text.h"
+#include "foundation/sound.h"
+#include "foundation/system_error_box.h"
+#include "isam/isam.h"
+#include "platform/runtime/clock.h"
+#include "platform/ui/cursors.h"
+#include "records/record_access.h"
+#include "records/record_files.h"
+#include "records/record_paths.h"
+#include "records/rm_isam.h"
+#include "records/user_log.h"
+
+namespace {
+
+bool SavingSuppressed() { return (OptionFlags & OPT_FIXEDRUN) != 0 || RunFromCD != 0; }
+
+void ShowSceneFeedback(TOrvWin& w, const std::string& text, unsigned caption, int16_t icon) {
+    TWinBox box(&w);
+    box.Silent = 1;
+    box.ShowBox(text.c_str(), CommonText(caption).c_str(), BB_OK, icon, 0, nullptr);
+}
+
+}  // namespace
+
+void TOrvWin::EvaluateAnswer() {
+    if (!RunLog) return;
+    PlaySoundByIndex(13, 1);
+    QuestionState q = TakeQuestion(*this);
+    const int16_t kind = UserRec.QuestionKind;
+    const bool right = q.ChosenAnswer == q.RightAnswer;
+    if (right && kind == 1) {
+        std::string feedback = Label->Caption();
+        if ((OptionFlags & OPT_DEBUG) != 0)
+            feedback += "\n" + std::to_string(Engine ? Engine->ReadCount : 0) + " < " +
+                        std::to_string(q.ReadAllowance) + " : " + std::to_string(q.Points) + " / " +
+                        std::to_string(q.ReadPenalty);
+        ShowSceneFeedback(*this, feedback, 71, BI_INFORMATION);
+    } else if (!right && kind == 1) {
+        std::string feedback = Label->Caption();
+        if ((OptionFlags & OPT_DEBUG) != 0) feedback += "\n" + std::to_string(q.Points) + " pts";
+        ShowSceneFeedback(*this, feedback, 72, BI_ERROR);
+    }
+    const AnswerOutcome outcome = ScoreAnswer(UserRec, *RunLog, q, static_cast<int32_t>(rt::WallTime()),
+                                              Engine ? Engine->ReadCount : 0);
+    StoreQuestion(*this, q);
+
+    for (int k = 1; k <= AnswerSlots; ++k) AnswerButton(k)->SetEnabled((OptionFlags & OPT_DEBUG) != 0);
+    if (ui::TRichEdit* marked = AnswerLabel(outcome.Marked)) {
+        marked->SetSelStart(0);
+        marked->SetSelLength(static_cast<int>(marked->Text().size()));
+        marked->SelAttributes()->SetColor(ui::clRed);
+    }
+    PlaySoundByIndex(outcome.Right ? 15 : 16, 1);
+    if (kind == 0) {
+        ui::TFont font = Panel2->Font();
+        if (outcome.Right) {
+            Panel2->SetText(CommonText(68, {q.Points}));
+            font.Color = ui::clLime;
+        } else {
+            Panel2->SetText(CommonText(69, {outcome.Marked}));
+            font.Color = ui::clRed;
+        }
+        Panel2->SetFont(font);
+    }
+    InfoText->SetCursor(q.DocName == "-" ? ui::crArrow : ui::crHandPoint);
+    if (WantsHistoryLine(OptionFlags, q)) {
+        HistoryLine line;
+        line.F = q.HistoryF;
+        line.Step = UserRec.Step;
+        line.Question = UserRec.Question;
+        line.RightAnswer = q.RightAnswer;
+        line.ChosenAnswer = q.ChosenAnswer;
+        line.Tag = UserRec.HistoryTag;
+        const std::string directory = ConfigText(CFG_DIRECTORY);
+        line.Directory = directory;
+        WriteHistoryLine(HistoryFile, line);
+    }
+
+    TMessages catalogue;
+    LoadStepCatalogue(catalogue, UserRec.Step);
+    catalogue.Flags |= MSGF_KEEP_MARKUP;
+    const std::vector<std::string> explanations =
+        SplitExplanations(MessageText(catalogue, QuestionMessage(UserRec.Question, QuestionPart::Explanations)));
+    std::string contextText;
+    if ((OptionFlags & OPT_DEBUG) != 0)
+        contextText = MessageText(catalogue, QuestionMessage(UserRec.Question, QuestionPart::Context));
+    ShowStatus(contextText);
+    if (kind == 0 && outcome.Marked >= 0 && static_cast<size_t>(outcome.Marked) < explanations.size()) {
+        std::string text = explanations[static_cast<size_t>(outcome.Marked)];
+        text.push_back('\0');
+        catalogue.ParseMarkup(text.data());
+        ShowInfo(std::string(text.c_str()), explanations.front());
+        ApplyMessageFormats(*InfoText, catalogue);
+    }
+    catalogue.Close();
+
+    SaveProgress();
+    SaveContext();
+    SaveScore();
+    if (outcome.Then == AfterAnswer::EnableNext) {
+        BitBtn1->SetEnabled(true);
+        BitBtn1->SetFocus();
+        if ((OptionFlags & OPT_AUTO) != 0) Timer->SetEnabled(true);
+    } else if (outcome.Then == AfterAnswer::NextQuestion) {
+        NextQuestion();
+    }
+}
+
+void TOrvWin::ShowInfo(const std::string& text, const std::string& position) {
+    if (text.empty()) return;
+    std::string shown = text;
+    if (Page != 0) shown += "\n" + CommonText(75, {Page});
+    InfoText->SetText(shown);
+    const std::vector<std::string> lines = SplitAt(shown, "\n");
+    const InfoPosition p = ReadInfoPosition(position);
+    if (p.Y != 0) PanelInfo->SetTop(p.Y);
+    PanelInfo->SetWidth(p.W);
+    const ui::TFont& font = InfoText->Font();
+    const int h = font.Height != 0 ? std::abs(font.Height) : font.PixelHeight();
+    PanelInfo->SetHeight(static_cast<int>((static_cast<double>(lines.size()) + 1) * h * 1.18));
+    const int margin = 5 * InfoText->Left();
+    for (const std::string& line : lines) {
+        const int width = Label->Canvas()->TextWidth(line);
+        if (p.W == 0 && PanelInfo->Width() < width + margin) PanelInfo->SetWidth(width + margin);
+        if (width > PanelInfo->Width() - margin) PanelInfo->SetHeight(PanelInfo->Height() + h);
+    }
+    PanelInfo->SetLeft(p.X != 0 ? p.X : (Image->Width() - Panel1->Width() - PanelInfo->Width()) / 2);
+    PanelInfo->Show();
+    PanelInfo->Repaint();
+    InfoText->Repaint();
+}
+
+void TOrvWin::SaveProgress() {
+    if (SavingSuppressed()) return;
+    // The server's copy first, so a failed local write never leaves the server behind.
+    if (Server) {
+        std::array<uint8_t, UserRecordSize> lookup{};
+        EncodeUserRecord(UserRec, lookup);
+        std::array<uint8_t, UserRecordSize> current{};
+        EncodeUserRecord(UserRec, current);
+        if (Server->SetKey(SK_GROUP_ID) >= 0 && Server->Start(0, lookup, ISR_EQUAL) >= 0 &&
+            Server->Read(lookup, ISR_EQUAL) >= 0)
+            Server->RewriteCurrent(current);
+    }
+    if (UserFile != nullptr) {
+        UserRecord lookup = UserRec;
+        if (ReadUserRecord(*UserFile, lookup)) RewriteUserRecord(*UserFile, UserRec);
+    }
+}
+
+void TOrvWin::SaveScore() {
+    if (SavingSuppressed() || !RunLog) return;
+    const std::string path = ScoreFileOf(UserRec);
+    if (RunLog->WriteScore(path, UserRec.QuestionTotal)) return;
+    if (WinBox != nullptr)
+        WinBox->ShowBox(CommonText(78, {"wr", path}).c_str(), CommonText(76).c_str(), BB_OK, BI_ERROR, 0, nullptr);
+    if ((OptionFlags & OPT_TRACE) != 0 && TraceLog)
+        TraceLog->Print(">saveScore> %d %d", UserRec.QuestionTotal, UserLogQuestions);
+}
+
+void TOrvWin::SaveContext() {
+    if (SavingSuppressed() || !Engine) return;
+    const std::string productDir = ProductDirectory();
+    std::string name;
+    if ((OptionFlags & OPT_QCONTEXT) != 0) {
+        name = QuestionContextPath(productDir, ConfigText(CFG_DIRECTORY), UserRec.Step, UserRec.Question);
+        ui::TStatusPanels* panels = StatusBar->Panels();
+        if (panels->Count() > 0)
+            panels->Items(panels->Count() - 1)
+                ->SetText(CommonText(80, {name.substr(std::min(name.size(), productDir.size() + 1))}));
+    } else {
+        name = UserContextPath(productDir, UserRec.UserId, UserRec.GroupId);
+    }
+    if (!Engine->SaveScene(name)) SystemErrorBox(name.c_str(), -1);
+}

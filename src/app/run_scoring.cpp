@@ -1,0 +1,56 @@
+#include "app/run_scoring.h"
+
+#include <algorithm>
+
+#include "foundation/options.h"
+
+int32_t QuestionIndex(const UserRecord& user) { return user.StepBase + user.Question - 1; }
+
+AnswerOutcome ScoreAnswer(UserRecord& user, UserLog& log, QuestionState& question, int32_t now,
+                          int32_t readCount) {
+    const int32_t i = QuestionIndex(user);
+    const bool inBlocks = UserLog::IsQuestionIndex(i);
+    if (user.Retries == 0) {
+        if (user.TriesLeft > 0) --user.TriesLeft;
+        user.MaxScore += question.FullPoints;
+        if (inBlocks) {
+            log.MaxPoints[i] += question.FullPoints;
+            if (log.Points[i] < 0) log.Points[i] = 0;
+        }
+    }
+    if (inBlocks) log.Seconds[i] += now - user.QuestionStart;
+
+    AnswerOutcome outcome;
+    outcome.Kind = user.QuestionKind;
+    outcome.Right = question.ChosenAnswer == question.RightAnswer;
+    outcome.Marked = user.QuestionKind == 0 ? question.ChosenAnswer : (outcome.Right ? 2 : 1);
+    if (outcome.Right) {
+        int32_t a = question.FullPoints;
+        if (user.QuestionKind == 0) {
+            a = question.Points;
+        } else if (user.QuestionKind == 1) {
+            a = readCount < question.ReadAllowance
+                    ? question.Points
+                    : question.Points - (readCount - question.ReadAllowance) * question.ReadPenalty;
+            ++user.QuestionKind;
+        }
+        outcome.Gained = std::max(a, int32_t{0});
+        if (inBlocks) log.Points[i] += outcome.Gained;
+        user.Score += outcome.Gained;
+        user.Retries = 0;
+    } else if (user.QuestionKind == 1) {
+        question.Points /= 2;
+        ++user.Retries;
+    }
+    if (inBlocks) log.States[i] = 3;
+
+    if (user.QuestionKind == 0) outcome.Then = AfterAnswer::EnableNext;
+    else if (user.QuestionKind == 1) outcome.Then = AfterAnswer::RetryScene;
+    else outcome.Then = AfterAnswer::NextQuestion;
+    return outcome;
+}
+
+bool WantsHistoryLine(uint32_t options, const QuestionState& question) {
+    return (options & (OPT_AUTO | OPT_FIXEDRUN)) == 0 && question.Jumped == 0 &&
+           question.RightAnswer != 0 && question.ChosenAnswer != 0;
+}

@@ -1,0 +1,172 @@
+#include <algorithm>
+
+#include "app/orv_win_fixture.h"
+#include "platform/ui/graphics.h"
+
+namespace {
+
+size_t LineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+}  // namespace
+
+TEST_F(OrvWinTest, MenusOfferOneEntryPerLanguageFolderWithCommon) {
+    ini[CFG_FLAG] = "-w -i";
+    WriteProgramFolder();
+    WriteCommon("FR");
+    folder.MakeDirs("MSG/XX");
+    folder.Write("MSG/README.TXT", "not a folder");
+    ASSERT_TRUE(StartWindow());
+    std::vector<std::string> names;
+    for (int i = 0; i < win->Language->Count(); ++i) {
+        ui::TMenuItem* entry = win->Language->Items(i);
+        names.push_back(entry->Name());
+        EXPECT_EQ(entry->Caption(), "English (" + entry->Name() + ")");
+        EXPECT_FALSE(entry->Checked());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"FR", "GB"}));
+    EXPECT_TRUE(win->Language->Visible());
+}
+
+TEST_F(OrvWinTest, MenuVisibilityFollowsOptions) {
+    struct Case {
+        const char* flag;
+        bool messages, option, language;
+    };
+    const Case cases[] = {
+        {"-w", false, false, false},
+        {"-w -D", true, true, false},
+        {"-w -e", false, true, false},
+        {"-w -i", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        TearDown();
+        SetUp();
+        ini[CFG_FLAG] = c.flag;
+        WriteProgramFolder();
+        ASSERT_TRUE(StartWindow());
+        EXPECT_EQ(win->Messages->Visible(), c.messages);
+        EXPECT_EQ(win->Option->Visible(), c.option);
+        EXPECT_EQ(win->Language->Visible(), c.language);
+    }
+}
+
+TEST_F(OrvWinTest, DebugStatusShowsDriveKindAndButtonFaceColour) {
+    ini[CFG_FLAG] = "-w -D";
+    WriteProgramFolder();
+    rt::SetDriveTypeOverride(rt::DRIVE_CDROM);
+    const bool started = StartWindow();
+    rt::ClearDriveTypeOverride();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(RunFromCD, 1);
+    EXPECT_EQ(win->StatusBar->SimpleText(), "CDROM");
+    EXPECT_EQ(win->StatusBar->Panels()->Count(), 6);
+    EXPECT_EQ(win->Color(), ui::clBtnFace);
+    RunFromCD = 0;
+}
+
+TEST_F(OrvWinTest, CaptionsComeFromCommonAndButtonsCloseThePrevGap) {
+    WriteProgramFolder();
+    WriteCommon("GB", {{1, "Orvane"}, {10, "Unit"}, {11, "First\nSecond"}, {21, "Next"}, {22, "Stop"}, {29, "&Quit"}});
+    ASSERT_TRUE(StartWindow());
+    for (int shown = 0; shown < 3; ++shown) win->FormShow(win);
+    EXPECT_EQ(win->Caption(), "Orvane [Unit - First]");
+    EXPECT_EQ(win->BitBtn1->Caption(), "Next");
+    EXPECT_EQ(win->Quit->Caption(), "&Quit");
+    EXPECT_FALSE(win->BitBtn8->Visible());
+    EXPECT_EQ(win->BitBtn2->Left(), win->StopLeft - StopShiftWithoutPrev);
+    EXPECT_EQ(win->BitBtn1->Left(), win->NextLeft - NextShiftWithoutPrev);
+    EXPECT_TRUE(win->Reset->Enabled());
+}
+
+TEST_F(OrvWinTest, StopIsEnabledInDebugOrWithoutEvaluation) {
+    struct Case {
+        const char* flag;
+        const char* evaluate;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"-w", "", true}, {"-w", "0", true}, {"-w", "abc", true}, {"-w", "3", false}, {"-w -D", "3", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.flag) + " Evaluate=" + c.evaluate);
+        TearDown();
+        SetUp();
+        ini[CFG_FLAG] = c.flag;
+        ini[CFG_EVALUATE] = c.evaluate;
+        WriteProgramFolder();
+        ASSERT_TRUE(StartWindow());
+        win->FormShow(win);
+        EXPECT_EQ(win->BitBtn2->Enabled(), c.enabled);
+    }
+}
+
+TEST_F(OrvWinTest, PrevOptionShowsPrevAndKeepsTheLayout) {
+    ini[CFG_FLAG] = "-w -b";
+    WriteProgramFolder();
+    ASSERT_TRUE(StartWindow());
+    win->FormShow(win);
+    EXPECT_TRUE(win->BitBtn8->Visible());
+    EXPECT_EQ(win->BitBtn2->Left(), win->StopLeft);
+    EXPECT_EQ(win->BitBtn1->Left(), win->NextLeft);
+}
+
+TEST_F(OrvWinTest, MessageNumbersToggleOnCommonOnly) {
+    WriteProgramFolder();
+    ASSERT_TRUE(StartWindow());
+    win->MessagesClick(win->Messages);
+    EXPECT_TRUE(win->Messages->Checked());
+    EXPECT_NE(CommonMessages->Flags & MSGF_SHOW_NUMBERS, 0);
+    win->MessagesClick(win->Messages);
+    EXPECT_FALSE(win->Messages->Checked());
+    EXPECT_EQ(CommonMessages->Flags & MSGF_SHOW_NUMBERS, 0);
+}
+
+TEST_F(OrvWinTest, LanguageSwitchRewritesTheIniWithSixteenLines) {
+    ini[CFG_FLAG] = "-w -i";
+    ini[CFG_LANGUAGE] = "GBLONG";
+    WriteIni();
+    WriteProduct("TRN.01", "2100:0200", "GBLONG");
+    WriteCommon("GBLONG", {{1, "Long"}});
+    WriteCommon("FR", {{1, "Court"}});
+    ASSERT_TRUE(StartWindow());
+    ui::TMenuItem* french = nullptr;
+    for (int i = 0; i < win->Language->Count(); ++i)
+        if (win->Language->Items(i)->Name() == "FR") french = win->Language->Items(i);
+    ASSERT_NE(french, nullptr);
+    win->LanguageClick(french);
+    const std::string text = folder.Read("orvane.INI");
+    EXPECT_EQ(LineCount(text), 16u);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Language=FR");
+    EXPECT_NE(text.find("\nFlag=-w -i\n"), std::string::npos);
+    EXPECT_STREQ(AppConfig.Get(CFG_LANGUAGE), "FR");
+    EXPECT_EQ(win->Caption().substr(0, 5), "Court");
+    EXPECT_TRUE(systemBoxes.empty());
+}
+
+TEST_F(OrvWinTest, LanguageOfTheCurrentEntryWritesNothing) {
+    ini[CFG_FLAG] = "-w -i";
+    WriteProgramFolder();
+    ASSERT_TRUE(StartWindow());
+    ASSERT_EQ(win->Language->Count(), 1);
+    const std::string before = folder.Read("orvane.INI");
+    win->LanguageClick(win->Language->Items(0));
+    EXPECT_EQ(folder.Read("orvane.INI"), before);
+}
+
+TEST_F(OrvWinTest, LanguageSwitchWithoutIniKeepsTheLanguage) {
+    WriteProgramFolder();
+    WriteCommon("FR");
+    ASSERT_TRUE(StartWindow());
+    ui::TMenuItem* french = nullptr;
+    for (int i = 0; i < win->Language->Count(); ++i)
+        if (win->Language->Items(i)->Name() == "FR") french = win->Language->Items(i);
+    ASSERT_NE(french, nullptr);
+    std::filesystem::remove(folder.Host("orvane.INI"));
+    win->LanguageClick(french);
+    ASSERT_EQ(systemBoxes.size(), 1u);
+    EXPECT_EQ(systemBoxes[0].text, folder.Win("orvane.INI"));
+    EXPECT_STREQ(AppConfig.Get(CFG_LANGUAGE), "GB");
+    EXPECT_FALSE(folder.Exists("orvane.INI"));
+}

@@ -1,0 +1,293 @@
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "app/orv_win_fixture.h"
+#include "engine/scene_messages.h"
+#include "forms/about.h"
+#include "forms/list_user.h"
+#include "records/user_log.h"
+#include "foundation/logerr.h"
+#include "isam/isam.h"
+#include "platform/runtime/process.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/registry.h"
+#include "records/record_access.h"
+#include "records/rm_isam.h"
+#include "records/training_records.h"
+#include "records/record_test_server.h"
+#include "tools/users/users_builder.h"
+
+class ServicesTest : public OrvWinTest {
+protected:
+    void SetUp() override {
+        OrvWinTest::SetUp();
+        ui::ResetDesktopOpener();
+    }
+    void TearDown() override {
+        ui::ResetDesktopOpener();
+        if (WinBox != nullptr) WinBox->Free();
+        WinBox = nullptr;
+        OrvWinTest::TearDown();
+    }
+
+    // An opener that writes its arguments, one a line, to "opened.txt".
+    std::string WriteRecordingOpener() {
+        const std::string script = folder.Host("opener.sh");
+        folder.Write("opener.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" + folder.Host("opened.tmp") +
+                                      "\"\nmv \"" + folder.Host("opened.tmp") + "\" \"" + folder.Host("opened.txt") +
+                                      "\"\n");
+        chmod(script.c_str(), 0755);
+        ui::SetDesktopOpener(script);
+        return script;
+    }
+
+    // The opener runs on its own; its output appears once it is done.
+    std::string WaitForOpened() {
+        for (int i = 0; i < 500 && !folder.Exists("opened.txt"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return folder.Read("opened.txt");
+    }
+
+    void MakeSharedBox() { WinBox = ui::NewForm<TWinBox>(nullptr); }
+};
+
+TEST_F(ServicesTest, HelpOpensTheProgramsDocumentWithoutQuotes) {
+    WriteProgramFolder();
+    folder.Write("MSG/GB/orvane.PDF", "%PDF");
+    ASSERT_TRUE(StartWindow());
+    WriteRecordingOpener();
+    win->TopicsClick(win->Topics);
+    EXPECT_EQ(WaitForOpened(), folder.Host("MSG/GB/orvane.PDF") + "\n");
+}
+
+TEST_F(ServicesTest, HelpWithoutDocumentOrViewerDoesNothing) {
+    WriteProgramFolder();
+    ASSERT_TRUE(StartWindow());
+    WriteRecordingOpener();
+    win->TopicsClick(win->Topics);
+    folder.Write("MSG/GB/orvane.PDF", "%PDF");
+    ui::SetDesktopOpener("");
+    win->TopicsClick(win->Topics);
+    EXPECT_FALSE(folder.Exists("opened.txt"));
+    EXPECT_TRUE(winBoxes.empty());
+}
+
+TEST_F(ServicesTest, QuestionDocumentOpensOnceAndOnlyWhenNamed) {
+    ini[CFG_UNIT] = "U1";
+    WriteProgramFolder();
+    WriteCommon("GB", {{54, "Document %1"}});
+    folder.Write("MSG/GB/COMMON/U1/DOC7.PDF", "%PDF");
+    ASSERT_TRUE(StartWindow());
+    WriteRecordingOpener();
+
+    win->InfoTextMouseDown(win->InfoText, ui::mbLeft, 0, 0, 0);
+    EXPECT_FALSE(folder.Exists("opened.txt"));
+
+    std::snprintf(win->DocName, sizeof win->DocName, "%s", "DOC7");
+    // A window already showing the document: nothing is opened.
+    const std::string caption = win->Caption();
+    win->SetCaption("document doc7 - viewer");
+    win->InfoTextMouseDown(win->InfoText, ui::mbLeft, 0, 0, 0);
+    EXPECT_FALSE(folder.Exists("opened.txt"));
+    win->SetCaption(caption);
+
+    win->InfoTextMouseDown(win->InfoText, ui::mbLeft, 0, 0, 0);
+    EXPECT_EQ(WaitForOpened(), folder.Host("MSG/GB/COMMON/U1/DOC7.PDF") + "\n");
+}
+
+TEST_F(ServicesTest, MissingQuestionDocumentIsNamedOnlyInDebug) {
+    for (const char* flag : {"-w", "-w -D"}) {
+        SCOPED_TRACE(flag);
+        TearDown();
+        SetUp();
+        ini[CFG_FLAG] = flag;
+        WriteProgramFolder();
+        WriteCommon("GB", {{54, "Document %1"}});
+        ASSERT_TRUE(StartWindow());
+        std::snprintf(win->DocName, sizeof win->DocName, "%s", "GONE");
+        const size_t before = systemBoxes.size();
+        win->InfoTextMouseDown(win->InfoText, ui::mbLeft, 0, 0, 0);
+        ASSERT_EQ(systemBoxes.size() - before, std::string(flag) == "-w" ? 0u : 1u);
+        if (before < systemBoxes.size()) {
+            EXPECT_EQ(systemBoxes.back().caption, "Document ");
+        }
+    }
+}
+
+TEST_F(ServicesTest, FailedLaunchShowsTheRuntimeText) {
+    WriteProgramFolder();
+    WriteCommon("GB", {{76, "Launch"}});
+    ASSERT_TRUE(StartWindow());
+    MakeSharedBox();
+    win->LaunchProgram(rt::P_NOWAIT, folder.Host("no-such-viewer"), "C:\\X.PDF");
+    ASSERT_EQ(winBoxes.size(), 1u);
+    EXPECT_EQ(winBoxes[0].caption, "Launch");
+    EXPECT_EQ(winBoxes[0].text, "Path or file name not found");
+}
+
+TEST_F(ServicesTest, WindowScanTracesEveryWindowItReads) {
+    ini[CFG_FLAG] = "-w -rtrace.log";
+    WriteProgramFolder();
+    ASSERT_TRUE(StartWindow());
+    int windows = 0;
+    for (ui::HWND w = ui::FindWindowA(nullptr, nullptr); w != nullptr; w = ui::GetWindow(w, ui::GW_HWNDNEXT))
+        ++windows;
+    EXPECT_EQ(win->FindWindowByTitle("no window has this title"), nullptr);
+    win->TraceLog->Flush();
+    const std::string trace = folder.Read("trace.log");
+    int scans = 0;
+    for (size_t at = trace.find("#scan"); at != std::string::npos; at = trace.find("#scan", at + 1)) ++scans;
+    EXPECT_EQ(scans, windows);
+    EXPECT_NE(trace.find("#scan  0: no window has this title "), std::string::npos);
+}
+
+TEST_F(ServicesTest, CloseAsksFirstAndClosesWhenNoRunIsOpen) {
+    WriteProgramFolder();
+    WriteCommon("GB", {{29, "&Quit"}, {32, "Really?"}});
+    ASSERT_TRUE(StartWindow());
+    win->FormShow(win);
+    MakeSharedBox();
+    for (const ui::TModalResult answer : {ui::mrNo, ui::mrYes}) {
+        SCOPED_TRACE(answer);
+        winBoxes.clear();
+        boxAnswer = answer;
+        bool canClose = true;
+        win->FormCloseQuery(win, canClose);
+        EXPECT_EQ(canClose, answer == ui::mrYes);
+        ASSERT_EQ(winBoxes.size(), 1u);
+        EXPECT_EQ(winBoxes[0].caption, "Quit");
+        EXPECT_EQ(winBoxes[0].text, "Really?");
+    }
+}
+
+TEST_F(ServicesTest, ClosingWithARunOpenEndsTheRunRecord) {
+    WriteProgramFolder();
+    ASSERT_TRUE(StartWindow());
+    MakeSharedBox();
+    UsrList = ui::NewForm<TUsrList>(nullptr);
+    UsrList->SetTag(1 * 256 + 2);
+    win->RunLog = std::make_unique<UserLog>();
+    boxAnswer = ui::mrYes;
+    bool canClose = true;
+    win->FormCloseQuery(win, canClose);
+    EXPECT_TRUE(canClose);
+    EXPECT_EQ(win->RunLog, nullptr);
+    UsrList->Free();
+    UsrList = nullptr;
+}
+
+TEST_F(ServicesTest, SceneDoneReachesTheRunThroughTheWindowProcedure) {
+    WriteProgramFolder();
+    ASSERT_TRUE(StartWindow());
+    win->Panel1->SetVisible(true);
+    for (int i = 2; i <= 6; ++i) win->AnswerButton(i)->SetVisible(false);
+    ui::SendMessageA(win->Handle(), WM_SCENEDONE, 0, 0);
+    EXPECT_TRUE(win->Button1->Enabled());
+    EXPECT_FALSE(win->Button2->Enabled());
+}
+
+TEST_F(ServicesTest, AboutBoxNamesTheProduct) {
+    WriteProgramFolder();
+    WriteCommon("GB", {{12, "About %1"}});
+    ASSERT_TRUE(StartWindow());
+    Apropos = ui::NewForm<TApropos>(nullptr);
+    win->AboutMeClick(win->AboutMe);
+    EXPECT_EQ(Apropos->Caption(), "About Trainer");
+    Apropos->Free();
+    Apropos = nullptr;
+}
+
+class ServerTest : public OrvWinTest {};
+
+TEST_F(ServerTest, LocalAddressWorksWithoutServer) {
+    WriteProgramFolder();
+    ASSERT_TRUE(StartWindow());
+    EXPECT_EQ(win->Server, nullptr);
+}
+
+TEST_F(ServerTest, ConfiguredServerIsConnected) {
+    rectest::RecordTestServer server(folder.Host());
+    ini[CFG_IPSERV] = "localhost";
+    ini[CFG_IPPORT] = std::to_string(server.Port());
+    WriteProgramFolder();
+    ASSERT_TRUE(StartWindow());
+    ASSERT_NE(win->Server, nullptr);
+    EXPECT_TRUE(win->Server->IsConnected());
+    EXPECT_TRUE(winBoxes.empty());
+    // Shut-down closes the connection and sends nothing.
+    win->Free();
+    win = nullptr;
+    EXPECT_TRUE(server.WaitForClosedConnections(1, 5000));
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(ServerTest, UnreachableServerEndsStartUpAfterItsBox) {
+    uint16_t port = 0;
+    {
+        rectest::RecordTestServer closed(folder.Host());
+        port = closed.Port();
+    }
+    ini[CFG_IPSERV] = "127.0.0.2";
+    ini[CFG_IPPORT] = std::to_string(port);
+    WriteProgramFolder();
+    WriteCommon("GB", {{81, "no server %1 port %2"}});
+    EXPECT_FALSE(StartWindow());
+    ASSERT_EQ(winBoxes.size(), 1u);
+    EXPECT_EQ(winBoxes[0].text, "no server 127.0.0.2 port " + std::to_string(port));
+    EXPECT_EQ(winBoxes[0].caption, "Trainer");
+}
+
+class ResetTest : public OrvWinTest {
+protected:
+    void SetUp() override {
+        OrvWinTest::SetUp();
+        WriteProgramFolder();
+        ASSERT_TRUE(StartWindow());
+        folder.MakeDirs("TRN/TRN/GB");
+    }
+    std::string UsersBase() const { return folder.Host("TRN/TRN/GB/USERS"); }
+    std::string GroupBase() const { return folder.Host("TRN/TRN/GB/GROUP"); }
+};
+
+TEST_F(ResetTest, FirstUserLosesProgressButKeepsNumbersAndName) {
+    ASSERT_TRUE(users::BuildUserFiles("G 1 Crew\nU 1 2 Anna secret\nU 1 3 Ben\n", GroupBase(), UsersBase()).ok);
+    {
+        ioIsam file;
+        ASSERT_GE(file.Open(ResetUserFilePath(), ISM_INOUT, USER_RECORD_LENGTH), 0);
+        UserRecord anna = BlankUserRecord();
+        anna.GroupId = 1;
+        anna.UserId = 2;
+        ASSERT_TRUE(ReadUserRecord(file, anna));
+        anna.Step = 4;
+        anna.RunState = RUN_IN_PROGRESS;
+        anna.Score = 17;
+        ASSERT_TRUE(RewriteUserRecord(file, anna));
+    }
+    win->ResetClick(win->Reset);
+    FreeRecordFiles();
+
+    ioIsam file;
+    ASSERT_GE(file.Open(ResetUserFilePath(), ISM_INOUT, USER_RECORD_LENGTH), 0);
+    UserRecord anna = BlankUserRecord();
+    anna.GroupId = 1;
+    anna.UserId = 2;
+    ASSERT_TRUE(ReadUserRecord(file, anna));
+    const UserRecord blank = BlankUserRecord();
+    EXPECT_EQ(anna.NameText(), "Anna");
+    EXPECT_EQ(anna.Step, blank.Step);
+    EXPECT_EQ(anna.RunState, blank.RunState);
+    EXPECT_EQ(anna.Score, blank.Score);
+    EXPECT_EQ(anna.PasswordText(), blank.PasswordText());
+}
+
+TEST_F(ResetTest, EmptyOrMissingUserFileRewritesNothing) {
+    ioIsam file;
+    EXPECT_FALSE(ResetFirstUserRecord(file, ResetUserFilePath()));
+    ASSERT_TRUE(users::BuildUserFiles("G 1 Crew\n", GroupBase(), UsersBase()).ok);
+    EXPECT_FALSE(ResetFirstUserRecord(file, ResetUserFilePath()));
+    win->ResetClick(win->Reset);
+    EXPECT_TRUE(systemBoxes.empty());
+}

@@ -1,0 +1,209 @@
+#include <ctime>
+#include <functional>
+
+#include "app/orv_win_fixture.h"
+#include "foundation/logerr.h"
+#include "tools/bmp/bmp_writer.h"
+
+namespace {
+
+std::string SystemCaption(uint32_t code) {
+    std::string text = rt::SystemErrorText(code);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+uint32_t LocalStamp(int year, int month) {
+    tm calendar{};
+    calendar.tm_year = year - 1900;
+    calendar.tm_mon = month - 1;
+    calendar.tm_mday = 15;
+    calendar.tm_hour = 12;
+    calendar.tm_isdst = -1;
+    return static_cast<uint32_t>(mktime(&calendar));
+}
+
+}  // namespace
+
+TEST_F(OrvWinTest, StartUpCompletesWithCaptionsCatalogueEngineAndTimer) {
+    WriteProgramFolder();
+    WriteCommon("GB", {{1, "Orvane"}, {7, "%1 v%2.%3"}});
+    tools::bmp::RgbImage picture;
+    picture.Width = 4;
+    picture.Height = 3;
+    picture.Pixels.assign(12, tools::bmp::Colour{10, 20, 30});
+    folder.MakeDirs("BMP");
+    ASSERT_TRUE(tools::bmp::WriteFile(folder.Host("BMP/TRN.BMP"), tools::bmp::EncodeRgb(picture)));
+
+    ASSERT_TRUE(StartWindow());
+    EXPECT_EQ(win->Caption(), "Orvane");
+    EXPECT_EQ(ui::Application->Title(), "Orvane v4.7");
+    EXPECT_EQ(ui::Application->Tag(), 1);
+    EXPECT_EQ(CommonMessages->Modulus, static_cast<uint32_t>(NumericKey));
+    EXPECT_EQ(CommonMessages->AltName, "TRN");
+    EXPECT_EQ(MessageKey, static_cast<uint16_t>(NumericKey));
+    EXPECT_EQ(win->Image->Picture()->Width(), 4);
+    EXPECT_NE(win->Engine, nullptr);
+    EXPECT_NE(win->TraceLog, nullptr);
+    EXPECT_EQ(win->Server, nullptr);
+    EXPECT_TRUE(win->Timer->Enabled());
+    EXPECT_EQ(win->Timer->Interval(), StartTimerInterval);
+    EXPECT_TRUE(systemBoxes.empty());
+    EXPECT_TRUE(winBoxes.empty());
+}
+
+TEST_F(OrvWinTest, EachStartUpFailureEndsAfterItsBox) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"INI missing", [&] { WriteProduct(), WriteCommon(); },
+         [&] {
+             ASSERT_EQ(systemBoxes.size(), 1u);
+             EXPECT_EQ(systemBoxes[0].text, folder.Win("orvane.INI"));
+             EXPECT_EQ(systemBoxes[0].caption, SystemCaption(2));
+         }},
+        {"product of another data version", [&] { WriteIni(), WriteProduct("TRN.01", "2200:0200"), WriteCommon(); },
+         [&] {
+             ASSERT_EQ(systemBoxes.size(), 1u);
+             EXPECT_EQ(systemBoxes[0].text, "PRODUCT.DAT: bad version 2100:200");
+             EXPECT_EQ(systemBoxes[0].caption, SystemCaption(13));
+         }},
+        {"product table missing", [&] { WriteIni(), WriteCommon(); },
+         [&] { EXPECT_EQ(systemBoxes.size(), 1u); }},
+        {"COMMON missing", [&] { WriteIni(), WriteProduct(); },
+         [&] {
+             ASSERT_EQ(systemBoxes.size(), 1u);
+             EXPECT_EQ(systemBoxes[0].text, "MSG\\GB\\COMMON.MSG");
+             EXPECT_EQ(systemBoxes[0].caption, SystemCaption(2));
+         }},
+        {"server address empty",
+         [&] {
+             ini[CFG_IPSERV] = "";
+             ini[CFG_IPPORT] = "1";
+             WriteProgramFolder();
+             WriteCommon("GB", {{81, "no server %1:%2"}});
+         },
+         [&] {
+             ASSERT_EQ(winBoxes.size(), 1u);
+             EXPECT_EQ(winBoxes[0].caption, "Trainer");
+             EXPECT_EQ(winBoxes[0].text, "no server :1");
+             EXPECT_NE(win->Server, nullptr);
+         }},
+        {"resolution refused",
+         [&] {
+             ini[CFG_RESOLUTION] = "1600x1200";
+             WriteProgramFolder();
+             WriteCommon("GB", {{84, "Screen"}, {85, "bad mode"}});
+         },
+         [&] {
+             ASSERT_EQ(winBoxes.size(), 1u);
+             EXPECT_EQ(winBoxes[0].caption, "Screen");
+             EXPECT_EQ(winBoxes[0].text, "bad mode");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.prepare();
+        EXPECT_FALSE(StartWindow());
+        c.check();
+        EXPECT_EQ(ui::Application->Tag(), 0);
+        EXPECT_EQ(win->Engine, nullptr);
+        EXPECT_FALSE(win->Timer->Enabled());
+        // The caption handler does nothing before start-up has completed.
+        const std::string caption = win->Caption();
+        win->FormShow(win);
+        EXPECT_EQ(win->Caption(), caption);
+    }
+}
+
+TEST_F(OrvWinTest, OptionLettersSetFlagsPaceAndPresetRun) {
+    struct Case {
+        const char* flag;
+        std::vector<std::string> commandLine;
+        uint32_t flags;
+        int32_t delay;
+        int32_t group, user, step;
+    };
+    const Case cases[] = {
+        {"", {}, 0, 0, 0, 0, 9},
+        {"-x5 -D", {}, OPT_AUTO | OPT_DEBUG, 5, 0, 0, 9},
+        {"-xD", {}, OPT_AUTO, 0, 0, 0, 9},
+        {"-iwCtgbeSV?", {}, OPT_LANGMENU | OPT_NOSPLASH | OPT_QCONTEXT | OPT_NOQCONTEXT | OPT_NOSCENE |
+                               OPT_PREVBUTTON | OPT_OPTIONMENU | OPT_SILENT, 0, 0, 0, 9},
+        {"", {"-s1:2:1:0"}, OPT_FIXEDRUN, 0, 1, 2, 1},
+        {"", {"-s1:2:1:10"}, OPT_FIXEDRUN | OPT_AUTO, 10, 1, 2, 1},
+        {"", {"-s1:2"}, OPT_FIXEDRUN, 0, 1, 2, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.flag) + (c.commandLine.empty() ? "" : " " + c.commandLine[0]));
+        ResetOptionScans();
+        OptionFlags = 0;
+        AppConfig.Set(CFG_FLAG, c.flag);
+        TOrvWin window(nullptr);
+        window.UserRec.Step = 9;
+        window.ScanFlagOptions();
+        std::vector<std::string> words{"orvane"};
+        words.insert(words.end(), c.commandLine.begin(), c.commandLine.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        window.ScanCommandLine(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(OptionFlags, c.flags);
+        EXPECT_EQ(window.AnswerDelay, c.delay);
+        EXPECT_EQ(window.UserRec.GroupId, c.group);
+        EXPECT_EQ(window.UserRec.UserId, c.user);
+        EXPECT_EQ(window.UserRec.Step, c.step);
+    }
+}
+
+TEST_F(OrvWinTest, CommandLineLanguageChoosesProductAndCatalogue) {
+    WriteIni();
+    WriteProduct("TRN.01", "2100:0200", "FR");
+    WriteCommon("FR", {{1, "Formateur"}});
+    SetProgramArguments(std::vector<std::string>{"orvane", "-lFR"});
+    ASSERT_TRUE(StartWindow());
+    EXPECT_STREQ(AppConfig.Get(CFG_LANGUAGE), "FR");
+    EXPECT_EQ(win->Caption(), "Formateur");
+}
+
+TEST_F(OrvWinTest, TraceLogFramesTheRunWithStartAndEndLines) {
+    ini[CFG_FLAG] = "-w -rtrace.log";
+    WriteProgramFolder();
+    ASSERT_TRUE(StartWindow());
+    EXPECT_EQ(win->Engine->Log, win->TraceLog.get());
+    win->Free();
+    win = nullptr;
+    const std::string trace = folder.Read("trace.log");
+    ASSERT_GE(trace.size(), 4u);
+    EXPECT_EQ(trace.substr(0, 2), ">>");
+    EXPECT_NE(trace.find("\n<<"), std::string::npos);
+}
+
+TEST_F(OrvWinTest, CommonStampOutsideYearAndMonthReplacesTheKey) {
+    struct Case {
+        int year, month;
+        bool replaced;
+    };
+    const int otherMonth = StampMonth % 12 + 1;
+    const Case cases[] = {
+        {StampYear, StampMonth, false},
+        {StampYear, otherMonth, false},
+        {StampYear - 3, StampMonth, false},
+        {StampYear - 3, otherMonth, true},
+    };
+    AppConfig.Set(CFG_LANGUAGE, "GB");
+    MakeWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month));
+        WriteCatalogue("MSG/GB/COMMON.MSG", Texts(120, {}), LocalStamp(c.year, c.month));
+        ASSERT_EQ(win->LoadCommonMessages(), 0);
+        win->ApplyCommonStampGate();
+        EXPECT_EQ(CommonMessages->Key, c.replaced ? static_cast<uint32_t>(StampReplacementKey)
+                                                  : static_cast<uint32_t>(NumericKey));
+        EXPECT_EQ(MessageKey, static_cast<uint16_t>(NumericKey));
+    }
+}

@@ -1,0 +1,126 @@
+#include "app/run_scoring.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/options.h"
+
+namespace {
+
+struct ScoringFixture : ::testing::Test {
+    UserRecord user = BlankUserRecord();
+    UserLog log;
+    QuestionState q;
+
+    void SetUp() override {
+        user.Step = 1;
+        user.Question = 2;
+        user.StepBase = 0;
+        user.QuestionStart = 1000;
+        user.TriesLeft = -1;
+    }
+    void Offer(int right, int points, int16_t kind) {
+        q.Reset();
+        q.RightAnswer = right;
+        q.Points = q.FullPoints = points;
+        user.QuestionKind = kind;
+    }
+};
+
+TEST_F(ScoringFixture, RightButtonAnswerOnFirstTry) {
+    Offer(3, 10, 0);
+    q.ChosenAnswer = 3;
+    const AnswerOutcome o = ScoreAnswer(user, log, q, 1012, 0);
+    EXPECT_TRUE(o.Right);
+    EXPECT_EQ(o.Marked, 3);
+    EXPECT_EQ(o.Then, AfterAnswer::EnableNext);
+    EXPECT_EQ(log.Points[1], 10);
+    EXPECT_EQ(log.MaxPoints[1], 10);
+    EXPECT_EQ(log.Seconds[1], 12);
+    EXPECT_EQ(log.States[1], 3);
+    EXPECT_EQ(user.Score, 10);
+    EXPECT_EQ(user.MaxScore, 10);
+}
+
+TEST_F(ScoringFixture, WrongButtonAnswerCountsAgainAfterStepBack) {
+    Offer(3, 10, 0);
+    q.ChosenAnswer = 1;
+    AnswerOutcome o = ScoreAnswer(user, log, q, 1000, 0);
+    EXPECT_FALSE(o.Right);
+    EXPECT_EQ(o.Marked, 1);
+    EXPECT_EQ(log.Points[1], 0);
+    EXPECT_EQ(user.Retries, 0);
+    q.ChosenAnswer = 3;
+    o = ScoreAnswer(user, log, q, 1000, 0);
+    EXPECT_EQ(log.Points[1], 10);
+    EXPECT_EQ(log.MaxPoints[1], 20);
+    EXPECT_EQ(user.MaxScore, 20);
+}
+
+TEST_F(ScoringFixture, SceneQuestionHalvedByWrongAnswers) {
+    Offer(2, 9, 1);
+    q.ChosenAnswer = 1;
+    EXPECT_EQ(ScoreAnswer(user, log, q, 1000, 0).Then, AfterAnswer::RetryScene);
+    EXPECT_EQ(q.Points, 4);
+    EXPECT_EQ(ScoreAnswer(user, log, q, 1000, 0).Marked, 1);
+    EXPECT_EQ(q.Points, 2);
+    EXPECT_EQ(user.Retries, 2);
+    q.ChosenAnswer = 2;
+    const AnswerOutcome o = ScoreAnswer(user, log, q, 1000, 0);
+    EXPECT_EQ(o.Marked, 2);
+    EXPECT_EQ(o.Gained, 2);
+    EXPECT_EQ(o.Then, AfterAnswer::NextQuestion);
+    EXPECT_EQ(user.QuestionKind, 2);
+    EXPECT_EQ(user.Retries, 0);
+    EXPECT_EQ(user.MaxScore, 9);
+    EXPECT_EQ(log.MaxPoints[1], 9);
+    EXPECT_EQ(log.Points[1], 2);
+    // A later scene question keeps the solved kind and earns its full points.
+    Offer(1, 5, user.QuestionKind);
+    q.ChosenAnswer = 1;
+    EXPECT_EQ(ScoreAnswer(user, log, q, 1000, 0).Gained, 5);
+}
+
+TEST_F(ScoringFixture, ReadPenaltyNeverGoesBelowZero) {
+    Offer(1, 4, 1);
+    q.ReadAllowance = 1;
+    q.ReadPenalty = 3;
+    q.ChosenAnswer = 1;
+    EXPECT_EQ(ScoreAnswer(user, log, q, 1000, 3).Gained, 0);
+    EXPECT_EQ(log.Points[1], 0);
+}
+
+TEST_F(ScoringFixture, TriesRunDownOnlyWhenScoredAfresh) {
+    user.TriesLeft = 1;
+    Offer(1, 9, 1);
+    q.ChosenAnswer = 2;
+    ScoreAnswer(user, log, q, 1000, 0);
+    EXPECT_EQ(user.TriesLeft, 0);
+    ScoreAnswer(user, log, q, 1000, 0);
+    EXPECT_EQ(user.TriesLeft, 0);
+}
+
+TEST_F(ScoringFixture, QuestionOutsideTheBlocksTouchesNoBlock) {
+    user.StepBase = UserLogQuestions;
+    Offer(1, 7, 0);
+    q.ChosenAnswer = 1;
+    const AnswerOutcome o = ScoreAnswer(user, log, q, 1000, 0);
+    EXPECT_EQ(o.Gained, 7);
+    EXPECT_EQ(user.Score, 7);
+    EXPECT_EQ(log.States[UserLogQuestions - 1], 0);
+}
+
+TEST(RunScoringTest, HistoryLineConditions) {
+    QuestionState q;
+    q.RightAnswer = 2;
+    q.ChosenAnswer = 1;
+    EXPECT_TRUE(WantsHistoryLine(0, q));
+    EXPECT_FALSE(WantsHistoryLine(OPT_AUTO, q));
+    EXPECT_FALSE(WantsHistoryLine(OPT_FIXEDRUN, q));
+    q.Jumped = 1;
+    EXPECT_FALSE(WantsHistoryLine(0, q));
+    q.Jumped = 0;
+    q.RightAnswer = 0;
+    EXPECT_FALSE(WantsHistoryLine(0, q));
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+#include <cstring>
+
+#include "app/run_fixture.h"
+
+namespace {
+
+int32_t BlockValue(const std::string& score, int n, int block, int index) {
+    int32_t value = 0;
+    std::memcpy(&value, score.data() + 16 + 4 * (block * n + index), 4);
+    return value;
+}
+
+TEST_F(RunTest, RunFromFirstQuestionToTheEnd) {
+    Start();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Welcome");
+    EXPECT_EQ(win->UserRec.Question, 1);
+    EXPECT_EQ(win->Label40->Text(), "Which valve?");
+    EXPECT_TRUE(win->Button3->Visible());
+    EXPECT_FALSE(win->Button4->Visible());
+    EXPECT_TRUE(win->Button1->Enabled());  // the skipped scene has ended
+    EXPECT_FALSE(win->BitBtn1->Enabled());
+
+    Key('2');
+    EXPECT_EQ(win->Panel2->Text(), "Right, 10 points");
+    EXPECT_TRUE(win->BitBtn1->Enabled());
+    EXPECT_TRUE(win->PanelInfo->Visible());
+    EXPECT_EQ(win->InfoText->Text(), "Yes, B");
+    EXPECT_EQ(win->PanelInfo->Left(), 100);
+    EXPECT_EQ(win->PanelInfo->Top(), 50);
+    EXPECT_EQ(win->PanelInfo->Width(), 200);
+    EXPECT_EQ(Stored().Score, 10);
+
+    win->BitBtn1->Click();
+    EXPECT_EQ(win->Label40->Text(), "Pressure?");
+    Key('3');  // no third answer: nothing happens
+    EXPECT_FALSE(win->BitBtn1->Enabled());
+    Key('1');
+    EXPECT_EQ(win->Panel2->Text(), "Answer 1 is wrong");
+    EXPECT_EQ(win->InfoText->Text(), "Too low");
+
+    win->BitBtn1->Click();
+    EXPECT_EQ(win->Label40->Text(), "Well done");
+    EXPECT_FALSE(win->Button1->Visible());
+    EXPECT_TRUE(win->BitBtn1->Enabled());  // an information page may be left at once
+
+    win->BitBtn1->Click();
+    EXPECT_EQ(boxes.back(), "Training finished");
+    EXPECT_EQ(win->RunLog, nullptr);
+    const UserRecord done = Stored();
+    EXPECT_EQ(done.RunState, RUN_NONE);
+    EXPECT_EQ(done.Score, 10);
+    EXPECT_EQ(done.MaxScore, 15);
+    EXPECT_EQ(done.FirstStep, 2);
+    const std::string score = ScoreFile();
+    ASSERT_EQ(score.size(), UserLog::ScoreFileSize(3));
+    EXPECT_EQ(BlockValue(score, 3, 0, 0), 10);
+    EXPECT_EQ(BlockValue(score, 3, 0, 1), 0);
+    EXPECT_EQ(BlockValue(score, 3, 0, 2), -1);  // the information page is never scored
+    EXPECT_EQ(BlockValue(score, 3, 1, 1), 5);
+    EXPECT_EQ(BlockValue(score, 3, 5, 0), 3);
+    EXPECT_EQ(History(), "#F7 E1 Q1 2:2 N3 PMP\n#F8 E1 Q2 2:1 N3 PMP\n");
+}
+
+TEST_F(RunTest, StatusBarShowsGroupUserStepAndScore) {
+    Start();
+    Key('2');
+    ui::TStatusPanels* panels = win->StatusBar->Panels();
+    ASSERT_GE(panels->Count(), 5);
+    EXPECT_FALSE(win->StatusBar->SimplePanel());
+    EXPECT_EQ(panels->Items(0)->Text(), "Group Pumps");
+    EXPECT_EQ(panels->Items(1)->Text(), "Anna");
+    EXPECT_EQ(panels->Items(2)->Text(), "Step 1");
+    EXPECT_EQ(panels->Items(3)->Text(), "Score 10");
+    EXPECT_GT(panels->Items(0)->Width(), 40);
+}
+
+TEST_F(RunTest, EscapeDoesNothingWhileStopIsDisabled) {
+    Start();
+    win->BitBtn2->SetEnabled(false);
+    const size_t shown = boxes.size();
+    char escape = 27;
+    win->FormKeyPress(win, escape);
+    EXPECT_EQ(boxes.size(), shown);
+    EXPECT_NE(win->RunLog, nullptr);
+}
+
+TEST_F(RunTest, InterruptedRunResumesAtTheNextQuestion) {
+    Start();
+    Key('2');
+    CloseWindow();
+    OpenWindow();
+    boxes.clear();
+    Start();
+    EXPECT_TRUE(boxes.empty());  // no welcome for a run in progress
+    EXPECT_EQ(win->UserRec.Question, 2);
+    EXPECT_EQ(win->Label40->Text(), "Pressure?");
+    ASSERT_NE(win->RunLog, nullptr);
+    EXPECT_EQ(win->RunLog->Points[0], 10);
+    EXPECT_EQ(win->UserRec.Score, 10);
+    Key('2');
+    EXPECT_EQ(History(), "#F7 E1 Q1 2:2 N3 PMP\n#F8 E1 Q2 2:2 N3 PMP\n");
+}
+
+TEST_F(RunTest, RunFromCdSavesNothingAndResumesWithEmptyBlocks) {
+    Start();
+    Key('2');
+    CloseWindow();
+    OpenWindow();
+    RunFromCD = 1;
+    Start();
+    EXPECT_EQ(win->UserRec.Question, 2);
+    EXPECT_EQ(win->RunLog->Points[0], -1);
+    Key('2');
+    RunFromCD = 0;
+    EXPECT_EQ(Stored().Score, 10);  // the progress record was not rewritten
+}
+
+TEST_F(RunTest, ScoreFileOfNoQuestionsIsLeftEmptyAndReported) {
+    Start();
+    win->UserRec.QuestionTotal = 0;
+    boxes.clear();
+    win->SaveScore();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Score file wr ", 0), 0u) << boxes[0];
+    EXPECT_EQ(ScoreFile(), "");
+}
+
+TEST_F(RunTest, EmptyStartSettingBeginsAtTheFirstStep) {
+    AppConfig.Set(CFG_START, "");
+    Start();
+    EXPECT_EQ(win->UserRec.FirstStep, 1);
+    EXPECT_EQ(win->UserRec.Step, 1);
+    EXPECT_EQ(win->Label40->Text(), "Which valve?");
+}
+
+TEST_F(RunTest, FinishedRunStartsAnew) {
+    Start();
+    Key('1');
+    for (int k = 0; k < 3; ++k) {
+        if (win->Button1->Visible() && win->Button1->Enabled() && !win->BitBtn1->Enabled()) Key('1');
+        win->BitBtn1->Click();
+    }
+    ASSERT_EQ(Stored().RunState, RUN_NONE);
+    boxes.clear();
+    Start();
+    EXPECT_EQ(win->UserRec.Question, 1);
+    EXPECT_EQ(win->UserRec.Score, 0);
+    EXPECT_EQ(win->UserRec.FirstStep, 1);
+    EXPECT_EQ(win->RunLog->Points[0], -1);
+}
+
+TEST_F(RunTest, PrevPresentsTheQuestionAgainAndScoresItAfresh) {
+    Start();
+    Key('1');
+    win->BitBtn1->Click();
+    ASSERT_EQ(win->UserRec.Question, 2);
+    win->BitBtn8->Click();
+    EXPECT_EQ(win->UserRec.Question, 1);
+    EXPECT_EQ(win->Label40->Text(), "Which valve?");
+    Key('2');
+    EXPECT_EQ(win->UserRec.Score, 10);
+    EXPECT_EQ(win->UserRec.MaxScore, 20);
+    EXPECT_EQ(win->RunLog->MaxPoints[0], 20);
+}
+
+TEST_F(RunTest, StopStepsBackOverAnUnansweredQuestionAndSaves) {
+    Start();
+    Key('2');
+    win->BitBtn1->Click();
+    Press(7);  // No: nothing happens
+    win->BitBtn2->Click();
+    EXPECT_NE(win->RunLog, nullptr);
+    Press(6);
+    char escape = 27;
+    win->FormKeyPress(win, escape);
+    EXPECT_EQ(win->RunLog, nullptr);
+    EXPECT_EQ(UsrList->Tag(), NoRunTag);
+    EXPECT_FALSE(win->Panel1->Visible());
+    const UserRecord stopped = Stored();
+    EXPECT_EQ(stopped.RunState, RUN_IN_PROGRESS);
+    EXPECT_EQ(stopped.Question, 1);
+    // The next start presents the unanswered question again.
+    Start();
+    EXPECT_EQ(win->Label40->Text(), "Pressure?");
+}
+
+TEST_F(RunTest, BadContextLinesStopThePresentationBeforeTheScene) {
+    for (const char* line : {"K[2100:200] BR2 PT10", "K[2100:300] BR2 PT10 LDE- F7 P0:[-]"}) {
+        WriteStep({{"Broken", "\nA\nB", "", line}});
+        boxes.clear();
+        Start();
+        ASSERT_FALSE(boxes.empty()) << line;
+        EXPECT_NE(boxes.back().find("Bad context line"), std::string::npos) << line;
+        EXPECT_FALSE(win->Panel1->Visible()) << line;
+        EXPECT_FALSE(win->Button1->Enabled()) << line;
+        EXPECT_FALSE(win->BitBtn1->Enabled()) << line;
+        win->RunLog.reset();
+    }
+}
+
+TEST_F(RunTest, TriesLeftEndTheStep) {
+    AppConfig.Set(CFG_EVALUATE, "1");
+    UserRecord fresh = Stored();
+    fresh.RunState = RUN_NONE;
+    ASSERT_TRUE(RewriteUserRecord(*UserFile, fresh));
+    Start();
+    EXPECT_EQ(win->UserRec.TriesLeft, 1);
+    Key('1');
+    EXPECT_EQ(win->UserRec.TriesLeft, 0);
+    win->BitBtn1->Click();
+    EXPECT_EQ(boxes.back(), "Training finished");
+}
+
+TEST_F(RunTest, AutomaticModeAnswersAndMovesOnWithTheClock) {
+    OptionFlags |= OPT_AUTO;
+    win->AnswerDelay = 2;
+    win->Timer->SetInterval(2000);
+    win->Timer->OnTimer = [this](ui::TObject* s) { win->AutoAnswerTimer(s); };
+    Start();
+    EXPECT_TRUE(boxes.empty());  // no welcome box in automatic mode
+    EXPECT_TRUE(win->Timer->Enabled());
+    ui::test::AdvanceClock(2000);
+    EXPECT_EQ(win->UserRec.MaxScore, 10);
+    EXPECT_TRUE(win->BitBtn1->Enabled());
+    ui::test::AdvanceClock(2000);
+    EXPECT_EQ(win->UserRec.Question, 2);
+    EXPECT_EQ(History(), "");  // automatic answers write no history
+}
+
+TEST_F(RunTest, SceneQuestionIsSolvedInTheSceneAndHalvedByWrongAnswers) {
+    WriteStep({{"Open the right valve", "scene", "", "K[2100:200] BR2 PT9 LDE- F1 P0:[-]"},
+               {"Which valve?", "\nA\nB", "", "K[2100:200] BR1 PT4 LDE- F2 P0:[-]"}});
+    Start();
+    EXPECT_EQ(win->UserRec.QuestionKind, 1);
+    EXPECT_FALSE(win->Button1->Visible());
+    EXPECT_FALSE(win->BitBtn1->Enabled());  // a scene question must be solved first
+    for (int wrong = 0; wrong < 2; ++wrong) {
+        win->Label->SetCaption("Valve 1");
+        win->ChosenAnswer = 1;
+        win->EvaluateAnswer();
+    }
+    EXPECT_EQ(win->Points, 2);
+    EXPECT_EQ(win->UserRec.Retries, 2);
+    EXPECT_EQ(boxes.back(), "Valve 1");
+    EXPECT_EQ(win->UserRec.Question, 1);
+    win->ChosenAnswer = 2;
+    win->EvaluateAnswer();
+    // Solved: the next question follows at once.
+    EXPECT_EQ(win->UserRec.Question, 2);
+    EXPECT_EQ(win->UserRec.QuestionKind, 0);
+    EXPECT_EQ(win->RunLog->Points[0], 2);
+    EXPECT_EQ(win->RunLog->MaxPoints[0], 9);
+    EXPECT_EQ(win->UserRec.Score, 2);
+    EXPECT_EQ(win->UserRec.MaxScore, 9);
+}
+
+TEST_F(RunTest, AutomaticModeGivesASceneQuestionAnswerOne) {
+    WriteStep({{"Open the right valve", "scene", "", "K[2100:200] BR2 PT9 LDE- F1 P0:[-]"}});
+    OptionFlags |= OPT_AUTO;
+    win->Timer->SetInterval(1000);
+    win->Timer->OnTimer = [this](ui::TObject* s) { win->AutoAnswerTimer(s); };
+    Start();
+    ui::test::AdvanceClock(1000);
+    EXPECT_EQ(win->UserRec.Retries, 1);
+    EXPECT_EQ(win->UserRec.Score, 0);
+    EXPECT_FALSE(win->Timer->Enabled());  // the run waits for the trainee
+    EXPECT_EQ(win->UserRec.Question, 1);
+}
+
+}  // namespace
