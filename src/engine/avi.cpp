@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/script_constants.h"
 #include "platform/media/media_player.h"
 #include "platform/runtime/paths.h"
 #include "platform/ui/panel.h"
@@ -58,7 +59,7 @@ void TAVIview::PlayFile(int left, int top, std::string_view file, int mode) {
     MediaPlayer->SetShareable(true);
     SetTop(top);
     SetLeft(left);
-    Loop = opened && mode >= 0 && mode < SoundModeCount && SoundModes[mode] == SOUND_MODE_LOOP;
+    Loop = opened && mode >= 0 && mode < SoundModeTableSize && SoundModeFlags[mode] == SND_FLAG_LOOP;
     if (opened) Show();
 }
 

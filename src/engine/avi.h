@@ -13,17 +13,13 @@ namespace media {
 class TMediaPlayer;
 }
 
-// Play modes: indexes into the engine's sound-mode table.
-inline constexpr int SoundModeCount = 4;
-inline constexpr int SoundModes[SoundModeCount] = {0, 1, 8, 16};  // SYNC, ASYNC, LOOP, STOP
-inline constexpr int SOUND_MODE_LOOP = 8;
-
 class TAVIview : public ui::TForm {
 public:
     explicit TAVIview(ui::TComponent* owner);
 
     // Opens the clip, places the window and shows it. A clip the player cannot open, or
-    // one outside the allowed folders, leaves the window hidden.
+    // one outside the allowed folders, leaves the window hidden. The mode indexes the
+    // sound-mode table; LOOP replays the clip.
     void PlayFile(int left, int top, std::string_view file, int mode);
     void FormShow(ui::TObject* sender);
     void MediaPlayerNotify(ui::TObject* sender);

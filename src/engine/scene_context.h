@@ -5,14 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/vte_messages.h"
+
 class TVTE;
 class Sprite;
-
-// Messages of the engine's catalogue these files show.
-inline constexpr unsigned VTE_FILE_NOT_FOUND = 3;
-inline constexpr unsigned VTE_ERROR_CAPTION_TEXT = 8;
-inline constexpr unsigned VTE_CONTEXT_NOT_WRITTEN = 10;
-inline constexpr unsigned VTE_CONTEXT_NOT_READ = 11;
 
 // Length of a value written fixed-point with 7 significant digits and that many decimals,
 // as the display code reserves its width.

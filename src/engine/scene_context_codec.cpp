@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/sprite.h"
+#include "platform/runtime/byte_order.h"
 
 namespace {
 
@@ -17,9 +18,8 @@ public:
     explicit RecordWriter(ContextRecordBytes out) : out_(out) {}
     void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
     void I16(int16_t v) {
-        const auto u = static_cast<uint16_t>(v);
-        out_[at_++] = static_cast<uint8_t>(u & 0xFF);
-        out_[at_++] = static_cast<uint8_t>(u >> 8);
+        rt::StoreLe16(out_.data() + at_, static_cast<uint16_t>(v));
+        at_ += 2;
     }
     void U8(uint8_t v) { out_[at_++] = v; }
     void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
@@ -41,7 +41,8 @@ public:
 
 private:
     void U32(uint32_t u) {
-        for (int shift = 0; shift < 32; shift += 8) out_[at_++] = static_cast<uint8_t>((u >> shift) & 0xFF);
+        rt::StoreLe32(out_.data() + at_, u);
+        at_ += 4;
     }
     ContextRecordBytes out_;
     size_t at_ = 0;
@@ -52,9 +53,9 @@ public:
     explicit RecordReader(ConstContextRecordBytes in) : in_(in) {}
     int32_t I32() { return static_cast<int32_t>(U32()); }
     int16_t I16() {
-        const auto u = static_cast<uint16_t>(in_[at_] | (in_[at_ + 1] << 8));
+        const auto v = static_cast<int16_t>(rt::LoadLe16(in_.data() + at_));
         at_ += 2;
-        return static_cast<int16_t>(u);
+        return v;
     }
     uint8_t U8() { return in_[at_++]; }
     float F32() { return std::bit_cast<float>(U32()); }
@@ -73,8 +74,7 @@ public:
 
 private:
     uint32_t U32() {
-        uint32_t u = 0;
-        for (int i = 0; i < 4; ++i) u |= uint32_t(in_[at_ + i]) << (8 * i);
+        const uint32_t u = rt::LoadLe32(in_.data() + at_);
         at_ += 4;
         return u;
     }

@@ -38,7 +38,7 @@ ui::TMenuItem* AddItem(Sprite& object, ui::TPopupMenu& menu, const std::string& 
 void ReportMissingCatalogue(TVTE& engine, const std::string& path) {
     if (WinBox == nullptr) return;
     const std::string text = engine.Messages->Get(VTE_FILE_NOT_FOUND, {path});
-    const std::string caption = engine.Messages->Get(VTE_ERROR_CAPTION_TEXT);
+    const std::string caption = engine.Messages->Get(VTE_ERROR_CAPTION);
     WinBox->ShowBox(text.c_str(), caption.c_str(), BB_OK, BI_ERROR, 0, nullptr);
 }
 

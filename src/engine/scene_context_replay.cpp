@@ -10,6 +10,7 @@
 
 #include "engine/scene_context.h"
 #include "engine/script_decoder.h"
+#include "engine/script_opcodes.h"
 #include "engine/vte.h"
 #include "foundation/config.h"
 #include "foundation/logerr.h"
@@ -22,19 +23,6 @@
 
 namespace {
 
-constexpr int16_t OP_BMP = 0;
-constexpr int16_t OP_METRIX_LIN = 35;
-constexpr int16_t OP_METRIX_EXP = 36;
-constexpr int16_t OP_ALEA = 38;
-constexpr int16_t OP_IF = 1000;
-constexpr int16_t OP_CASE = 1006;
-constexpr int16_t OP_END_CASE = 1007;
-constexpr int16_t OP_LOOP = 1008;
-constexpr int16_t OP_END_LOOP = 1009;
-constexpr int16_t OP_SYNC_LOOP = 1010;
-constexpr int16_t OP_END_SYNC_LOOP = 1011;
-constexpr int16_t OP_GOTO = 1012;
-constexpr int16_t OP_SYMBOL = 1016;
 constexpr int SelectorUserBase = 401;
 constexpr int SelectorSystemBase = 200;
 constexpr int SelectorUserFirst = 400;
@@ -150,14 +138,14 @@ void TVTE::ReplayMetrix(Data& record) {
         if (in.Status != DecodeStatus::Ok) break;
         int32_t target = -1;
         switch (in.Opcode) {
-        case OP_IF: {
+        case script::KW_IF: {
             const std::string value = SelectorValue(in.Ints[0], frame);
             if (!ConditionHolds(in.Text, value)) target = in.Ints[1];
             if (Log != nullptr && (OptionFlags & OPT_TRACE) != 0)
                 Log->Print("LDE# sval:%s data:%s", in.Text.c_str(), value.c_str());
             break;
         }
-        case OP_CASE:
+        case script::KW_CASE:
             if (CaseMatched == 0) {
                 if (strcasecmp(in.Text.c_str(), SelectorValue(in.Ints[0], frame).c_str()) == 0) {
                     CaseMatched = 1;
@@ -166,35 +154,35 @@ void TVTE::ReplayMetrix(Data& record) {
                 }
             }
             break;
-        case OP_END_CASE:
-        case OP_END_LOOP:
-        case OP_END_SYNC_LOOP:
-        case OP_GOTO:
+        case script::KW_END_CASE:
+        case script::KW_END_LOOP:
+        case script::KW_END_SYNC_LOOP:
+        case script::KW_GOTO:
             target = in.Ints[0];
-            CaseMatched = in.Opcode == OP_END_CASE ? 1 : 0;
+            CaseMatched = in.Opcode == script::KW_END_CASE ? 1 : 0;
             break;
-        case OP_LOOP:
-        case OP_SYNC_LOOP:
+        case script::KW_LOOP:
+        case script::KW_SYNC_LOOP:
             target = in.Ints[1];
             break;
-        case OP_SYMBOL:
+        case script::KW_SYMBOL:
             target = Script->Size;
             break;
-        case OP_BMP:
+        case script::OP_BMP:
             if (in.Id == id) {
                 record.X = record.TargetX = record.StartX = record.PrevX = NumberOperand(in, 0);
                 record.Y = record.TargetY = record.StartY = record.PrevY = NumberOperand(in, 1);
             }
             break;
-        case OP_METRIX_LIN:
-        case OP_METRIX_EXP:
+        case script::OP_METRIX_LIN:
+        case script::OP_METRIX_EXP:
             if (in.Id == id) {
                 record.ValueTo = RealOperand(in, 1);
                 record.Decimals = NumberOperand(in, 0);
                 record.ValueWidth = FixedTextLength(record.ValueTo, record.Decimals);
             }
             break;
-        case OP_ALEA:
+        case script::OP_ALEA:
             if (in.Id == id) {
                 record.AleaMin = RealOperand(in, 0);
                 record.AleaMax = RealOperand(in, 1);

@@ -1,11 +1,12 @@
 #include "engine/script_decoder.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "engine/script_constants.h"
 #include "engine/script_tables.h"
+#include "platform/runtime/byte_order.h"
 
 namespace {
 
@@ -16,16 +17,14 @@ public:
 
     bool Short(int16_t& value) {
         if (at_ > bytes_.size() || bytes_.size() - at_ < 2) return Fail();
-        value = static_cast<int16_t>(static_cast<uint16_t>(bytes_[at_] | (bytes_[at_ + 1] << 8)));
+        value = static_cast<int16_t>(rt::LoadLe16(bytes_.data() + at_));
         at_ += 2;
         return true;
     }
 
     bool Real(float& value) {
         if (at_ > bytes_.size() || bytes_.size() - at_ < 4) return Fail();
-        uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i) bits |= uint32_t(bytes_[at_ + i]) << (8 * i);
-        std::memcpy(&value, &bits, sizeof value);
+        value = std::bit_cast<float>(rt::LoadLe32(bytes_.data() + at_));
         at_ += 4;
         return true;
     }

@@ -10,12 +10,15 @@
 #include "engine/avi.h"
 #include "engine/script_commands.h"
 #include "engine/script_constants.h"
+#include "engine/script_opcodes.h"
+#include "engine/vte_messages.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/system_error_box.h"
 #include "platform/media/media_player.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/paths.h"
+#include "platform/runtime/text_pieces.h"
 #include "platform/ui/image.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/track_bar.h"
@@ -24,15 +27,8 @@ namespace script {
 
 namespace {
 
-enum DisplayOp : int {
-    OP_METRIX_LIN = 35, OP_METRIX_EXP = 36, OP_TAG = 37, OP_ALEA = 38, OP_ALEA_TERMINATE = 39, OP_ZOOM = 40,
-    OP_ZOOM_BMP = 41, OP_MASK = 51, OP_MASK_FRAMES = 52, OP_GAUGE_H = 53, OP_GAUGE_V = 54, OP_GAUGE_DELETE = 55,
-    OP_GAUGE_TRACK_BAR = 56, OP_READ_METRIX_VALUE = 86,
-};
-
 constexpr const char* DigitSet = "0123456789#-";
 constexpr int GaugeHeight = 30;
-constexpr unsigned VTE_TAG_MISSING = 3;
 
 // Length of the value in fixed format with that many decimals (7 significant digits).
 int FixedLength(float value, int decimals) {
@@ -166,15 +162,6 @@ void SetGauge(TVTE& vte, const DecodedInstruction& in, int index) {
 }
 
 // The pieces of a text cut at each c; the piece after the last c only when not empty.
-std::vector<std::string> SplitLines(const std::string& text, char c) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t at; (at = text.find(c, start)) != std::string::npos; start = at + 1)
-        lines.push_back(text.substr(start, at - start));
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
-
 ui::TMenuItem* AddItem(Sprite& object, const std::string& caption) {
     ui::TPopupMenu* menu = object.Image != nullptr ? object.Image->PopupMenu() : nullptr;
     if (menu == nullptr) return nullptr;
@@ -191,7 +178,7 @@ void Tag(TVTE& vte, const DecodedInstruction& in, Sprite& object) {
     const std::string path = CataloguePath(object.Tag);
     TMessages catalogue(std::string_view(), 0u);
     if (!rt::IsConfined(path) || !catalogue.Load(path, 0)) {
-        const char* text = vte.Messages != nullptr ? vte.Messages->Get(VTE_TAG_MISSING, {path}) : "";
+        const char* text = vte.Messages != nullptr ? vte.Messages->Get(VTE_FILE_NOT_FOUND, {path}) : "";
         SystemErrorBox(text, -1);
         Trace(vte, "LDE# **error** %s not found @ %d (idx %d, Tag %s, id %d, type %d)", path.c_str(), int(vte.Line),
               int(in.Opcode), in.Text.c_str(), int(in.Id), int(in.Kind));
@@ -205,7 +192,7 @@ void Tag(TVTE& vte, const DecodedInstruction& in, Sprite& object) {
     if (ui::TMenuItem* item = AddItem(object, caption)) item->SetVisible((OptionFlags & OPT_DEBUG) != 0);
     if (ui::TMenuItem* item = AddItem(object, object.Hint)) item->SetDefault(true);
     AddItem(object, "-");
-    const std::vector<std::string> lines = SplitLines(catalogue.Get(1), '\n');
+    const std::vector<std::string> lines = rt::SplitPieces(catalogue.Get(1), '\n');
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         const size_t split = line.size() > 1 ? line.find(':', 1) : std::string::npos;

@@ -1,25 +1,11 @@
 // The control keywords of compiled scripts.
+#include "engine/script_opcodes.h"
 #include "engine/script_run.h"
 #include "engine/script_tables.h"
 
 namespace script {
 
 namespace {
-
-enum Keyword : int {
-    KW_IF = 1000,
-    KW_CASE = 1006,
-    KW_END_CASE = 1007,
-    KW_LOOP = 1008,
-    KW_END_LOOP = 1009,
-    KW_SYNC_LOOP = 1010,
-    KW_END_SYNC_LOOP = 1011,
-    KW_GOTO = 1012,
-    KW_TAG_ENTETE = 1014,
-    KW_TAG_EPITETE = 1015,
-    KW_SYMBOL = 1016,
-    KW_NUMLINE = 1018,
-};
 
 void RunLoop(TVTE& vte, const DecodedInstruction& in) {
     const int count = in.Ints[0];

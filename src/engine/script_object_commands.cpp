@@ -5,22 +5,13 @@
 
 #include "engine/script_commands.h"
 #include "engine/script_constants.h"
+#include "engine/script_opcodes.h"
 #include "platform/runtime/paths.h"
 #include "platform/ui/image.h"
 
 namespace script {
 
 namespace {
-
-enum ObjectOp : int {
-    OP_BMP = 0, OP_IDENT = 1, OP_CLEAR = 2, OP_MOVE_TO = 3, OP_MOVE_Y = 4, OP_MOVE_X = 5, OP_FIX = 6, OP_STEP = 7,
-    OP_SHOW = 8, OP_HIDE = 9, OP_HEIGHT = 10, OP_WIDTH = 11, OP_FLAT = 12, OP_NARROW = 13, OP_SET_HEIGHT = 14,
-    OP_SET_WIDTH = 15, OP_SET_FLAT = 16, OP_SET_NARROW = 17, OP_SIZE = 18, OP_TRUNC = 19, OP_RESTORE = 20,
-    OP_SLEEP = 21, OP_AWAKE = 22, OP_SET_CURSOR = 25, OP_SHOW_HINT = 26, OP_HIDE_HINT = 27, OP_HINT = 28,
-    OP_BRING_FRONT = 29, OP_SEND_BACK = 30, OP_INSERT = 31, OP_SET_POS = 32, OP_SET_POS_X = 33, OP_SET_POS_Y = 34,
-    OP_LOAD = 42, OP_LOAD_AT = 43, OP_COLOR = 44, OP_UPDATE = 45, OP_SAVE_TO_FILE = 46, OP_SET_OPAQUE = 47,
-    OP_SET_TRANSPARENT = 48, OP_AVI_PLAYER = 81, OP_AVI = 82,
-};
 
 // The speed's sign turns when the new target lies on the other side of the old one.
 int32_t TowardTarget(int32_t speed, int32_t target, int32_t previousTarget) {

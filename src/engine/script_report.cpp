@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/script_run.h"
+#include "engine/vte_messages.h"
 #include "foundation/config.h"
 #include "foundation/logerr.h"
 #include "foundation/messages.h"
@@ -13,15 +14,6 @@
 #include "platform/ui/timer.h"
 
 namespace {
-
-// VTE catalogue messages.
-constexpr unsigned VTE_SCRIPT_MISSING = 1;
-constexpr unsigned VTE_PICTURE_MISSING = 2;
-constexpr unsigned VTE_INVALID_OPCODE = 4;
-constexpr unsigned VTE_DUPLICATE_ID = 5;
-constexpr unsigned VTE_MISSING_ID = 6;
-constexpr unsigned VTE_TOO_MANY = 7;
-constexpr unsigned VTE_ERROR_CAPTION = 8;
 
 constexpr const char* SysVarNames[ConfigSlotCount] = {
     "LANG", "GAZ", "UNIT", "ID", "EVAL", "START", "LEVEL", "IP", "IPPORT", "ROOTDIR", "DIR", "EDIT", "FLAG", "SYMBOL",

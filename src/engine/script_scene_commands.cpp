@@ -4,6 +4,7 @@
 
 #include "engine/script_commands.h"
 #include "engine/script_constants.h"
+#include "engine/script_opcodes.h"
 #include "foundation/messages.h"
 #include "foundation/msg_box.h"
 #include "foundation/name_table.h"
@@ -18,15 +19,6 @@
 namespace script {
 
 namespace {
-
-enum SceneOp : int {
-    OP_DISPLAY = 57, OP_DISPLAY_STRETCH = 58, OP_DISPLAY_ZOOM = 59, OP_SHOW_MASK = 60, OP_HIDE_MASK = 61,
-    OP_CLEAR_ALL_AVI = 62, OP_CLEAR_ALL_BMP = 63, OP_CLEAR_ALL_MASK = 64, OP_SUSPEND = 65, OP_CURSOR = 66,
-    OP_HIDE_CURSOR = 67, OP_SHOW_CURSOR = 68, OP_CLIP_CURSOR = 69, OP_FREE_CURSOR = 70, OP_CURSOR_POS = 71,
-    OP_PLAY = 72, OP_SYNC = 73, OP_EXIT = 74, OP_DIALOG_BOX = 75, OP_DIALOG_BOX_AT = 76, OP_READ_MESSAGE = 77,
-    OP_READ_MESSAGE_FROM = 78, OP_CALL = 79, OP_CALL_BACK = 80, OP_TIMER = 83, OP_REFRESH = 84, OP_SWAP = 85,
-    OP_BMP_EXIST = 87,
-};
 
 // The deepest call depth: five frames.
 constexpr unsigned MaxCalls = CallDepths - 1;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "records/little_endian.h"
+#include "platform/runtime/byte_order.h"
 
 namespace {
 
@@ -27,6 +27,23 @@ template <class Byte, size_t N>
 void GetBytes(std::span<const uint8_t> bytes, size_t at, Byte (&field)[N]) {
     static_assert(sizeof(Byte) == 1);
     std::memcpy(field, bytes.data() + at, N);
+}
+
+// Signed fields go through their unsigned form, bit for bit.
+void PutInt32(std::span<uint8_t> bytes, size_t at, int32_t value) {
+    rt::StoreLe32(bytes.data() + at, static_cast<uint32_t>(value));
+}
+
+int32_t GetInt32(std::span<const uint8_t> bytes, size_t at) {
+    return static_cast<int32_t>(rt::LoadLe32(bytes.data() + at));
+}
+
+void PutInt16(std::span<uint8_t> bytes, size_t at, int16_t value) {
+    rt::StoreLe16(bytes.data() + at, static_cast<uint16_t>(value));
+}
+
+int16_t GetInt16(std::span<const uint8_t> bytes, size_t at) {
+    return static_cast<int16_t>(rt::LoadLe16(bytes.data() + at));
 }
 
 }  // namespace
@@ -63,71 +80,71 @@ UserRecord BlankUserRecord() {
 }
 
 void EncodeGroupRecord(const GroupRecord& r, std::span<uint8_t, GroupRecordSize> bytes) {
-    PutInt32LE(bytes, offsetof(GroupRecord, RecordLength), r.RecordLength);
-    PutInt32LE(bytes, offsetof(GroupRecord, GroupId), r.GroupId);
+    PutInt32(bytes, offsetof(GroupRecord, RecordLength), r.RecordLength);
+    PutInt32(bytes, offsetof(GroupRecord, GroupId), r.GroupId);
     PutBytes(bytes, offsetof(GroupRecord, Name), r.Name);
     PutBytes(bytes, offsetof(GroupRecord, Reserved), r.Reserved);
 }
 
 GroupRecord DecodeGroupRecord(std::span<const uint8_t, GroupRecordSize> bytes) {
     GroupRecord r{};
-    r.RecordLength = GetInt32LE(bytes, offsetof(GroupRecord, RecordLength));
-    r.GroupId = GetInt32LE(bytes, offsetof(GroupRecord, GroupId));
+    r.RecordLength = GetInt32(bytes, offsetof(GroupRecord, RecordLength));
+    r.GroupId = GetInt32(bytes, offsetof(GroupRecord, GroupId));
     GetBytes(bytes, offsetof(GroupRecord, Name), r.Name);
     GetBytes(bytes, offsetof(GroupRecord, Reserved), r.Reserved);
     return r;
 }
 
 void EncodeUserRecord(const UserRecord& r, std::span<uint8_t, UserRecordSize> bytes) {
-    PutInt32LE(bytes, offsetof(UserRecord, RecordLength), r.RecordLength);
-    PutInt32LE(bytes, offsetof(UserRecord, UserId), r.UserId);
-    PutInt32LE(bytes, offsetof(UserRecord, GroupId), r.GroupId);
+    PutInt32(bytes, offsetof(UserRecord, RecordLength), r.RecordLength);
+    PutInt32(bytes, offsetof(UserRecord, UserId), r.UserId);
+    PutInt32(bytes, offsetof(UserRecord, GroupId), r.GroupId);
     PutBytes(bytes, offsetof(UserRecord, Name), r.Name);
-    PutInt32LE(bytes, offsetof(UserRecord, Step), r.Step);
-    PutInt32LE(bytes, offsetof(UserRecord, FirstStep), r.FirstStep);
-    PutInt32LE(bytes, offsetof(UserRecord, HistoryTag), r.HistoryTag);
-    PutInt32LE(bytes, offsetof(UserRecord, Question), r.Question);
-    PutInt32LE(bytes, offsetof(UserRecord, Retries), r.Retries);
-    PutInt32LE(bytes, offsetof(UserRecord, QuestionTotal), r.QuestionTotal);
-    PutInt32LE(bytes, offsetof(UserRecord, StepBase), r.StepBase);
-    PutInt32LE(bytes, offsetof(UserRecord, TriesLeft), r.TriesLeft);
-    PutInt32LE(bytes, offsetof(UserRecord, RunState), r.RunState);
-    PutInt32LE(bytes, offsetof(UserRecord, Score), r.Score);
-    PutInt32LE(bytes, offsetof(UserRecord, MaxScore), r.MaxScore);
-    PutInt32LE(bytes, offsetof(UserRecord, Reserved80), r.Reserved80);
-    PutInt32LE(bytes, offsetof(UserRecord, QuestionStart), r.QuestionStart);
-    PutInt16LE(bytes, offsetof(UserRecord, OptionsAllowed), r.OptionsAllowed);
+    PutInt32(bytes, offsetof(UserRecord, Step), r.Step);
+    PutInt32(bytes, offsetof(UserRecord, FirstStep), r.FirstStep);
+    PutInt32(bytes, offsetof(UserRecord, HistoryTag), r.HistoryTag);
+    PutInt32(bytes, offsetof(UserRecord, Question), r.Question);
+    PutInt32(bytes, offsetof(UserRecord, Retries), r.Retries);
+    PutInt32(bytes, offsetof(UserRecord, QuestionTotal), r.QuestionTotal);
+    PutInt32(bytes, offsetof(UserRecord, StepBase), r.StepBase);
+    PutInt32(bytes, offsetof(UserRecord, TriesLeft), r.TriesLeft);
+    PutInt32(bytes, offsetof(UserRecord, RunState), r.RunState);
+    PutInt32(bytes, offsetof(UserRecord, Score), r.Score);
+    PutInt32(bytes, offsetof(UserRecord, MaxScore), r.MaxScore);
+    PutInt32(bytes, offsetof(UserRecord, Reserved80), r.Reserved80);
+    PutInt32(bytes, offsetof(UserRecord, QuestionStart), r.QuestionStart);
+    PutInt16(bytes, offsetof(UserRecord, OptionsAllowed), r.OptionsAllowed);
     PutBytes(bytes, offsetof(UserRecord, Password), r.Password);
-    PutInt16LE(bytes, offsetof(UserRecord, QuestionKind), r.QuestionKind);
+    PutInt16(bytes, offsetof(UserRecord, QuestionKind), r.QuestionKind);
     PutBytes(bytes, offsetof(UserRecord, Padding114), r.Padding114);
-    PutInt32LE(bytes, offsetof(UserRecord, MaxStep), r.MaxStep);
+    PutInt32(bytes, offsetof(UserRecord, MaxStep), r.MaxStep);
     PutBytes(bytes, offsetof(UserRecord, Reserved120), r.Reserved120);
 }
 
 UserRecord DecodeUserRecord(std::span<const uint8_t, UserRecordSize> bytes) {
     UserRecord r{};
-    r.RecordLength = GetInt32LE(bytes, offsetof(UserRecord, RecordLength));
-    r.UserId = GetInt32LE(bytes, offsetof(UserRecord, UserId));
-    r.GroupId = GetInt32LE(bytes, offsetof(UserRecord, GroupId));
+    r.RecordLength = GetInt32(bytes, offsetof(UserRecord, RecordLength));
+    r.UserId = GetInt32(bytes, offsetof(UserRecord, UserId));
+    r.GroupId = GetInt32(bytes, offsetof(UserRecord, GroupId));
     GetBytes(bytes, offsetof(UserRecord, Name), r.Name);
-    r.Step = GetInt32LE(bytes, offsetof(UserRecord, Step));
-    r.FirstStep = GetInt32LE(bytes, offsetof(UserRecord, FirstStep));
-    r.HistoryTag = GetInt32LE(bytes, offsetof(UserRecord, HistoryTag));
-    r.Question = GetInt32LE(bytes, offsetof(UserRecord, Question));
-    r.Retries = GetInt32LE(bytes, offsetof(UserRecord, Retries));
-    r.QuestionTotal = GetInt32LE(bytes, offsetof(UserRecord, QuestionTotal));
-    r.StepBase = GetInt32LE(bytes, offsetof(UserRecord, StepBase));
-    r.TriesLeft = GetInt32LE(bytes, offsetof(UserRecord, TriesLeft));
-    r.RunState = GetInt32LE(bytes, offsetof(UserRecord, RunState));
-    r.Score = GetInt32LE(bytes, offsetof(UserRecord, Score));
-    r.MaxScore = GetInt32LE(bytes, offsetof(UserRecord, MaxScore));
-    r.Reserved80 = GetInt32LE(bytes, offsetof(UserRecord, Reserved80));
-    r.QuestionStart = GetInt32LE(bytes, offsetof(UserRecord, QuestionStart));
-    r.OptionsAllowed = GetInt16LE(bytes, offsetof(UserRecord, OptionsAllowed));
+    r.Step = GetInt32(bytes, offsetof(UserRecord, Step));
+    r.FirstStep = GetInt32(bytes, offsetof(UserRecord, FirstStep));
+    r.HistoryTag = GetInt32(bytes, offsetof(UserRecord, HistoryTag));
+    r.Question = GetInt32(bytes, offsetof(UserRecord, Question));
+    r.Retries = GetInt32(bytes, offsetof(UserRecord, Retries));
+    r.QuestionTotal = GetInt32(bytes, offsetof(UserRecord, QuestionTotal));
+    r.StepBase = GetInt32(bytes, offsetof(UserRecord, StepBase));
+    r.TriesLeft = GetInt32(bytes, offsetof(UserRecord, TriesLeft));
+    r.RunState = GetInt32(bytes, offsetof(UserRecord, RunState));
+    r.Score = GetInt32(bytes, offsetof(UserRecord, Score));
+    r.MaxScore = GetInt32(bytes, offsetof(UserRecord, MaxScore));
+    r.Reserved80 = GetInt32(bytes, offsetof(UserRecord, Reserved80));
+    r.QuestionStart = GetInt32(bytes, offsetof(UserRecord, QuestionStart));
+    r.OptionsAllowed = GetInt16(bytes, offsetof(UserRecord, OptionsAllowed));
     GetBytes(bytes, offsetof(UserRecord, Password), r.Password);
-    r.QuestionKind = GetInt16LE(bytes, offsetof(UserRecord, QuestionKind));
+    r.QuestionKind = GetInt16(bytes, offsetof(UserRecord, QuestionKind));
     GetBytes(bytes, offsetof(UserRecord, Padding114), r.Padding114);
-    r.MaxStep = GetInt32LE(bytes, offsetof(UserRecord, MaxStep));
+    r.MaxStep = GetInt32(bytes, offsetof(UserRecord, MaxStep));
     GetBytes(bytes, offsetof(UserRecord, Reserved120), r.Reserved120);
     return r;
 }

@@ -1,10 +1,9 @@
 #include "records/user_log.h"
 
-#include <span>
 #include <vector>
 
-#include "records/little_endian.h"
 #include "foundation/bfile.h"
+#include "platform/runtime/byte_order.h"
 
 namespace {
 
@@ -50,14 +49,14 @@ bool UserLog::WriteScore(std::string_view path, int32_t n) {
     if (!ScoreFile->Open(path, IOF_BINARY | IOF_TRUNC, IOF_SHARE_DEFAULT)) return false;
     if (!IsScoreCount(n)) return false;
     std::vector<uint8_t> bytes(ScoreFileSize(n));
-    const std::span<uint8_t> out(bytes);
     for (int i = 0; i < UserLogSteps; ++i) {
-        PutInt32LE(out, 4 * i, StepQuestions[i]);
-        PutInt32LE(out, 8 + 4 * i, StepDone[i]);
+        rt::StoreLe32(bytes.data() + 4 * i, static_cast<uint32_t>(StepQuestions[i]));
+        rt::StoreLe32(bytes.data() + 8 + 4 * i, static_cast<uint32_t>(StepDone[i]));
     }
     size_t at = ScoreHeaderSize;
     for (const QuestionBlock* block : StoredBlocks(*this)) {
-        for (int32_t q = 0; q < n; ++q, at += 4) PutInt32LE(out, at, (*block)[q]);
+        for (int32_t q = 0; q < n; ++q, at += 4)
+            rt::StoreLe32(bytes.data() + at, static_cast<uint32_t>((*block)[q]));
     }
     // Flushed at once: the user list and the record server read the file while it is open.
     return ScoreFile->Write(bytes.data(), bytes.size(), 1) && ScoreFile->Flush();
@@ -68,14 +67,14 @@ bool UserLog::ReadScore(std::string_view path, int32_t n) {
     if (!IsScoreCount(n)) return false;
     std::vector<uint8_t> bytes(ScoreFileSize(n));
     if (ScoreFile->Read(bytes.data(), bytes.size(), 1) != bytes.size()) return false;
-    const std::span<const uint8_t> in(bytes);
     for (int i = 0; i < UserLogSteps; ++i) {
-        StepQuestions[i] = GetInt32LE(in, 4 * i);
-        StepDone[i] = GetInt32LE(in, 8 + 4 * i);
+        StepQuestions[i] = static_cast<int32_t>(rt::LoadLe32(bytes.data() + 4 * i));
+        StepDone[i] = static_cast<int32_t>(rt::LoadLe32(bytes.data() + 8 + 4 * i));
     }
     size_t at = ScoreHeaderSize;
     for (QuestionBlock* block : StoredBlocks(*this)) {
-        for (int32_t q = 0; q < n; ++q, at += 4) (*block)[q] = GetInt32LE(in, at);
+        for (int32_t q = 0; q < n; ++q, at += 4)
+            (*block)[q] = static_cast<int32_t>(rt::LoadLe32(bytes.data() + at));
     }
     return true;
 }

@@ -13,13 +13,8 @@ namespace {
 class AviViewTest : public SceneTest {
 protected:
     std::string WriteClip(int width, int height, int frames) {
-        mediatools::AviClip clip;
-        clip.width = width;
-        clip.height = height;
-        clip.framesPerSecond = 10;
-        for (int i = 0; i < frames; ++i) clip.frames.push_back(mediatools::PatternFrame(width, height, i));
-        const std::string host = folder_ + "/CLIP.AVI";
-        EXPECT_TRUE(mediatools::WriteBytes(host, mediatools::MakeAvi(clip)));
+        const mediatools::AviClip clip = mediatools::PatternClip(width, height, frames);
+        EXPECT_TRUE(mediatools::WriteBytes(temp_.Host("CLIP.AVI"), mediatools::MakeAvi(clip)));
         return "CLIP.AVI";
     }
     // Lets the clip play for ms in steps, delivering the player's notices.

@@ -2,8 +2,8 @@
 // pictures, scripts and tag catalogues below the test folder.
 #pragma once
 
+#include <bit>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "engine/scene_fixture.h"
 #include "engine/scene_messages.h"
 #include "foundation/config.h"
+#include "platform/runtime/byte_order.h"
 #include "tools/lde/lde_assembler.h"
 #include "tools/msgc/msgc_writer.h"
 
@@ -23,12 +24,11 @@ using Bytes = std::vector<uint8_t>;
 struct RecordBuilder {
     Bytes bytes = Bytes(ContextRecordSize, 0);
     RecordBuilder& I32(size_t at, int32_t v) {
-        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t((uint32_t(v) >> (8 * i)) & 0xFF);
+        rt::StoreLe32(bytes.data() + at, uint32_t(v));
         return *this;
     }
     RecordBuilder& I16(size_t at, int16_t v) {
-        bytes[at] = uint8_t(uint16_t(v) & 0xFF);
-        bytes[at + 1] = uint8_t(uint16_t(v) >> 8);
+        rt::StoreLe16(bytes.data() + at, uint16_t(v));
         return *this;
     }
     RecordBuilder& U8(size_t at, uint8_t v) {
@@ -36,9 +36,7 @@ struct RecordBuilder {
         return *this;
     }
     RecordBuilder& F32(size_t at, float v) {
-        uint32_t u;
-        std::memcpy(&u, &v, 4);
-        return I32(at, int32_t(u));
+        return I32(at, std::bit_cast<int32_t>(v));
     }
     RecordBuilder& Text(size_t at, const std::string& text) {
         std::memcpy(bytes.data() + at, text.data(), text.size());
@@ -71,17 +69,14 @@ class ContextTest : public SceneTest {
 protected:
     static constexpr const char* kContext = "CTX\\SCENE.CTX";
 
-    std::string Host(const std::string& relative) const { return folder_ + "/" + relative; }
+    std::string Host(const std::string& relative) const { return temp_.Host(relative); }
 
     Bytes ReadBytes(const std::string& relative) const {
-        std::ifstream in(Host(relative), std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const std::string text = temp_.Read(relative);
+        return Bytes(text.begin(), text.end());
     }
     void WriteBytes(const std::string& relative, const Bytes& bytes) const {
-        const std::string host = Host(relative);
-        std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-        std::ofstream out(host, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        temp_.Write(relative, std::string(bytes.begin(), bytes.end()));
     }
     // The context file CTX/SCENE.CTX made of these records, then the extra bytes.
     void WriteContext(const std::vector<RecordBuilder>& records, const Bytes& tail = {}) const {

@@ -83,7 +83,7 @@ TEST_F(ContextReplayTest, MissingScriptKeepsTheRecordAndSaysSo) {
     engine.ReplayMetrix(record);
     EXPECT_FLOAT_EQ(record.ValueTo, 1.0f);
     EXPECT_EQ(record.X, 1);
-    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_.calls.size(), 1u);
 }
 
 TEST_F(ContextReplayTest, RestoredDisplayTakesTheScriptsValue) {

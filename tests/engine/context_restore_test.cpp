@@ -193,7 +193,7 @@ TEST_F(ContextRestoreTest, MissingPictureStopsAfterTheRecordsBeforeIt) {
     EXPECT_EQ(engine.FindObject(3, KIND_BMP), nullptr);
     EXPECT_EQ(SceneDone(), 0);
     // Option D names the missing file in a message.
-    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_.calls.size(), 1u);
 }
 
 TEST_F(ContextRestoreTest, FilesASaveCannotWriteLeaveTheSceneAlone) {

@@ -4,9 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,7 +20,9 @@
 #include "platform/ui/image.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/system_box.h"
+#include "platform/ui/system_box_recorder.h"
 #include "platform/ui/ui_test_support.h"
+#include "support/temp_folder.h"
 #include "tools/bmp/bmp_writer.h"
 
 namespace scene_test {
@@ -54,9 +54,8 @@ protected:
 
     void SetUp() override {
         ui::test::EnsureTestApplication();
-        char pattern[] = "/tmp/orv_scene_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = std::filesystem::canonical(pattern).string();
+        folder_ = temp_.Host();
+        ASSERT_FALSE(folder_.empty());
         oldCwd_ = std::filesystem::current_path().string();
         std::filesystem::current_path(folder_);
         rt::SetProgramPath(folder_ + "/orvane.exe");
@@ -64,11 +63,6 @@ protected:
         OptionFlags = 0;
         SceneImage = nullptr;
         SceneParent = nullptr;
-        ui::SetSystemBoxHook([this](const ui::SystemBoxCall& box) {
-            boxes_.push_back(box);
-            return ui::IDOK;
-        });
-
         form_ = new ParentForm(ui::Application);
         form_->SetBounds(0, 0, 200, 150);
         panel_ = new ui::TPanel(form_);
@@ -83,13 +77,11 @@ protected:
         engine_.reset();
         if (form_ != nullptr) form_->Free();
         ui::Application->ProcessMessages();
-        ui::SetSystemBoxHook(nullptr);
         OptionFlags = 0;
         AppConfig.Clear();
         SceneImage = nullptr;
         SceneParent = nullptr;
         std::filesystem::current_path(oldCwd_);
-        std::filesystem::remove_all(folder_);
     }
 
     // An engine bound to the form's controls and reset.
@@ -115,20 +107,20 @@ protected:
         picture.Height = height;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) picture.Pixels.push_back(pixel(x, y));
-        const std::string host = folder_ + "/" + relative;
-        std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-        ASSERT_TRUE(tools::bmp::WriteFile(host, tools::bmp::EncodeRgb(picture)));
+        temp_.MakeDirs(std::filesystem::path(relative).parent_path().string());
+        ASSERT_TRUE(tools::bmp::WriteFile(temp_.Host(relative), tools::bmp::EncodeRgb(picture)));
     }
 
     ui::TColor Shown(int x, int y) { return image_->Canvas()->GetPixel(x, y); }
 
+    orv_test::TempFolder temp_;
     std::string folder_;
     std::string oldCwd_;
     ParentForm* form_ = nullptr;
     ui::TPanel* panel_ = nullptr;
     ui::TImage* image_ = nullptr;
     std::unique_ptr<TVTE> engine_;
-    std::vector<ui::SystemBoxCall> boxes_;
+    ui::test::SystemBoxRecorder boxes_;
 };
 
 constexpr Colour kBlack{0, 0, 0};

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -66,11 +64,7 @@ protected:
         WriteFile(relative, msgc::BuildCatalogue(spec));
     }
 
-    void WriteFile(const std::string& relative, const std::string& bytes) {
-        const std::filesystem::path host = std::filesystem::path(folder_) / relative;
-        std::filesystem::create_directories(host.parent_path());
-        std::ofstream(host, std::ios::binary) << bytes;
-    }
+    void WriteFile(const std::string& relative, const std::string& bytes) { temp_.Write(relative, bytes); }
 
     // Assembles the source into the product's script folder.
     void WriteScript(const std::string& name, const std::string& source) {

@@ -14,13 +14,9 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         WritePlainPicture("CAR", 10, 8, scene_test::kRed);
-        mediatools::AviClip clip;
-        clip.width = 16;
-        clip.height = 12;
-        clip.framesPerSecond = 10;
-        for (int i = 0; i < 3; ++i) clip.frames.push_back(mediatools::PatternFrame(16, 12, i));
-        std::filesystem::create_directories(folder_ + "/AVI");
-        EXPECT_TRUE(mediatools::WriteBytes(folder_ + "/AVI/CLIP.AVI", mediatools::MakeAvi(clip)));
+        temp_.MakeDirs("AVI");
+        EXPECT_TRUE(mediatools::WriteBytes(temp_.Host("AVI/CLIP.AVI"),
+                                           mediatools::MakeAvi(mediatools::PatternClip(16, 12, 3))));
     }
 };
 

@@ -191,8 +191,8 @@ TEST_F(ScriptObjectTest, TagBuildsThePopupMenu) {
 TEST_F(ScriptObjectTest, TagWithoutCatalogueShowsTheSystemBox) {
     Run("S01", "Bmp \"CAR\",0,0 @1/2\nTag \"NOPE\" @1/2\n");
     RunToEnd();
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, "no tag MSG\\GB\\NOPE.MSG");
+    ASSERT_EQ(boxes_.calls.size(), 1u);
+    EXPECT_EQ(boxes_.calls[0].text, "no tag MSG\\GB\\NOPE.MSG");
     EXPECT_STREQ(Bmp(1)->Tag, "NOPE");
     EXPECT_EQ(Bmp(1)->Image->PopupMenu()->Items()->Count(), 0);
 }

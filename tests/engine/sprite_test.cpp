@@ -9,6 +9,7 @@
 #include "engine/scene_messages.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/timer.h"
+#include "support/temp_folder.h"
 
 namespace scene_test {
 namespace {
@@ -107,9 +108,8 @@ TEST_F(SpriteTest, LoadBitmapPlacesTheObjectAndTakesItsMask) {
 
 TEST_F(SpriteTest, LoadBitmapOfAMissingOrForeignFileChangesNothing) {
     WritePicture("BMP/P.BMP", 6, 4, [](int, int) { return kRed; });
-    char outside[] = "/tmp/orv_scene_out_XXXXXX";
-    ASSERT_NE(mkdtemp(outside), nullptr);
-    const std::string foreign = std::string(outside) + "/F.BMP";
+    const orv_test::TempFolder outside;
+    const std::string foreign = outside.Host("F.BMP");
     std::filesystem::copy_file(folder_ + "/BMP/P.BMP", foreign);
     MakeEngine();
     Sprite& p = AddBmp(1);
@@ -123,7 +123,6 @@ TEST_F(SpriteTest, LoadBitmapOfAMissingOrForeignFileChangesNothing) {
         EXPECT_EQ(p.Y, 4);
         EXPECT_EQ(p.Bitmap->Width(), 6);
     }
-    std::filesystem::remove_all(outside);
 }
 
 TEST_F(SpriteTest, PicturePathsExpandConfigurationValuesWithinAPathsLength) {

@@ -170,12 +170,12 @@ TEST_F(VteTickTest, TransparentObjectWithoutMaskIsSkippedAndReportedOnceUnderOpt
     engine.Timer->SetEnabled(true);
 
     Tick();
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.calls.empty());
     OptionFlags = OPT_DEBUG;
     Tick();
     Tick();
     Tick();
-    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_.calls.size(), 1u);
     EXPECT_EQ(Shown(1, 1), ui::clWhite);
     EXPECT_TRUE(engine.Timer->Enabled());
 }

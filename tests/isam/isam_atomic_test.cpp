@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 
+using isamtest::GetBe32;
 using isamtest::IsamTest;
 using isamtest::Key;
 using isamtest::ReadBytes;
@@ -142,8 +143,7 @@ TEST_F(IsamCorruptNodes, DamagedNodesFailWithCorrupt) {
     const std::string path = MakeFile();
     const auto good = ReadBytes(path + ".idx");
     const size_t root = 2 * 1024;
-    const uint32_t firstLeaf = (uint32_t(good[root + 2 + 4]) << 24 | uint32_t(good[root + 2 + 5]) << 16 |
-                                uint32_t(good[root + 2 + 6]) << 8 | good[root + 2 + 7]);
+    const uint32_t firstLeaf = GetBe32(good, root + 2 + 4);
     const size_t leaf = (firstLeaf - 1) * 1024;
     struct Damage {
         const char* what;
@@ -189,7 +189,7 @@ TEST_F(IsamCorruptNodes, DamagedFreeListsFailWithCorrupt) {
     }
     isclose(h);
     const auto good = ReadBytes(path + ".idx"), data = ReadBytes(path + ".dat");
-    const uint32_t head = (uint32_t(good[29]) << 24) | (uint32_t(good[30]) << 16) | (uint32_t(good[31]) << 8) | good[32];
+    const uint32_t head = GetBe32(good, 29);
     ASSERT_NE(head, 0u);
     const size_t node = (head - 1) * 1024;
     struct Damage {

@@ -4,6 +4,7 @@
 
 #include "isam/isam.h"
 #include "platform/runtime/locks.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& byte
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Big-endian fields of the files, read and patched apart from the engine's own code.
 inline void PutBe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
     for (int i = 3; i >= 0; --i) {
         bytes[at + i] = static_cast<uint8_t>(value);
@@ -54,12 +56,18 @@ inline void PutBe16(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
     bytes[at + 1] = static_cast<uint8_t>(value);
 }
 
+inline uint32_t GetBe32(const std::vector<uint8_t>& b, size_t at) {
+    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+
+inline int GetBe16(const std::vector<uint8_t>& b, size_t at) { return (b[at] << 8) | b[at + 1]; }
+
 // A fresh folder for each test; every handle is closed at the end.
 class IsamTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orv_isam_XXXXXX").string();
-        dir_ = mkdtemp(pattern.data());
+        dir_ = temp_.Host();
+        ASSERT_FALSE(dir_.empty());
         rt::SetLockWaitLimitMs(200);
         Reports().clear();
         issethook(CaptureReport);
@@ -67,10 +75,10 @@ protected:
     void TearDown() override {
         iscloseall();
         issethook(nullptr);
-        std::filesystem::remove_all(dir_);
     }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string Path(const std::string& name) const { return temp_.Host(name); }
 
+    orv_test::TempFolder temp_;
     std::string dir_;
 };
 

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+using isamtest::GetBe16;
+using isamtest::GetBe32;
 using isamtest::IsamTest;
 using isamtest::Key;
 using isamtest::ReadBytes;
@@ -15,22 +17,17 @@ namespace {
 
 constexpr int kNode = 1024;
 
-uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
-    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
-}
-int Be16(const std::vector<uint8_t>& b, size_t at) { return (b[at] << 8) | b[at + 1]; }
-
 // The nodes of the first index read straight from the index file.
 struct RawTree {
     explicit RawTree(const std::string& path) : idx(ReadBytes(path + ".idx")) {}
-    int32_t Root() const { return static_cast<int32_t>(Be32(idx, kNode + 6 + 2)); }
+    int32_t Root() const { return static_cast<int32_t>(GetBe32(idx, kNode + 6 + 2)); }
     size_t At(int32_t node) const { return static_cast<size_t>(node - 1) * kNode; }
-    int Used(int32_t node) const { return Be16(idx, At(node)); }
+    int Used(int32_t node) const { return GetBe16(idx, At(node)); }
     int Level(int32_t node) const { return static_cast<int8_t>(idx[At(node) + kNode - 2]); }
     // Plain entries of size e: their pointers.
     std::vector<uint32_t> Pointers(int32_t node, int e) const {
         std::vector<uint32_t> out;
-        for (int pos = 2; pos < Used(node); pos += e) out.push_back(Be32(idx, At(node) + pos + e - 4) & 0x7FFFFFFF);
+        for (int pos = 2; pos < Used(node); pos += e) out.push_back(GetBe32(idx, At(node) + pos + e - 4) & 0x7FFFFFFF);
         return out;
     }
     std::vector<uint8_t> idx;
@@ -173,7 +170,7 @@ TEST_F(IsamTree, SerialsFollowInsertionAmongEqualKeys) {
     RawTree tree(path);
     int32_t root = tree.Root();
     std::vector<uint32_t> serials;
-    for (int pos = 2; pos < tree.Used(root); pos += 12) serials.push_back(Be32(tree.idx, tree.At(root) + pos + 4));
+    for (int pos = 2; pos < tree.Used(root); pos += 12) serials.push_back(GetBe32(tree.idx, tree.At(root) + pos + 4));
     EXPECT_EQ(serials, (std::vector<uint32_t>{0, 2, 3}));
     EXPECT_EQ(tree.Pointers(root, 12), (std::vector<uint32_t>{1, 3, 2}));
 
@@ -232,9 +229,9 @@ TEST_F(IsamTree, DeletingEverythingLeavesAnEmptyRootLeaf) {
     EXPECT_EQ(isread(h, record, ISR_FIRST), -1);
     EXPECT_EQ(is_error, ISE_ENDFILE);
     // Everything freed is used again before the file grows.
-    int32_t lastNode = static_cast<int32_t>(Be32(tree.idx, 37));
+    int32_t lastNode = static_cast<int32_t>(GetBe32(tree.idx, 37));
     for (int32_t i = 1; i <= 400; ++i) ASSERT_EQ(iswrite(h, LongRecord(i).data()), 0);
-    EXPECT_EQ(static_cast<int32_t>(Be32(ReadBytes(path + ".idx"), 37)), lastNode);
+    EXPECT_EQ(static_cast<int32_t>(GetBe32(ReadBytes(path + ".idx"), 37)), lastNode);
     EXPECT_TRUE(IsamCheckFile(path).sound);
 }
 

@@ -204,14 +204,19 @@ void RecordTestServer::Handle(const RequestFrame& request, RequestFrame& reply, 
     }
 }
 
-void RecordTestServer::HandleStart(const RequestFrame& request, RequestFrame& reply, Connection& state) {
+const RecordTestServer::RecordFile* RecordTestServer::OpenFile(const Connection& state,
+                                                               RequestFrame& reply) const {
     auto found = files_.find(state.currentFile);
-    if (found == files_.end()) {
-        reply.rt = -1;
-        reply.isr = ISE_NOTOPEN;
-        return;
-    }
-    const auto& records = found->second.records;
+    if (found != files_.end()) return &found->second;
+    reply.rt = -1;
+    reply.isr = ISE_NOTOPEN;
+    return nullptr;
+}
+
+void RecordTestServer::HandleStart(const RequestFrame& request, RequestFrame& reply, Connection& state) {
+    const RecordFile* file = OpenFile(state, reply);
+    if (file == nullptr) return;
+    const auto& records = file->records;
     const FrameKeySpec& key = request.keydesc;
     int parts = std::clamp<int>(key.nparts, 0, FRAME_KEY_PARTS);
     for (size_t n = 0; n < records.size(); ++n) {
@@ -232,13 +237,9 @@ void RecordTestServer::HandleStart(const RequestFrame& request, RequestFrame& re
 }
 
 void RecordTestServer::HandleRead(const RequestFrame& request, RequestFrame& reply, Connection& state) {
-    auto found = files_.find(state.currentFile);
-    if (found == files_.end()) {
-        reply.rt = -1;
-        reply.isr = ISE_NOTOPEN;
-        return;
-    }
-    const auto& records = found->second.records;
+    const RecordFile* file = OpenFile(state, reply);
+    if (file == nullptr) return;
+    const auto& records = file->records;
     long position = state.position;
     switch (request.mode & 0xFF) {
     case ISR_FIRST: position = 0; break;

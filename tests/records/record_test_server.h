@@ -94,6 +94,8 @@ private:
     void Serve(int fd);
     bool Answer(int fd, const RequestFrame& request, Connection& state);
     void Handle(const RequestFrame& request, RequestFrame& reply, Connection& state);
+    // The records of the connection's open file; none, with the reply set to "not open".
+    const RecordFile* OpenFile(const Connection& state, RequestFrame& reply) const;
     void HandleStart(const RequestFrame& request, RequestFrame& reply, Connection& state);
     void HandleRead(const RequestFrame& request, RequestFrame& reply, Connection& state);
     void HandleGetFile(const RequestFrame& request, RequestFrame& reply);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/temp_files_fixture.h"
+#include "platform/runtime/byte_order.h"
 #include "records/rm_isam.h"
 #include "tests/records/record_test_server.h"
 
@@ -206,11 +207,10 @@ TEST_F(RemoteClientTest, StartReadAndRewriteReachTheServersRecord) {
 }
 
 void PutInt(std::vector<uint8_t>& frame, size_t offset, int32_t value) {
-    for (int i = 0; i < 4; ++i) frame[offset + i] = static_cast<uint8_t>(uint32_t(value) >> (8 * i));
+    rt::StoreLe32(frame.data() + offset, static_cast<uint32_t>(value));
 }
 void PutShort(std::vector<uint8_t>& frame, size_t offset, int16_t value) {
-    frame[offset] = static_cast<uint8_t>(value);
-    frame[offset + 1] = static_cast<uint8_t>(uint16_t(value) >> 8);
+    rt::StoreLe16(frame.data() + offset, static_cast<uint16_t>(value));
 }
 std::vector<uint8_t> BytesOf(const RequestFrame& frame) {
     const auto* p = reinterpret_cast<const uint8_t*>(&frame);

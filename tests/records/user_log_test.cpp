@@ -7,13 +7,14 @@
 
 #include "records/record_paths.h"
 #include "foundation/bfile.h"
+#include "platform/runtime/byte_order.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 std::string Int32LE(int32_t value) {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
+    std::string bytes;
+    rt::AppendLe32(bytes, static_cast<uint32_t>(value));
     return bytes;
 }
 

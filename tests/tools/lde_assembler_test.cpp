@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
 #include "tools/lde/lde_assembler.h"
 
 namespace {
@@ -86,28 +83,22 @@ TEST(LdeAssembler, BadLinesAreReportedWithTheirNumber) {
 }
 
 TEST(LdeAssembler, CommandWritesTheFileOrReports) {
-    char pattern[] = "/tmp/orv_lde_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path folder = pattern;
-    const auto write = [&](const char* name, const char* text) {
-        std::ofstream(folder / name) << text;
-    };
-    write("good.txt", "Numline 5\n");
-    write("bad.txt", "Numline 5\nNumline\n");
+    const orv_test::TempFolder folder;
+    ASSERT_FALSE(folder.Host().empty());
+    folder.Write("good.txt", "Numline 5\n");
+    folder.Write("bad.txt", "Numline 5\nNumline\n");
     const std::string tool = ORV_LDE_PATH;
-    const std::string good = tool + " " + (folder / "good.txt").string() + " " + (folder / "good.bin").string();
+    const std::string good = tool + " " + folder.Host("good.txt") + " " + folder.Host("good.bin");
     EXPECT_EQ(std::system(good.c_str()), 0);
-    std::ifstream in(folder / "good.bin", std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string written = folder.Read("good.bin");
+    const std::vector<uint8_t> bytes(written.begin(), written.end());
     EXPECT_EQ(bytes, Bytes({0xfa, 0x03, 0x05, 0x00}));
-    const std::string bad = tool + " " + (folder / "bad.txt").string() + " " + (folder / "bad.bin").string() +
-                            " 2>" + (folder / "err.txt").string();
+    const std::string bad = tool + " " + folder.Host("bad.txt") + " " + folder.Host("bad.bin") + " 2>" +
+                            folder.Host("err.txt");
     EXPECT_NE(std::system(bad.c_str()), 0);
-    EXPECT_FALSE(std::filesystem::exists(folder / "bad.bin"));
-    std::ifstream err(folder / "err.txt");
-    const std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(folder.Exists("bad.bin"));
+    const std::string message = folder.Read("err.txt");
     EXPECT_NE(message.find(":2:"), std::string::npos) << message;
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

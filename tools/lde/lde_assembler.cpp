@@ -1,14 +1,15 @@
 #include "tools/lde/lde_assembler.h"
 
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <optional>
 
 #include "engine/script_constants.h"
 #include "engine/script_tables.h"
+#include "platform/runtime/byte_order.h"
 
 namespace lde {
 
@@ -224,8 +225,7 @@ public:
                 out.Error = "label " + fixup.Label + " lies beyond offset 32767";
                 return out;
             }
-            bytes_[fixup.Position] = static_cast<uint8_t>(found->second & 0xFF);
-            bytes_[fixup.Position + 1] = static_cast<uint8_t>((found->second >> 8) & 0xFF);
+            rt::StoreLe16(bytes_.data() + fixup.Position, static_cast<uint16_t>(found->second));
         }
         out.Ok = true;
         out.Bytes = std::move(bytes_);
@@ -246,16 +246,11 @@ private:
             if (error_.empty()) error_ = "number " + std::to_string(value) + " outside 16 bits";
             value = 0;
         }
-        const uint16_t bits = static_cast<uint16_t>(static_cast<int16_t>(value));
-        bytes_.push_back(static_cast<uint8_t>(bits & 0xFF));
-        bytes_.push_back(static_cast<uint8_t>(bits >> 8));
+        rt::AppendLe16(bytes_, static_cast<uint16_t>(static_cast<int16_t>(value)));
     }
 
     void Float(double value) {
-        const float f = static_cast<float>(value);
-        uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<uint8_t>((bits >> (8 * i)) & 0xFF));
+        rt::AppendLe32(bytes_, std::bit_cast<uint32_t>(static_cast<float>(value)));
     }
 
     void Text(const std::string& text) {

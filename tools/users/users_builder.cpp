@@ -1,8 +1,6 @@
 #include "tools/users/users_builder.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -20,16 +18,6 @@ namespace {
 // Numbers the user list can show: it carries each in 8 bits.
 constexpr int32_t ID_MIN = 1;
 constexpr int32_t ID_MAX = 255;
-
-template <size_t N>
-void PutInt(std::array<uint8_t, N>& record, size_t at, int32_t value) {
-    std::memcpy(record.data() + at, &value, sizeof value);
-}
-
-template <size_t N>
-void PutText(std::array<uint8_t, N>& record, size_t at, size_t field, std::string_view text) {
-    std::memcpy(record.data() + at, text.data(), std::min(text.size(), field - 1));
-}
 
 struct Group {
     int32_t id;
@@ -105,27 +93,23 @@ std::string WriteFile(std::string_view base, int kind, int recordLength, const R
 }  // namespace
 
 GroupBytes MakeGroupRecord(int32_t groupId, std::string_view name) {
+    GroupRecord group = BlankGroupRecord();
+    group.GroupId = groupId;
+    group.SetName(name);
     GroupBytes record{};
-    PutInt(record, 0, GROUP_RECORD_LENGTH);
-    PutInt(record, GROUP_ID_AT, groupId);
-    PutText(record, GROUP_NAME_AT, NAME_FIELD, name);
+    EncodeGroupRecord(group, record);
     return record;
 }
 
 UserBytes MakeUserRecord(int32_t groupId, int32_t userId, std::string_view name,
                          std::string_view storedPassword) {
+    UserRecord user = BlankUserRecord();
+    user.UserId = userId;
+    user.GroupId = groupId;
+    user.SetName(name);
+    user.SetPassword(storedPassword);
     UserBytes record{};
-    PutInt(record, 0, USER_RECORD_LENGTH);
-    PutInt(record, USER_ID_AT, userId);
-    PutInt(record, USER_GROUP_AT, groupId);
-    PutText(record, USER_NAME_AT, NAME_FIELD, name);
-    PutInt(record, 36, 1);    // step
-    PutInt(record, 40, 1);    // first step
-    PutInt(record, 44, 1);    // history tag
-    PutInt(record, 64, -1);   // tries left: no limit
-    PutInt(record, 68, 0);    // run state: set up, not begun
-    PutText(record, USER_PASSWORD_AT, PASSWORD_FIELD, storedPassword);
-    PutInt(record, 116, 1);   // highest step
+    EncodeUserRecord(user, record);
     return record;
 }
 

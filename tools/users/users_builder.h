@@ -3,24 +3,24 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "records/training_records.h"
+
 namespace users {
 
 // Field offsets of the two records, as the program reads them.
-inline constexpr size_t GROUP_ID_AT = 4;
-inline constexpr size_t GROUP_NAME_AT = 8;
-inline constexpr size_t USER_ID_AT = 4;
-inline constexpr size_t USER_GROUP_AT = 8;
-inline constexpr size_t USER_NAME_AT = 12;
-inline constexpr size_t USER_PASSWORD_AT = 90;
-inline constexpr size_t NAME_FIELD = 24;
-inline constexpr size_t PASSWORD_FIELD = 22;
+inline constexpr size_t GROUP_NAME_AT = offsetof(GroupRecord, Name);
+inline constexpr size_t USER_NAME_AT = offsetof(UserRecord, Name);
+inline constexpr size_t USER_PASSWORD_AT = offsetof(UserRecord, Password);
+inline constexpr size_t NAME_FIELD = sizeof(UserRecord::Name);
+inline constexpr size_t PASSWORD_FIELD = sizeof(UserRecord::Password);
 
-using GroupBytes = std::array<uint8_t, 96>;
-using UserBytes = std::array<uint8_t, 148>;
+using GroupBytes = std::array<uint8_t, GroupRecordSize>;
+using UserBytes = std::array<uint8_t, UserRecordSize>;
 
 // A blank record with the numbers and texts set; the password is given in stored form.
 GroupBytes MakeGroupRecord(int32_t groupId, std::string_view name);
