@@ -48,7 +48,7 @@ TEditView::TEditView(ui::TComponent* owner) : ui::TForm(owner) {
     OnShow = [this](ui::TObject* sender) { FormShow(sender); };
 }
 
-int TEditView::ConfirmUser(const StoredUser& user) {
+int TEditView::ConfirmUser(const UserRecord& user) {
     UserRec = &user;
     const int result = ShowModal();
     UserRec = nullptr;
@@ -69,7 +69,7 @@ void TEditView::FormShow(ui::TObject*) {
 void TEditView::BitBtn1Click(ui::TObject*) {
     // An empty entry confirms nobody, not even a record whose name field is empty.
     const std::string& typed = Edit->Text();
-    if (UserRec != nullptr && !typed.empty() && typed == UserRec->Name()) return;
+    if (UserRec != nullptr && !typed.empty() && typed == UserRec->NameText()) return;
     const std::string caption = CommonText(96);
     const std::string text = CommonText(97);
     if (WinBox != nullptr) WinBox->ShowBox(text.c_str(), caption.c_str(), BB_OK, BI_ERROR, 0, nullptr);

@@ -2,11 +2,11 @@
 // record being admitted.
 #pragma once
 
-#include "forms/stored_records.h"
 #include "platform/ui/bit_btn.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/form.h"
 #include "platform/ui/label.h"
+#include "records/training_records.h"
 
 class TEditView : public ui::TForm {
 public:
@@ -15,7 +15,7 @@ public:
     explicit TEditView(ui::TComponent* owner);
 
     // 6 (yes) when the dialog closed with OK, else 7 (no). The record must outlive the call.
-    int ConfirmUser(const StoredUser& user);
+    int ConfirmUser(const UserRecord& user);
 
     void FormCreate(ui::TObject* sender);
     void FormShow(ui::TObject* sender);
@@ -25,7 +25,7 @@ public:
     ui::TEdit* Edit;
     ui::TBitBtn* BitBtn1;
     ui::TBitBtn* BitBtn2;
-    const StoredUser* UserRec = nullptr;
+    const UserRecord* UserRec = nullptr;
 };
 
 extern TEditView* EditView;

@@ -7,7 +7,6 @@
 #include "forms/list_user.h"
 #include "forms/pass.h"
 #include "forms/session_message.h"
-#include "forms/stored_records.h"
 #include "foundation/config.h"
 #include "foundation/ini_file.h"
 #include "foundation/messages.h"
@@ -75,8 +74,7 @@ void TUsrList::ApplyUserSettings(int group, int user) {
 
 bool TUsrList::ConfirmIdentity(const UserRecord& user) {
     if (*AppConfig.Get(CFG_CHECKID) != '\0') {
-        const StoredUser confirmed = StoredUserOf(user);
-        return EditView != nullptr && EditView->ConfirmUser(confirmed) == ui::mrYes;
+        return EditView != nullptr && EditView->ConfirmUser(user) == ui::mrYes;
     }
     const std::string text = CommonMessages != nullptr ? CommonMessages->Get(45, {user.NameText()}) : "";
     return ShowBox(text, lblGroup->Caption(), BB_YES_NO, BI_QUESTION) == ui::mrYes;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "login_fixture.h"
 
 namespace {
@@ -12,9 +10,9 @@ using Strings = std::vector<std::string>;
 
 class ConfirmTest : public LoginTest {
 protected:
-    static StoredUser Named(const std::string& name) {
-        StoredUser user = BlankStoredUser();
-        std::memcpy(user.Bytes.data() + StoredUser::NameAt, name.data(), std::min(name.size(), StoredUser::NameField - 1));
+    static UserRecord Named(const std::string& name) {
+        UserRecord user = BlankUserRecord();
+        user.SetName(name);
         return user;
     }
 };
@@ -26,7 +24,7 @@ TEST_F(ConfirmTest, ShowsItsCaptionsWithAnEmptyEntry) {
         EXPECT_EQ(EditView->BitBtn1->Caption(), "Ok");
         EXPECT_EQ(EditView->BitBtn2->Caption(), "Cancel");
     });
-    const StoredUser user = Named("SMITH");
+    const UserRecord user = Named("SMITH");
     EXPECT_EQ(EditView->ConfirmUser(user), ui::mrNo);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, "Identity");
@@ -53,7 +51,7 @@ TEST_F(ConfirmTest, AnswersYesOnlyForTheStoredName) {
         SCOPED_TRACE(c.what);
         seen.clear();
         TypeName(c.typed);
-        const StoredUser user = Named(c.stored);
+        const UserRecord user = Named(c.stored);
         EXPECT_EQ(EditView->ConfirmUser(user), c.result);
         if (c.result == ui::mrNo) {
             // The wrong name is reported and the dialog stays open until the hook gives up.
@@ -73,14 +71,14 @@ TEST_F(ConfirmTest, ASecondTryAfterAWrongNameIsAccepted) {
         EditView->Edit->SetText("SMITH");
         EditView->BitBtn1->Click();
     });
-    const StoredUser user = Named("SMITH");
+    const UserRecord user = Named("SMITH");
     EXPECT_EQ(EditView->ConfirmUser(user), ui::mrYes);
     EXPECT_EQ(SeenKinds(), (Strings{"confirm", "box"}));
 }
 
 TEST_F(ConfirmTest, CancelAnswersNo) {
     answers.push_back([](ui::TForm&) { EditView->BitBtn2->Click(); });
-    const StoredUser user = Named("SMITH");
+    const UserRecord user = Named("SMITH");
     EXPECT_EQ(EditView->ConfirmUser(user), ui::mrNo);
     EXPECT_EQ(SeenKinds(), (Strings{"confirm"}));
 }
