@@ -4,11 +4,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +29,7 @@
 #include "platform/ui/system_box.h"
 #include "platform/ui/ui_test_support.h"
 #include "records/record_files.h"
+#include "support/program_folder_scope.h"
 #include "support/temp_folder.h"
 #include "tools/msgc/msgc_writer.h"
 
@@ -49,16 +49,12 @@ protected:
         win = nullptr;
         for (const auto& entry : std::filesystem::directory_iterator(folder.Host()))
             std::filesystem::remove_all(entry.path());
-        char cwd[PATH_MAX];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previousFolder = cwd;
-        ASSERT_EQ(chdir(folder.Host().c_str()), 0);
-        rt::SetProgramPath(folder.Host("orvane.exe"));
-        rt::ResetAllowedRoots();
-        ui::SetSystemBoxHook([this](const ui::SystemBoxCall& box) {
+        programFolder.emplace(folder.Host(), [this](const ui::SystemBoxCall& box) {
             systemBoxes.push_back(box);
             return ui::IDOK;
         });
+        ASSERT_TRUE(programFolder->Entered());
+        rt::ResetAllowedRoots();
         ui::SetModalHook([this](ui::TForm& form) {
             SeenBox seen{form.Caption(), ""};
             if (auto* box = dynamic_cast<TWinBox*>(&form)) seen.text = box->Label->Caption();
@@ -71,7 +67,6 @@ protected:
         ui::ClearExitWindowsRequests();
         ResetOptionScans();
         OptionFlags = 0;
-        AppConfig.Clear();
         SetProgramArguments(std::vector<std::string>{"orvane"});
         MakeProgramObjects();
         ui::Application->SetTag(0);
@@ -88,13 +83,9 @@ protected:
         ui::Application->SetTag(0);
         ui::ClearVirtualDisplay();
         ui::SetModalHook(nullptr);
-        ui::SetSystemBoxHook(nullptr);
         ResetOptionScans();
-        OptionFlags = 0;
-        AppConfig.Clear();
         rt::ResetAllowedRoots();
-        rt::SetProgramPath("");
-        ASSERT_EQ(chdir(previousFolder.c_str()), 0);
+        programFolder.reset();
     }
 
     // Texts numbered from 0: "#<n>" unless given; the start and end sounds stay silent.
@@ -151,7 +142,7 @@ protected:
     bool StartWindow() { return MakeWindow()->StartUp(); }
 
     orv_test::TempFolder folder;
-    std::string previousFolder;
+    std::optional<orv_test::ProgramFolderScope> programFolder;
     std::map<int, std::string> ini;
     std::vector<ui::SystemBoxCall> systemBoxes;
     std::vector<SeenBox> winBoxes;

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,15 +21,14 @@
 #include "foundation/numeric_key.h"
 #include "foundation/options.h"
 #include "foundation/product.h"
-#include "platform/media/wave_sound.h"
 #include "platform/runtime/clock.h"
-#include "platform/runtime/paths.h"
 #include "platform/ui/system_box.h"
 #include "platform/ui/ui_test_support.h"
 #include "records/record_access.h"
 #include "records/record_files.h"
 #include "records/user_log.h"
 #include "isam/isam.h"
+#include "support/program_folder_scope.h"
 #include "support/temp_folder.h"
 #include "tools/msgc/msgc_writer.h"
 #include "tools/users/users_builder.h"
@@ -46,19 +45,17 @@ protected:
         ui::test::EnsureTestApplication();
         root = temp.Host();
         ASSERT_FALSE(root.empty());
-        rt::SetProgramPath(root + "/orvane.exe");
-        ASSERT_NE(getcwd(savedCwd, sizeof savedCwd), nullptr);
-        ASSERT_EQ(chdir(root.c_str()), 0);
-        ui::SetSystemBoxHook([this](const ui::SystemBoxCall& call) {
-            ++systemBoxes;
-            systemTexts.push_back(call.text);
-            return ui::IDOK;
-        });
-        media::SetSoundRecorder([](const media::SoundCall&) { return true; });
-        savedOptions = OptionFlags;
+        programFolder.emplace(
+            root,
+            [this](const ui::SystemBoxCall& call) {
+                ++systemBoxes;
+                systemTexts.push_back(call.text);
+                return ui::IDOK;
+            },
+            orv_test::ProgramFolderScope::Sounds::Swallowed);
+        ASSERT_TRUE(programFolder->Entered());
         OptionFlags = OPT_NOSCENE;
         rt::SRand(7);
-        AppConfig.Clear();
         AppConfig.Set(CFG_LANGUAGE, "GB");
         AppConfig.Set(CFG_DIRECTORY, "PMP");
         AppConfig.Set(CFG_START, "1");
@@ -105,12 +102,8 @@ protected:
         CommonMessages = nullptr;
         delete AppProduct;
         AppProduct = nullptr;
-        AppConfig.Clear();
-        OptionFlags = savedOptions;
         RunFromCD = 0;
-        media::SetSoundRecorder(nullptr);
-        ui::SetSystemBoxHook(nullptr);
-        ASSERT_EQ(chdir(savedCwd), 0);
+        programFolder.reset();
     }
 
     void OpenWindow() {
@@ -199,8 +192,7 @@ protected:
 
     orv_test::TempFolder temp;
     std::string root;
-    char savedCwd[4096] = {};
-    uint32_t savedOptions = 0;
+    std::optional<orv_test::ProgramFolderScope> programFolder;
     int systemBoxes = 0;
     std::vector<std::string> systemTexts;
     TOrvWin* win = nullptr;

@@ -4,9 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +17,7 @@
 #include "platform/runtime/paths.h"
 #include "platform/ui/system_box.h"
 #include "platform/ui/ui_test_support.h"
+#include "support/program_folder_scope.h"
 #include "support/temp_folder.h"
 #include "tools/msgc/msgc_writer.h"
 
@@ -26,17 +25,12 @@ class FormsTest : public testing::Test {
 protected:
     void SetUp() override {
         ui::test::EnsureTestApplication();
-        char cwd[PATH_MAX];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previousFolder = cwd;
-        ASSERT_EQ(chdir(folder.Host().c_str()), 0);
-        rt::SetProgramPath(folder.Host("orvane.exe"));
-        rt::ResetAllowedRoots();
-        ui::SetSystemBoxHook([this](const ui::SystemBoxCall& box) {
+        programFolder.emplace(folder.Host(), [this](const ui::SystemBoxCall& box) {
             boxes.push_back(box);
             return ui::IDOK;
         });
-        AppConfig.Clear();
+        ASSERT_TRUE(programFolder->Entered());
+        rt::ResetAllowedRoots();
         AppConfig.Set(CFG_LANGUAGE, "GB");
         OptionFlags = 0;
         ui::Application->SetTitle("Orvane Trainer");
@@ -45,12 +39,8 @@ protected:
     void TearDown() override {
         CommonMessages = nullptr;
         common.reset();
-        AppConfig.Clear();
-        OptionFlags = 0;
-        ui::SetSystemBoxHook(nullptr);
         rt::ResetAllowedRoots();
-        rt::SetProgramPath("");
-        ASSERT_EQ(chdir(previousFolder.c_str()), 0);
+        programFolder.reset();
     }
 
     // Texts numbered from 0; those not given are "#<n>".
@@ -78,7 +68,7 @@ protected:
     }
 
     orv_test::TempFolder folder;
-    std::string previousFolder;
+    std::optional<orv_test::ProgramFolderScope> programFolder;
     std::vector<ui::SystemBoxCall> boxes;
     std::unique_ptr<TMessages> common;
 };

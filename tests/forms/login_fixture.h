@@ -4,10 +4,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,13 +22,12 @@
 #include "foundation/numeric_key.h"
 #include "foundation/options.h"
 #include "foundation/product.h"
-#include "platform/media/wave_sound.h"
-#include "platform/runtime/paths.h"
 #include "platform/ui/system_box.h"
 #include "platform/ui/ui_test_support.h"
 #include "records/record_access.h"
 #include "records/record_files.h"
 #include "records/training_records.h"
+#include "support/program_folder_scope.h"
 #include "support/temp_folder.h"
 #include "tools/msgc/msgc_writer.h"
 #include "tools/users/users_builder.h"
@@ -68,17 +67,15 @@ protected:
         ui::test::EnsureTestApplication();
         root = temp.Host();
         ASSERT_FALSE(root.empty());
-        rt::SetProgramPath(root + "/orvane.exe");
-        ASSERT_NE(getcwd(savedCwd, sizeof savedCwd), nullptr);
-        ASSERT_EQ(chdir(root.c_str()), 0);
-        ui::SetSystemBoxHook([this](const ui::SystemBoxCall&) {
-            ++systemBoxes;
-            return ui::IDOK;
-        });
-        media::SetSoundRecorder([](const media::SoundCall&) { return true; });
-        savedOptions = OptionFlags;
+        programFolder.emplace(
+            root,
+            [this](const ui::SystemBoxCall&) {
+                ++systemBoxes;
+                return ui::IDOK;
+            },
+            orv_test::ProgramFolderScope::Sounds::Swallowed);
+        ASSERT_TRUE(programFolder->Entered());
         OptionFlags = 0;
-        AppConfig.Clear();
         AppConfig.Set(CFG_LANGUAGE, "GB");
         AppConfig.Set(CFG_ROOTDIR, root.c_str());
 
@@ -115,11 +112,7 @@ protected:
         CommonMessages = nullptr;
         delete AppProduct;
         AppProduct = nullptr;
-        AppConfig.Clear();
-        OptionFlags = savedOptions;
-        media::SetSoundRecorder(nullptr);
-        ui::SetSystemBoxHook(nullptr);
-        ASSERT_EQ(chdir(savedCwd), 0);
+        programFolder.reset();
     }
 
     void WriteCatalogue(const std::string& relative, std::vector<std::string> texts) {
@@ -280,8 +273,7 @@ protected:
 
     orv_test::TempFolder temp;
     std::string root;
-    char savedCwd[4096] = {};
-    uint32_t savedOptions = 0;
+    std::optional<orv_test::ProgramFolderScope> programFolder;
     int systemBoxes = 0;
     MainWindowStandIn* mainWindow = nullptr;
     std::deque<std::function<void(ui::TForm&)>> answers;
