@@ -73,35 +73,43 @@ int rmIsam::Transact(int32_t code) {
     }
     LogLine("SND", static_cast<int>(sizeof Frame));
 
-    const int64_t deadline = NowMs() + int64_t{std::max(Timeout, 1)} * std::max(WaitLimit, 1);
+    // A request that ends without its reply drops the connection: a reply coming later would
+    // answer the next request, and every later request fails at once instead of waiting.
+    const int64_t period = std::max(Timeout, 1);
+    const int64_t end = NowMs() + period * std::max(WaitLimit, 1) * ExchangePeriods;
+    RequestFrame reply;
+    auto* bytes = reinterpret_cast<char*>(&reply);
+    size_t have = 0;
+    int32_t idle = 0;
     int32_t skipped = 0;
     for (;;) {
-        int64_t left = deadline - NowMs();
-        if (left <= 0) return -1;
-        rt::WaitResult waited = Socket.WaitReadable(static_cast<int>(std::min<int64_t>(Timeout, left)));
+        const int64_t left = end - NowMs();
+        if (left <= 0) break;
+        const rt::WaitResult waited = Socket.WaitReadable(static_cast<int>(std::min(period, left)));
         if (waited == rt::WaitResult::Timeout) {
             ++Timeouts;
+            if (++idle >= std::max(WaitLimit, 1)) break;
             continue;
         }
-        if (waited != rt::WaitResult::Ready) {
-            Disconnect();
-            return -1;
-        }
-        RequestFrame reply;
-        if (Socket.ReadExact(&reply, sizeof reply, std::max(Timeout, 1)) != rt::WaitResult::Ready) {
-            // A frame cut short leaves the stream out of step: nothing after it can be trusted.
-            Disconnect();
-            return -1;
-        }
+        if (waited != rt::WaitResult::Ready) break;
+        size_t got = 0;
+        const rt::WaitResult read = Socket.ReadExact(bytes + have, sizeof reply - have, 0, &got);
+        have += got;
+        // The rest of the frame is still on its way.
+        if (read == rt::WaitResult::Timeout) continue;
+        if (read != rt::WaitResult::Ready) break;
+        have = 0;
         if (reply.ID != id) {
             LogMismatch(reply);
-            if (++skipped >= StaleLimit) return -1;
+            if (++skipped >= StaleLimit) break;
             continue;
         }
         Frame = reply;
         LogLine("RCV", static_cast<int>(sizeof Frame));
         return Frame.rt;
     }
+    Disconnect();
+    return -1;
 }
 
 int rmIsam::Identify(const IdentificationBlock& block) {

@@ -19,6 +19,9 @@
 IdentificationBlock MakeIdentification(std::string_view product, std::string_view group,
                                        std::string_view user);
 
+// A local file's name on the record server: its full path with '?' for the drive letter.
+std::string RemoteName(std::string_view localPath);
+
 class rmIsam : public isamCall {
 public:
     int32_t Sequence = 0;
@@ -31,8 +34,10 @@ public:
     // The current request; after a request, its reply.
     RequestFrame Frame{};
 
-    // Time-out periods one request may wait in all, whatever arrives meanwhile.
+    // Waits of one time-out that bring no reply data before a request gives up; slow data or
+    // stale replies end it once ExchangePeriods times as many periods have passed.
     int32_t WaitLimit = 3;
+    static constexpr int32_t ExchangePeriods = 2;
     // Replies with another sequence number one request skips before it gives up.
     int32_t StaleLimit = 64;
     // Blocks one GetFile takes at most (16 MB).
@@ -73,8 +78,8 @@ public:
     // The local file is replaced only when the whole file arrived; otherwise it stays as it
     // was and the result is -1.
     int GetFile(std::string_view localPath, std::string_view remoteName);
-    // -1 when nothing was sent, the local file could not be read or the server stopped the
-    // transfer before the end of the file.
+    // The last reply's result, also when the server stopped the transfer before the end of
+    // the file; -1 when nothing was sent or the local file could not be read.
     int SendFile(std::string_view remoteName, std::string_view localPath);
 
     int Transact(int32_t code);

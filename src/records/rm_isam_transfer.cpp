@@ -5,6 +5,7 @@
 
 #include "foundation/bfile.h"
 #include "platform/runtime/files.h"
+#include "platform/runtime/paths.h"
 #include "records/rm_isam.h"
 
 namespace {
@@ -13,6 +14,12 @@ namespace {
 std::string TransferName(std::string_view localPath) { return std::string(localPath) + ".part"; }
 
 }  // namespace
+
+std::string RemoteName(std::string_view localPath) {
+    std::string name = rt::FullPathName(localPath);
+    if (!name.empty()) name[0] = '?';
+    return name;
+}
 
 int rmIsam::GetFile(std::string_view localPath, std::string_view remoteName) {
     if (!SetFileName(remoteName)) return -1;
@@ -54,25 +61,20 @@ int rmIsam::SendFile(std::string_view remoteName, std::string_view localPath) {
 
     uint8_t block[FRAME_DATA_SIZE];
     int result = -1;
-    bool sentAll = false;
+    bool readFailed = false;
     for (int32_t number = 1;; ++number) {
         size_t got = in.Read(block, sizeof block, 1);
         if (got == 0) {
-            sentAll = std::ferror(in.Io->Stream) == 0;
+            readFailed = std::ferror(in.Io->Stream) != 0;
             break;
         }
         Frame.nrec = number;
         SetData(block, got);
         Frame.len = static_cast<int32_t>(got);
         result = Transact(ISSENDFILE);
-        if (result < 0) break;
-        if (Frame.len <= 0) {
-            // The server may stop only once it has the whole file.
-            uint8_t probe;
-            sentAll = in.Read(&probe, 1, 1) == 0 && std::ferror(in.Io->Stream) == 0;
-            break;
-        }
+        // A reply without len is the server's word that it wants no more.
+        if (result < 0 || Frame.len <= 0) break;
     }
     in.Close();
-    return sentAll ? result : -1;
+    return readFailed ? -1 : result;
 }

@@ -153,7 +153,15 @@ bool RecordTestServer::Answer(int fd, const RequestFrame& request, Connection& s
         SendBytes(fd, &reply, std::min(script.cutAfter, sizeof reply));
         return false;
     }
-    return SendBytes(fd, &reply, sizeof reply);
+    const size_t pieces = static_cast<size_t>(std::max(script.pieces, 1));
+    const auto* bytes = reinterpret_cast<const char*>(&reply);
+    for (size_t i = 0; i < pieces && !stopping_; ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(script.pieceIntervalMs));
+        const size_t from = sizeof reply * i / pieces;
+        const size_t to = sizeof reply * (i + 1) / pieces;
+        if (!SendBytes(fd, bytes + from, to - from)) return false;
+    }
+    return true;
 }
 
 void RecordTestServer::Handle(const RequestFrame& request, RequestFrame& reply, Connection& state) {

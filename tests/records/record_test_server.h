@@ -27,6 +27,9 @@ struct ReplyScript {
     bool close = false;
     // Above 0: only this many bytes of the reply go out, then the connection is closed.
     size_t cutAfter = 0;
+    // Above 1: the reply goes out in this many pieces, with a pause before each but the first.
+    int pieces = 0;
+    int pieceIntervalMs = 0;
     // Last change to the reply before it goes.
     std::function<void(RequestFrame& reply)> edit;
 };
@@ -50,6 +53,12 @@ inline ReplyScript CloseConnection() {
 inline ReplyScript CutAfter(size_t bytes) {
     ReplyScript script;
     script.cutAfter = bytes;
+    return script;
+}
+inline ReplyScript InPieces(int pieces, int intervalMs) {
+    ReplyScript script;
+    script.pieces = pieces;
+    script.pieceIntervalMs = intervalMs;
     return script;
 }
 inline ReplyScript Edit(std::function<void(RequestFrame& reply)> edit) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -20,6 +21,13 @@ using rectest::CutAfter;
 using rectest::Edit;
 using rectest::Silence;
 using rectest::WrongIds;
+
+// Loaded machines and sanitizers stretch real waits this much beyond their bound.
+constexpr int64_t SlackMs = 400;
+
+int64_t ElapsedMs(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+}
 
 std::string Pattern(size_t size) {
     std::string bytes(size, '\0');
@@ -124,14 +132,64 @@ TEST_F(RemoteClientTest, FloodOfWrongIdsEndsWithinTheBound) {
     }
 }
 
-TEST_F(RemoteClientTest, SilentServerEndsAfterTheWaitLimit) {
-    client->Timeout = 20;
+TEST_F(RemoteClientTest, SilentServerEndsTheRequestAndTheConnection) {
+    client->Timeout = 100;
     client->WaitLimit = 3;
-    ScriptFor(ISREAD, 0, Silence());
+    server->SetScript([](const RequestFrame&) { return Silence(); });
+    const auto first = std::chrono::steady_clock::now();
     EXPECT_EQ(client->Transact(ISREAD), -1);
-    EXPECT_GE(client->Timeouts, 1);
-    EXPECT_LE(client->Timeouts, 3);
-    EXPECT_TRUE(client->IsConnected());
+    const auto waited = ElapsedMs(first);
+    EXPECT_GE(waited, 290);
+    EXPECT_LE(waited, 300 * rmIsam::ExchangePeriods + SlackMs);
+    EXPECT_EQ(client->Timeouts, 3);
+    EXPECT_FALSE(client->IsConnected()) << "a late reply must not answer the next request";
+
+    const auto later = std::chrono::steady_clock::now();
+    EXPECT_EQ(client->Transact(ISREAD), -1);
+    EXPECT_EQ(client->Frame.isr, -2);
+    EXPECT_LT(ElapsedMs(later), 100);
+    EXPECT_EQ(server->Requests().size(), 1u);
+}
+
+TEST_F(RemoteClientTest, ReplyInPiecesWaitsOneTimeOutPerPieceWithinTheExchangeBound) {
+    struct Case {
+        const char* what;
+        int pieces;
+        int intervalMs;
+        bool arrives;
+    };
+    const Case cases[] = {
+        {"six pieces 120 ms apart, each within its 200 ms wait", 6, 120, true},
+        {"three pauses longer than one wait", 4, 300, false},
+        {"a trickle that never leaves a wait empty, cut at twice the wait limit", 20, 150, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordTestServer slow(Host("server"));
+        rmIsam reader("127.0.0.1", slow.Port(), 200);
+        reader.WaitLimit = 3;
+        ASSERT_TRUE(reader.Connect());
+        slow.SetScript([&](const RequestFrame& request) {
+            ReplyScript script = rectest::InPieces(c.pieces, c.intervalMs);
+            script.edit = [id = request.ID](RequestFrame& reply) {
+                reply.rt = 0;
+                reply.isr = 70 + id;
+            };
+            return script;
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const int result = reader.Transact(ISFLUSH);
+        EXPECT_LE(ElapsedMs(start), 600 * rmIsam::ExchangePeriods + SlackMs);
+        if (c.arrives) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(reader.Frame.isr, 70);
+            EXPECT_TRUE(reader.IsConnected());
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(reader.Frame.rq, ISFLUSH) << "a reply cut off never replaces the frame";
+            EXPECT_FALSE(reader.IsConnected());
+        }
+    }
 }
 
 TEST_F(RemoteClientTest, ConnectionLostMidRequestFailsAndMarksTheClientClosed) {
@@ -287,10 +345,13 @@ TEST_F(RemoteClientTest, SendFileSplitsTheFileIntoBlocks) {
     }
 }
 
-TEST_F(RemoteClientTest, SendFileCutShortByTheServerIsAFailure) {
+TEST_F(RemoteClientTest, SendFileStoppedByTheServerEndsWithItsResult) {
     WriteFile("local/SCO", Pattern(2500));
-    ScriptFor(ISSENDFILE, 2, Edit([](RequestFrame& reply) { reply.len = 0; }));
-    EXPECT_EQ(client->SendFile("?:\\OUT", Win("local/SCO")), -1);
+    ScriptFor(ISSENDFILE, 2, Edit([](RequestFrame& reply) {
+        reply.len = 0;
+        reply.rt = 7;
+    }));
+    EXPECT_EQ(client->SendFile("?:\\OUT", Win("local/SCO")), 7);
     EXPECT_EQ(server->Requests().size(), 2u);
     EXPECT_EQ(client->SendFile("?:\\OUT", Win("local/MISSING")), -1);
     EXPECT_EQ(server->Requests().size(), 2u);

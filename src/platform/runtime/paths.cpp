@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 
@@ -203,6 +205,24 @@ std::string HostPath(std::string_view winPath) {
         host = JoinHost(host, part);
     }
     return host.empty() ? "." : host;
+}
+
+std::string FullPathName(std::string_view winPath) {
+    if (winPath.empty()) return "";
+    std::string path(winPath);
+    if (!ParseWinPath(path).absolute) {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd) == nullptr) return "";
+        path = std::string(cwd) + "\\" + path;
+    }
+    const char letter = HasDrive(winPath) && winPath[0] != '?'
+                            ? static_cast<char>(std::toupper(static_cast<unsigned char>(winPath[0])))
+                            : ProgramDrive();
+    std::string full = std::string(1, letter) + ":";
+    const ParsedPath parsed = ParseWinPath(path);
+    for (const std::string& part : parsed.parts) full += "\\" + part;
+    if (parsed.parts.empty()) full += "\\";
+    return full;
 }
 
 bool PathExists(std::string_view winPath) {

@@ -41,6 +41,10 @@ bool MakeFolders(std::string_view winFolder);
 // error 2 (file) or 3 (path) when it does not exist.
 uint32_t GetShortPathNameA(const char* longPath, char* shortPath, uint32_t size);
 
+// GetFullPathNameA: the path made absolute against the working folder, in Windows form with
+// its drive letter ('?' and a missing drive give the program's), "." and ".." settled.
+std::string FullPathName(std::string_view winPath);
+
 // The program's own path in Windows form, "C:\...\orvane.exe" from /proc/self/exe.
 std::string ProgramPath();
 // Folder of the program path, without the trailing backslash.

@@ -156,14 +156,16 @@ WaitResult TcpClient::WaitReadable(int timeoutMs) {
     return WaitResult::Failed;
 }
 
-WaitResult TcpClient::ReadExact(void* data, size_t size, int timeoutMs) {
+WaitResult TcpClient::ReadExact(void* data, size_t size, int timeoutMs, size_t* received) {
+    size_t count = 0;
+    size_t& got = received != nullptr ? *received : count;
+    got = 0;
     if (fd_ < 0) {
         lastErrno_ = EBADF;
         return WaitResult::Failed;
     }
     int64_t deadline = MonotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);
     char* bytes = static_cast<char*>(data);
-    size_t got = 0;
     while (got < size) {
         short revents = 0;
         int ready = PollUntil(fd_, POLLIN, deadline, revents);

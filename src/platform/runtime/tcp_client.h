@@ -23,8 +23,9 @@ public:
     bool SendAll(const void* data, size_t size);
     // Waits until data can be read (or the peer has closed).
     WaitResult WaitReadable(int timeoutMs);
-    // Reads exactly size bytes over partial reads, waiting at most timeoutMs in all.
-    WaitResult ReadExact(void* data, size_t size, int timeoutMs);
+    // Reads exactly size bytes over partial reads, waiting at most timeoutMs in all. When
+    // given, got tells how many bytes came, also when the read ends early.
+    WaitResult ReadExact(void* data, size_t size, int timeoutMs, size_t* got = nullptr);
     void Close();
     // errno of the last failure.
     int LastErrno() const { return lastErrno_; }
