@@ -79,6 +79,9 @@ public:
     void FindTaskbar();
     void TestRunFromCD();
     bool ConnectServer();
+    // When the record server's connection has gone: says so once and goes on without it
+    // (true); false while it answers or when there is none.
+    bool DropLostServer();
     void ResetClick(ui::TObject* sender);
     void ConfigClick(ui::TObject* sender);
     void AboutMeClick(ui::TObject* sender);
@@ -181,6 +184,9 @@ public:
     // training run
     void CommencerClick(ui::TObject* sender);
     void StartSession();
+    // False (the user list back, its box shown) when the run of UserRec may not start here.
+    bool AdmitSession();
+    bool RefuseSession();
     void LoadSteps();
     void NextQuestion();
     void ShowStatus(const std::string& text);

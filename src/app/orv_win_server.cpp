@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "app/orv_win.h"
+#include "app/run_catalogue.h"
 #include "app/temporary_box.h"
 #include "foundation/config.h"
 #include "foundation/messages.h"
@@ -21,5 +22,16 @@ bool TOrvWin::ConnectServer() {
     }
     // The local group and user files are the ones the program works on: nothing is fetched.
     StatusBar->SetSimpleText("");
+    return true;
+}
+
+bool TOrvWin::DropLostServer() {
+    if (!Server || Server->IsConnected()) return false;
+    // Every record is kept locally as well, so the program goes on as if none were configured;
+    // the trainee hears of it once.
+    Server.reset();
+    if (WinBox != nullptr)
+        WinBox->ShowBox(CommonText(202, {AppConfig.Get(CFG_IPSERV)}).c_str(), CommonText(203).c_str(), BB_OK,
+                        BI_WARNING, 0, nullptr);
     return true;
 }

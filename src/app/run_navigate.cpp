@@ -51,7 +51,7 @@ void TOrvWin::BitBtn2Click(ui::TObject* /*sender*/) {
     }
     RunLog.reset();
     if (UsrList != nullptr) UsrList->SetTag(NoRunTag);
-    if (Server && UserFile != nullptr) {
+    if (!DropLostServer() && Server && UserFile != nullptr) {
         // The history lines written so far go with the file.
         HistoryFile.Flush();
         const std::string folder = UserFile->Dir;
@@ -60,8 +60,9 @@ void TOrvWin::BitBtn2Click(ui::TObject* /*sender*/) {
         for (const std::string& local : files) {
             StatusBar->SetSimpleText(CommonText(83, {local}));
             StatusBar->Repaint();
-            Server->SendFile("?:\\" + local, local);
+            Server->SendFile(RemoteName(local), local);
         }
+        DropLostServer();
     }
     Config->SetVisible(false);
     CommencerClick(nullptr);

@@ -80,6 +80,7 @@ void TOrvWin::NextQuestion() {
         u.RunState = RUN_NONE;
         SaveProgress();
         SaveScore();
+        DropLostServer();
         RunLog.reset();
         if (!((OptionFlags & OPT_AUTO) != 0 && (OptionFlags & OPT_QCONTEXT) == 0) && WinBox != nullptr)
             WinBox->ShowBox(CommonText(61).c_str(), CommonText(60).c_str(), BB_OK, BI_INFORMATION, 0, nullptr);

@@ -114,6 +114,7 @@ void TOrvWin::EvaluateAnswer() {
     SaveProgress();
     SaveContext();
     SaveScore();
+    DropLostServer();
     if (outcome.Then == AfterAnswer::EnableNext) {
         BitBtn1->SetEnabled(true);
         BitBtn1->SetFocus();

@@ -22,7 +22,7 @@
 #include "records/record_access.h"
 #include "records/record_files.h"
 #include "records/record_paths.h"
-#include "records/rm_isam.h"
+#include "records/user_session_lock.h"
 #include "records/user_log.h"
 
 void TOrvWin::CommencerClick(ui::TObject* /*sender*/) {
@@ -51,6 +51,8 @@ void TOrvWin::CommencerClick(ui::TObject* /*sender*/) {
         ui::SendMessageA(Handle(), WM_STARTSESSION, 0, 0);
         return;
     }
+    // Back at the list, this workstation's user is free for any other.
+    UserSession.Release();
     UsrList->Show();
 }
 
@@ -66,16 +68,7 @@ void TOrvWin::StartSession() {
     if (GroupFile != nullptr) ReadGroupRecord(*GroupFile, GroupRec);
     if (UserFile != nullptr) ReadUserRecord(*UserFile, UserRec);
 
-    if (Server && UserFile != nullptr) {
-        Server->Identify(MakeIdentification(AppProduct != nullptr ? AppProduct->NameText() : "",
-                                            GroupRec.NameText(), UserRec.NameText()));
-        std::string remote = UserFile->FullPath;
-        if (!remote.empty()) remote[0] = '?';
-        if (Server->Open(remote, ISM_EXCLUSIVE + ISM_INOUT) < 0) {
-            SystemErrorBox(remote.c_str(), Server->Frame.isr);
-            return;
-        }
-    }
+    if (!AdmitSession()) return;
 
     UserRec.HistoryTag = 3;
     UserRec.Retries = 0;

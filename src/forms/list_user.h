@@ -77,3 +77,7 @@ private:
 };
 
 extern TUsrList* UsrList;
+
+// Claims the user for this workstation's session. False, after a box that says so, when
+// another session holds him.
+bool ClaimUserSession(const UserRecord& user);

@@ -15,6 +15,7 @@
 #include "foundation/options.h"
 #include "records/record_access.h"
 #include "records/record_files.h"
+#include "records/user_session_lock.h"
 
 namespace {
 
@@ -47,14 +48,26 @@ void TUsrList::ListViewClick(ui::TObject*) {
     }
     // The tag carries both numbers in 8 bits; a record beyond that would start another run.
     if (!IsListedNumber(user.GroupId) || !IsListedNumber(user.UserId)) return;
+    // Told before he types anything, and held while he does, so that no one else gets in.
+    if (!ClaimUserSession(user)) return;
 
     ApplyUserSettings(user.GroupId, user.UserId);
-    if (!ConfirmIdentity(user)) return;
-    if (!CheckPassword(user)) return;
+    if (!ConfirmIdentity(user) || !CheckPassword(user)) {
+        UserSession.Release();
+        return;
+    }
 
     SetTag(user.GroupId * 256 + user.UserId);
     Close();
     ui::SendNotifyMessageA(MainWnd, WM_STARTSESSION, 0, 0);
+}
+
+bool ClaimUserSession(const UserRecord& user) {
+    if (UserFile == nullptr) return true;
+    if (UserSession.Claim(UserFile->FullPath, user.GroupId, user.UserId) != SessionClaim::InUse) return true;
+    const std::string text = CommonMessages != nullptr ? CommonMessages->Get(200, {user.NameText()}) : "";
+    ShowBox(text, CommonText(201), BB_OK, BI_WARNING);
+    return false;
 }
 
 void TUsrList::ApplyUserSettings(int group, int user) {

@@ -46,7 +46,3 @@ void UserSessionLock::Release() {
     lockFile_.clear();
     offset_ = 0;
 }
-
-bool UserSessionLock::Holds(int32_t group, int32_t user) const {
-    return fd_ >= 0 && offset_ == SessionByte(group, user);
-}

@@ -28,7 +28,6 @@ public:
     // holds already is Taken at once; any other user it held is given up first.
     SessionClaim Claim(std::string_view userFileBase, int32_t group, int32_t user);
     void Release();
-    bool Holds(int32_t group, int32_t user) const;
 
 private:
     int fd_ = -1;

@@ -140,7 +140,7 @@ protected:
         WriteCatalogue("MSG/GB/PMPSTEP01.MSG", std::move(texts));
     }
     void WriteCommon() {
-        std::vector<std::string> texts(102);
+        std::vector<std::string> texts(205);
         texts[4] = "Welcome";
         texts[33] = "Stop the training?";
         texts[46] = "Group %1";
@@ -156,6 +156,11 @@ protected:
         texts[76] = "Error";
         texts[78] = "Score file %1 %2";
         texts[101] = "metric";
+        texts[200] = "%1 works elsewhere";
+        texts[201] = "In use";
+        texts[202] = "Server %1 is silent";
+        texts[203] = "Server";
+        texts[204] = "error %1";
         WriteCatalogue("MSG/GB/COMMON.MSG", std::move(texts));
     }
 

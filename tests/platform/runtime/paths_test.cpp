@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "platform/runtime/errors.h"
@@ -51,6 +52,29 @@ TEST_F(RuntimePathsTest, HostPathMapsWindowsForms) {
         {"", ""},
     };
     for (const Row& row : rows) EXPECT_EQ(rt::HostPath(row.win), row.host) << row.win;
+}
+
+TEST_F(RuntimePathsTest, FullPathNameIsAbsoluteWithItsDrive) {
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(tmp.Host().c_str()), 0);
+    const std::string here = tmp.Win();
+    struct Row {
+        std::string win;
+        std::string full;
+    };
+    const Row rows[] = {
+        {".\\DEMO\\GB\\USERS", here + "\\DEMO\\GB\\USERS"},
+        {"DEMO/GB/../FR/USERS", here + "\\DEMO\\FR\\USERS"},
+        {".", here},
+        {"?:\\ORV\\X", "C:\\ORV\\X"},
+        {"d:\\ORV\\.\\X\\", "D:\\ORV\\X"},
+        {"\\ORV\\X", "C:\\ORV\\X"},
+        {"C:\\..", "C:\\"},
+        {"", ""},
+    };
+    for (const Row& row : rows) EXPECT_EQ(rt::FullPathName(row.win), row.full) << row.win;
+    ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST_F(RuntimePathsTest, ExistenceTestsAndMissingErrors) {

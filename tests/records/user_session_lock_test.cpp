@@ -1,0 +1,74 @@
+#include "records/user_session_lock.h"
+
+#include <gtest/gtest.h>
+
+#include "isam/isam.h"
+#include "records/io_isam.h"
+#include "records/record_access.h"
+#include "support/temp_folder.h"
+#include "tools/users/users_builder.h"
+
+namespace {
+
+// Each lock object opens the lock file on its own, as another workstation would.
+class UserSessionLockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const users::BuildResult built =
+            users::BuildUserFiles("G 1 Alpha\nU 1 1 Ann\nU 1 2 Bob\n", folder.Win("GROUP"), folder.Win("USERS"));
+        ASSERT_TRUE(built.ok) << built.error;
+        users.SetKey(SK_GROUP_ID);
+        ASSERT_GE(users.Open(folder.Win("USERS"), ISM_INOUT), 0);
+    }
+
+    orv_test::TempFolder folder;
+    ioIsam users;
+};
+
+TEST_F(UserSessionLockTest, OneSessionPerUserAtATime) {
+    UserSessionLock first, second;
+    struct Step {
+        const char* what;
+        UserSessionLock& lock;
+        int32_t user;
+        SessionClaim expected;
+    };
+    const Step steps[] = {
+        {"Ann starts on the first workstation", first, 1, SessionClaim::Taken},
+        {"Ann again on the second", second, 1, SessionClaim::InUse},
+        {"Bob on the second", second, 2, SessionClaim::Taken},
+        {"Ann again where she works", first, 1, SessionClaim::Taken},
+        {"Bob on the first", first, 2, SessionClaim::InUse},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(step.lock.Claim(users.FullPath, 1, step.user), step.expected);
+    }
+    first.Release();
+    EXPECT_EQ(second.Claim(users.FullPath, 1, 1), SessionClaim::Taken) << "Bob's mark goes with it";
+    EXPECT_EQ(first.Claim(users.FullPath, 1, 2), SessionClaim::Taken);
+}
+
+TEST_F(UserSessionLockTest, TheMarkNeverHindersTheRecordFile) {
+    UserSessionLock elsewhere;
+    ASSERT_EQ(elsewhere.Claim(users.FullPath, 1, 1), SessionClaim::Taken);
+    ioIsam other;
+    other.SetKey(SK_GROUP_ID);
+    ASSERT_GE(other.Open(folder.Win("USERS"), ISM_INOUT), 0);
+    for (ioIsam* file : {&users, &other}) {
+        UserRecord ann = BlankUserRecord();
+        ann.GroupId = 1;
+        ann.UserId = 1;
+        ASSERT_TRUE(ReadUserRecord(*file, ann));
+        ann.Score += 5;
+        EXPECT_TRUE(RewriteUserRecord(*file, ann)) << is_error;
+    }
+}
+
+TEST_F(UserSessionLockTest, WithoutALockFileNothingIsKeptApart) {
+    UserSessionLock lock;
+    EXPECT_EQ(lock.Claim(folder.Win("MISSING/USERS"), 1, 1), SessionClaim::Unavailable);
+    EXPECT_EQ(lock.Claim(folder.Win("MISSING/USERS"), 1, 1), SessionClaim::Unavailable);
+}
+
+}  // namespace
