@@ -27,6 +27,7 @@
 #include "records/record_access.h"
 #include "records/record_files.h"
 #include "records/user_log.h"
+#include "records/user_session_lock.h"
 #include "isam/isam.h"
 #include "support/program_folder_scope.h"
 #include "support/temp_folder.h"
@@ -97,6 +98,7 @@ protected:
         UsrList = nullptr;
         WinBox = nullptr;
         HistoryFile.Close();
+        UserSession.Release();
         FreeRecordFiles();
         delete CommonMessages;
         CommonMessages = nullptr;
@@ -143,6 +145,7 @@ protected:
         std::vector<std::string> texts(205);
         texts[4] = "Welcome";
         texts[33] = "Stop the training?";
+        texts[45] = "Are you %1?";
         texts[46] = "Group %1";
         texts[55] = "Step %1";
         texts[57] = "Score %1";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "login_fixture.h"
+#include "records/user_session_lock.h"
 
 namespace {
 
@@ -48,6 +49,32 @@ TEST_F(ListUserLogin, NoEndsTheLoginButKeepsTheAppliedSettings) {
     ExpectNoRun();
     EXPECT_STREQ(AppConfig.Get(CFG_GAZ), "N2");
     EXPECT_STREQ(AppConfig.Get(CFG_UNIT), "SI");
+}
+
+TEST_F(ListUserLogin, AUserInTrainingElsewhereIsRefusedBeforeAnyQuestion) {
+    UserSessionLock otherWorkstation;
+    ASSERT_EQ(otherWorkstation.Claim(UserFile->FullPath, 2, 7), SessionClaim::Taken);
+    ChooseUser("SMITH");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].kind, "box");
+    EXPECT_EQ(seen[0].text, "SMITH works elsewhere");
+    EXPECT_EQ(seen[0].caption, "In use");
+    EXPECT_EQ(seen[0].buttons, std::vector<int>{ui::mrOk});
+    ExpectNoRun();
+
+    otherWorkstation.Release();
+    Press(ui::mrYes);
+    ChooseUser("SMITH");
+    ExpectRun(2 * 256 + 7);
+    EXPECT_EQ(otherWorkstation.Claim(UserFile->FullPath, 2, 7), SessionClaim::InUse) << "held for the run";
+}
+
+TEST_F(ListUserLogin, ALoginEndedEarlyLeavesTheUserFree) {
+    Press(ui::mrNo);
+    ChooseUser("SMITH");
+    ExpectNoRun();
+    UserSessionLock otherWorkstation;
+    EXPECT_EQ(otherWorkstation.Claim(UserFile->FullPath, 2, 7), SessionClaim::Taken);
 }
 
 TEST_F(ListUserLogin, NothingSelectedDoesNothing) {

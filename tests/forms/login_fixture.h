@@ -27,6 +27,7 @@
 #include "records/record_access.h"
 #include "records/record_files.h"
 #include "records/training_records.h"
+#include "records/user_session_lock.h"
 #include "support/program_folder_scope.h"
 #include "support/temp_folder.h"
 #include "tools/msgc/msgc_writer.h"
@@ -107,6 +108,7 @@ protected:
         Passwd = nullptr;
         EditView = nullptr;
         WinBox = nullptr;
+        UserSession.Release();
         FreeRecordFiles();
         delete CommonMessages;
         CommonMessages = nullptr;
@@ -122,7 +124,7 @@ protected:
     }
 
     void WriteCommon() {
-        std::vector<std::string> texts(100);
+        std::vector<std::string> texts(202);
         texts[11] = "Training\nsecond line";
         texts[13] = "Choose yourself";
         texts[14] = "Click your name";
@@ -142,6 +144,8 @@ protected:
         texts[97] = "That is not your name";
         texts[98] = "Wrong password";
         texts[99] = "That is not your password";
+        texts[200] = "%1 works elsewhere";
+        texts[201] = "In use";
         WriteCatalogue("MSG/GB/COMMON.MSG", std::move(texts));
     }
 
