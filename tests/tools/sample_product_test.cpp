@@ -107,8 +107,9 @@ TEST_F(SampleProduct, CataloguesLoadWithTheNumericKeyAndMatchAcrossLanguages) {
             EXPECT_EQ(text.empty(), std::string(french->GetRaw(n)).empty()) << "message " << n;
         }
     }
-    // The main window hands COMMON a table of 116 formats: every number it may show exists.
-    EXPECT_EQ(Load("GB", "COMMON")->Count, 116u);
+    // Every number the program may show exists: the main window's table of 116 formats, then
+    // the messages of a user at work elsewhere and of the record server, up to 204.
+    EXPECT_EQ(Load("GB", "COMMON")->Count, 205u);
     // Texts read back as written (cp1252), and message 0 names the language's folder as the
     // language menu and the options dialog look for it.
     EXPECT_STREQ(Load("GB", "COMMON")->GetRaw(1), "Orvane training");
