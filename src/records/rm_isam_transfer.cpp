@@ -1,4 +1,5 @@
-// File transfers with the record server, in blocks of at most one frame's data.
+// File transfers with the record server, in blocks of at most one frame's data, and the names
+// files have there.
 #include <cerrno>
 #include <cstdio>
 #include <string>

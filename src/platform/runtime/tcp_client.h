@@ -24,8 +24,8 @@ public:
     // Waits until data can be read (or the peer has closed).
     WaitResult WaitReadable(int timeoutMs);
     // Reads exactly size bytes over partial reads, waiting at most timeoutMs in all. When
-    // given, got tells how many bytes came, also when the read ends early.
-    WaitResult ReadExact(void* data, size_t size, int timeoutMs, size_t* got = nullptr);
+    // given, received tells how many bytes came, also when the read ends early.
+    WaitResult ReadExact(void* data, size_t size, int timeoutMs, size_t* received = nullptr);
     void Close();
     // errno of the last failure.
     int LastErrno() const { return lastErrno_; }
