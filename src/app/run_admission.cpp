@@ -17,15 +17,16 @@
 bool TOrvWin::AdmitSession() {
     if (!ClaimUserSession(UserRec)) return RefuseSession();
     if (!Server || UserFile == nullptr) return true;
-    Server->Identify(MakeIdentification(AppProduct != nullptr ? AppProduct->NameText() : "", GroupRec.NameText(),
-                                        UserRec.NameText()));
+    Server->Identify(MakeIdentification(AppProduct != nullptr ? AppProduct->NameText() : "",
+                                        GroupRec.NameText(), UserRec.NameText()));
     const std::string remote = RemoteName(UserFile->FullPath);
     if (Server->Open(remote, ISM_EXCLUSIVE + ISM_INOUT) >= 0) return true;
     if (!DropLostServer() && WinBox != nullptr) {
         const int32_t error = Server->Frame.isr;
         std::string reason = IsamErrorText(error);
         if (reason.empty()) reason = CommonText(204, {error});
-        WinBox->ShowBox((remote + " : " + reason).c_str(), CommonText(203).c_str(), BB_OK, BI_ERROR, 0, nullptr);
+        const std::string text = remote + " : " + reason;
+        WinBox->ShowBox(text.c_str(), CommonText(203).c_str(), BB_OK, BI_ERROR, 0, nullptr);
     }
     return RefuseSession();
 }
