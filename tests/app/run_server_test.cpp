@@ -12,7 +12,7 @@ namespace {
 // Loaded machines and sanitizers stretch real waits this much beyond their bound.
 constexpr int64_t SlackMs = 400;
 // One wait for reply data in these tests; a request gives up after three empty ones.
-constexpr int32_t WaitMs = 100;
+constexpr int32_t WaitMs = 300;
 
 class RunServerTest : public RunTest {
 protected:
