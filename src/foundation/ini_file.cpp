@@ -3,8 +3,6 @@
 #include "foundation/config.h"
 #include "foundation/logerr.h"
 #include "foundation/name_table.h"
-#include "foundation/system_error_box.h"
-#include "platform/runtime/errors.h"
 #include "platform/runtime/paths.h"
 
 std::string ProgramIniPath() {
@@ -33,13 +31,4 @@ std::string IniFileText(const Config& config) {
     for (int slot = 0; slot < ConfigSlotCount; ++slot)
         text.append(NameTable[slot]).append(config.Get(slot)).push_back('\n');
     return text;
-}
-
-int LoadIniFile() {
-    const std::string path = ProgramIniPath();
-    if (ApplyIniFile(AppConfig, path.c_str()) < 0) {
-        SystemErrorBox(path.c_str(), static_cast<int>(rt::ERROR_FILE_NOT_FOUND));
-        return -1;
-    }
-    return 0;
 }

@@ -18,5 +18,5 @@ int ApplyIniFile(Config& config, const char* path);
 std::string IniFileText(const Config& config);
 
 // Reads the program's INI file into AppConfig: 0; -1 after the system-error box (code 2)
-// when it cannot be opened.
+// when it cannot be opened. The box is drawn, so this is in orv_foundation, not the core.
 int LoadIniFile();

@@ -182,3 +182,8 @@ private:
 extern TMessages* CommonMessages;
 // The COMMON catalogue's header key, which the step catalogues receive after loading.
 extern uint16_t MessageKey;
+// Where a catalogue with ShowErrors set shows an error box: the system's text for the error,
+// and the file as caption. orv_foundation installs the system's box; with the core alone,
+// nothing is shown.
+using CatalogueErrorBox = void (*)(const char* text, const char* caption);
+extern CatalogueErrorBox ShowCatalogueErrorBox;

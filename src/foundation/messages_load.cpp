@@ -9,10 +9,10 @@
 #include "platform/runtime/errors.h"
 #include "platform/runtime/paths.h"
 #include "platform/runtime/text_pieces.h"
-#include "platform/ui/system_box.h"
 
 TMessages* CommonMessages = nullptr;
 uint16_t MessageKey = 0;
+CatalogueErrorBox ShowCatalogueErrorBox = nullptr;
 
 namespace {
 
@@ -330,10 +330,10 @@ bool TMessages::CheckVersion(int major, int minor) {
 }
 
 void TMessages::ErrorBox(const char* caption, int code) {
-    if (!ShowErrors) return;
+    if (!ShowErrors || ShowCatalogueErrorBox == nullptr) return;
     const uint32_t error = code < 0 ? rt::GetLastError() : static_cast<uint32_t>(code);
     const std::string text = rt::SystemErrorText(error);
-    ui::MessageBoxA(nullptr, text.c_str(), caption != nullptr ? caption : "", ui::MB_ICONINFORMATION);
+    ShowCatalogueErrorBox(text.c_str(), caption != nullptr ? caption : "");
 }
 
 void TMessages::SetFont(int style, int colour, int size, const char* fontName) {

@@ -10,7 +10,6 @@
 #include "foundation/logerr.h"
 #include "foundation/name_table.h"
 #include "foundation/string_helpers.h"
-#include "foundation/system_error_box.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/paths.h"
 
@@ -82,11 +81,11 @@ const char* Product::NameText() { return FirstText(Name); }
 const char* Product::DirectoryText() { return FirstText(Directory); }
 const char* Product::CodeText() { return FirstText(Code); }
 
-int Product::Load() {
+int Product::Read(ProductTableError& error) {
     const std::string path = ProductTablePath();
     TLogerr reader(path, IOF_KEEP, '\n');
     if (!reader.IsOpen) {
-        SystemErrorBox(path.c_str(), static_cast<int>(rt::ERROR_FILE_NOT_FOUND));
+        error = {rt::ERROR_FILE_NOT_FOUND, path};
         return -1;
     }
     Empty();
@@ -105,7 +104,7 @@ int Product::Load() {
         // missing group.
         if (groups.Count < GroupCount || std::strchr(groups.At(groups.Base + 3), '.') == nullptr) {
             FreeFieldTexts(groups);
-            SystemErrorBox(path.c_str(), static_cast<int>(rt::ERROR_WRITE_PROTECT));
+            error = {rt::ERROR_WRITE_PROTECT, path};
             return -1;
         }
         const std::string directory = WithProgramDrive(groups.At(groups.Base + 2));

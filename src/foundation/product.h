@@ -1,6 +1,7 @@
 // The training product chosen from the product table "PRODUCT.DAT".
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "foundation/tarray.h"
@@ -10,6 +11,13 @@ inline constexpr int DataVersionHigh = 0x2100;
 inline constexpr int DataVersionLow = 0x200;
 // "2100:0200".
 std::string DataVersionText();
+
+// Why the product table was refused: the system error (2 missing, 19 malformed line) and
+// the table's path.
+struct ProductTableError {
+    uint32_t code = 0;
+    std::string path;
+};
 
 class Product {
 public:
@@ -21,8 +29,11 @@ public:
     // Fills the lists from the first line of the product table (RootDir=, or "." when empty)
     // whose language is Language= (case ignored) and whose data version matches.
     // 1 loaded; 0 no line matched; -1 the file is missing or the matching line is
-    // malformed (after a system-error box; code 2 or 19).
+    // malformed (after a system-error box; code 2 or 19). The box is drawn, so Load is in
+    // orv_foundation; the core has Read.
     int Load();
+    // Load without the box: on -1, error says what the box would show.
+    int Read(ProductTableError& error);
 
     // The first entry of Name, Directory and Code, or the empty text before a load.
     const char* NameText();
