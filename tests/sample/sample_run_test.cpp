@@ -1,7 +1,8 @@
-// The sample product run by the program itself in automatic mode (option x): a copy of the
-// built sample as the program folder, the program's forms made as its entry makes them, the
-// trainee chosen in the user list, then only the clock: scenes play, answers are given at the
-// automatic pace, the step ends and the next step is drawn, and the run ends.
+// The sample product run by the program: a copy of the built sample as the program folder, the
+// program's forms made as its entry makes them, the trainee chosen in the user list. In
+// automatic mode (option x) only the clock runs: scenes play, answers are given at the
+// automatic pace, the step ends, the next step is drawn, and the run ends. By hand, the
+// password is typed and the scene question is answered through the valve's pop-up menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,9 @@
 #include "forms/list_user.h"
 #include "forms/pass.h"
 #include "forms/user_opt.h"
+#include "engine/sprite.h"
+#include "engine/vte.h"
+#include "foundation/history_file.h"
 #include "foundation/msg_box.h"
 #include "foundation/options.h"
 #include "isam/isam.h"
@@ -31,6 +35,7 @@
 #include "platform/ui/display.h"
 #include "platform/ui/label.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/system_box.h"
 #include "platform/ui/ui_test_support.h"
 #include "records/io_isam.h"
@@ -55,18 +60,19 @@ std::string ReadFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class SampleAutoRun : public testing::Test {
+class SampleRun : public testing::Test {
 protected:
-    void SetUp() override {
-        ui::test::EnsureTestApplication();
+    void SetUp() override { ui::test::EnsureTestApplication(); }
+
+    // Starts the program on a copy of the sample whose INI file holds that Flag= value.
+    void StartProgram(const std::string& flags) {
         const fs::path sample = ORV_SAMPLE_DIR;
         for (const char* folder : {"AVI", "BMP", "CTX", "CURSORS", "DEMO", "LDE", "MSG", "SND"})
             fs::copy(sample / folder, fs::path(temp.Host()) / folder, fs::copy_options::recursive);
         for (const char* file : {"PRODUCT.DAT", "FLUID.DAT", "PWD.DAT"}) fs::copy(sample / file, temp.Host(file));
-        // Automatic mode at one answer a second, no splash.
         std::string ini = ReadFile(sample / "orvane.INI");
         const size_t flag = ini.find("Flag=");
-        ini.replace(flag, ini.find('\n', flag) - flag, "Flag=-x1 -w");
+        ini.replace(flag, ini.find('\n', flag) - flag, "Flag=" + flags);
         temp.Write("orvane.INI", ini);
 
         programFolder.emplace(temp.Host(), [this](const ui::SystemBoxCall& box) {
@@ -79,6 +85,11 @@ protected:
             std::string text = form.Caption();
             if (auto* box = dynamic_cast<TWinBox*>(&form)) text = box->Label->Caption();
             boxes.push_back(text);
+            if (auto* prompt = dynamic_cast<TPasswd*>(&form)) {
+                prompt->Edit->SetText(password);
+                prompt->BitBtn1->Click();
+                return;
+            }
             form.SetModalResult(text.rfind("Are you ", 0) == 0 ? ui::mrYes : ui::mrOk);
         });
         ui::VirtualDisplay display;
@@ -101,8 +112,12 @@ protected:
     }
 
     void TearDown() override {
+        if (!programFolder) return;
         ui::SetModalHook(nullptr);
         ui::Application->DestroyForms();
+        // The scene's owner went with the main window.
+        SceneParent = nullptr;
+        SceneImage = nullptr;
         ui::Application->SetTag(0);
         ui::ClearVirtualDisplay();
         ResetOptionScans();
@@ -122,6 +137,27 @@ protected:
         FAIL() << name << " is not listed";
     }
 
+    // Lets the scene play until the trainee can act: Next or the first answer enabled, or
+    // (a scene question) ten seconds.
+    void PlayScene() {
+        for (int i = 0; i < 20 * 10 && !OrvWin->BitBtn1->Enabled() && !OrvWin->Button1->Enabled(); ++i)
+            ui::test::AdvanceClock(50);
+    }
+
+    // Picks the entry of that caption in the pop-up menu of the scene object of that id.
+    void PickMenuEntry(int id, const std::string& caption) {
+        Sprite* object = OrvWin->Engine->ObjectAt(KIND_BMP, OrvWin->Engine->FindIndex(id, KIND_BMP));
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(object->Image, nullptr);
+        ui::TMenu* menu = object->Image->PopupMenu();
+        for (int i = 0; i < menu->Items()->Count(); ++i) {
+            if (menu->Items()->Items(i)->Caption() != caption) continue;
+            menu->Items()->Items(i)->Click();
+            return;
+        }
+        FAIL() << caption << " is not in the menu";
+    }
+
     fs::path Data(const std::string& name) const { return fs::path(temp.Host()) / "DEMO" / "GB" / name; }
 
     UserRecord Stored(int32_t group, int32_t user) const {
@@ -139,9 +175,12 @@ protected:
     std::optional<orv_test::ProgramFolderScope> programFolder;
     std::vector<std::string> systemBoxes;
     std::vector<std::string> boxes;
+    std::string password;
 };
 
-TEST_F(SampleAutoRun, OneTraineeRunsStepOneAndTheRunEndsWhenStepTwoIsDrawn) {
+TEST_F(SampleRun, AutomaticModeRunsStepOneAndTheRunEndsWhenStepTwoIsDrawn) {
+    // One answer a second, no splash.
+    StartProgram("-x1 -w");
     ASSERT_EQ(ui::Application->Tag(), 1) << "start-up did not finish";
     ASSERT_TRUE(OptionFlags & OPT_AUTO);
     ui::test::AdvanceClock(3000);
@@ -227,3 +266,42 @@ TEST_F(SampleAutoRun, OneTraineeRunsStepOneAndTheRunEndsWhenStepTwoIsDrawn) {
 }
 
 }  // namespace
+
+TEST_F(SampleRun, ThePasswordUserAnswersTheSceneQuestionThroughTheValvesMenu) {
+    StartProgram("-i -e -w");
+    password = "VALVE";
+    ui::test::AdvanceClock(3000);
+    Choose("BRUNO");
+    ASSERT_EQ(UsrList->Tag(), 1 * 256 + 2);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0], "Are you BRUNO?");
+    EXPECT_EQ(boxes[1], "Password");
+    EXPECT_EQ(boxes[2].rfind("Welcome to the sample training.", 0), 0u) << boxes[2];
+
+    PlayScene();  // the information page
+    ASSERT_TRUE(OrvWin->BitBtn1->Enabled());
+    OrvWin->BitBtn1->Click();
+    PlayScene();  // the gauge
+    char key = '2';
+    OrvWin->FormKeyPress(OrvWin, key);
+    EXPECT_EQ(OrvWin->UserRec.Score, 10);
+    ASSERT_TRUE(OrvWin->InfoText->Parent()->Visible());
+    OrvWin->BitBtn1->Click();
+    PlayScene();  // the valve slides onto the line
+    EXPECT_FALSE(OrvWin->BitBtn1->Enabled());
+    PickMenuEntry(104, "Close the valve");  // wrong: the points are halved
+    EXPECT_EQ(OrvWin->UserRec.Question, 3);
+    EXPECT_EQ(OrvWin->Points, 10);
+    PickMenuEntry(104, "Open the valve");  // right: the next question follows at once
+    EXPECT_EQ(OrvWin->UserRec.Question, 4);
+    EXPECT_EQ(OrvWin->UserRec.Score, 20);
+    EXPECT_EQ(OrvWin->UserRec.MaxScore, 30);
+    EXPECT_EQ(boxes.back(), "You acted on the feed valve.");
+
+    HistoryFile.Flush();
+    EXPECT_EQ(ReadFile(Data("HST002.001")), "#F2 E1 Q2 2:2 N3 \n#F3 E1 Q3 1:2 N3 \n#F3 E1 Q3 1:1 N3 \n");
+    const UserRecord bruno = Stored(1, 2);
+    EXPECT_EQ(bruno.RunState, 1);
+    EXPECT_EQ(bruno.Question, 3);
+    EXPECT_EQ(bruno.Score, 20);
+}
