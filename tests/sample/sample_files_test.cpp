@@ -212,8 +212,11 @@ TEST_F(SampleProduct, InclusionsAndConversionsNameExistingMessages) {
                     ASSERT_LT(number, other->Count);
                     EXPECT_EQ(other->CountCorrupt(), 0);
                     // A conversion has one line per unit system; an inclusion has a text.
-                    if (conversion) EXPECT_EQ(Lines(other->GetRaw(number)).size(), 2u);
-                    else EXPECT_FALSE(std::string(other->GetRaw(number)).empty());
+                    if (conversion) {
+                        EXPECT_EQ(Lines(other->GetRaw(number)).size(), 2u);
+                    } else {
+                        EXPECT_FALSE(std::string(other->GetRaw(number)).empty());
+                    }
                     ++(conversion ? conversions : inclusions);
                 }
             }
@@ -259,7 +262,9 @@ TEST_F(SampleProduct, EveryQuestionHasAValidContextLineItsScriptAndItsDocument) 
                 const std::vector<std::string> answers = Lines(step->GetRaw(4 * q + 1));
                 const bool scene = !answers.front().empty();
                 const int shown = std::min<int>(6, static_cast<int>(answers.size()) - 1);
-                if (!scene) EXPECT_TRUE(shown == 0 ? right == 0 : right >= 1 && right <= shown) << line;
+                if (!scene) {
+                    EXPECT_TRUE(shown == 0 ? right == 0 : right >= 1 && right <= shown) << line;
+                }
                 // Explanations: the position, then one per answer.
                 const std::string explanations = step->GetRaw(4 * q + 2);
                 if (!scene && shown > 0) {
@@ -291,7 +296,9 @@ TEST_F(SampleProduct, ScriptsNameExistingPicturesSoundsClipsAndObjectCatalogues)
                 EXPECT_TRUE(clip.HasSound()) << in.Text;
                 EXPECT_GT(clip.FrameCount(), 1);
             }
-            if (in.Opcode == OP_SET_CURSOR) EXPECT_NE(ui::LoadCursorA(nullptr, in.Text.c_str()), nullptr) << in.Text;
+            if (in.Opcode == OP_SET_CURSOR) {
+                EXPECT_NE(ui::LoadCursorA(nullptr, in.Text.c_str()), nullptr) << in.Text;
+            }
             if (in.Opcode == OP_TAG) {
                 for (const char* language : Languages) {
                     std::unique_ptr<TMessages> object = Load(language, in.Text);

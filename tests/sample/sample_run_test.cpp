@@ -41,6 +41,7 @@
 #include "records/io_isam.h"
 #include "records/record_access.h"
 #include "records/training_records.h"
+#include "records/user_log.h"
 #include "support/program_folder_scope.h"
 #include "support/temp_folder.h"
 
@@ -247,8 +248,11 @@ TEST_F(SampleRun, AutomaticModeRunsStepOneAndTheRunEndsWhenStepTwoIsDrawn) {
         }
         EXPECT_EQ(at(MaxPoints, q), FullPoints[q]);
         EXPECT_EQ(at(States, q), 3);
-        if (q == SceneQuestion) EXPECT_EQ(at(Points, q), FullPoints[q]);
-        else EXPECT_TRUE(at(Points, q) == 0 || at(Points, q) == FullPoints[q]) << at(Points, q);
+        if (q == SceneQuestion) {
+            EXPECT_EQ(at(Points, q), FullPoints[q]);
+        } else {
+            EXPECT_TRUE(at(Points, q) == 0 || at(Points, q) == FullPoints[q]) << at(Points, q);
+        }
         gained += at(Points, q);
         offered += at(MaxPoints, q);
     }
@@ -304,4 +308,27 @@ TEST_F(SampleRun, ThePasswordUserAnswersTheSceneQuestionThroughTheValvesMenu) {
     EXPECT_EQ(bruno.RunState, 1);
     EXPECT_EQ(bruno.Question, 3);
     EXPECT_EQ(bruno.Score, 20);
+}
+
+TEST_F(SampleRun, TheRunLeftHalfDoneResumesAtItsFourthQuestion) {
+    StartProgram("-i -e -w");
+    ui::test::AdvanceClock(3000);
+    ASSERT_TRUE(UsrList->Visible());
+    Choose("JEAN DUPONT");
+    ASSERT_EQ(UsrList->Tag(), 1 * 256 + 3);
+    // No welcome box for a run in progress; its score and scene are restored.
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Are you JEAN DUPONT?"}));
+    EXPECT_EQ(OrvWin->UserRec.Question, 4);
+    EXPECT_EQ(OrvWin->UserRec.Score, 30);
+    ASSERT_NE(OrvWin->RunLog, nullptr);
+    EXPECT_EQ(OrvWin->RunLog->Points[1], 10);
+    EXPECT_EQ(OrvWin->RunLog->Points[2], 20);
+    EXPECT_EQ(std::string(OrvWin->ScriptName), "SPEAKGB");
+    EXPECT_TRUE(systemBoxes.empty()) << systemBoxes.front();
+    PlayScene();
+    char key = '2';
+    OrvWin->FormKeyPress(OrvWin, key);
+    EXPECT_EQ(OrvWin->UserRec.Score, 40);
+    HistoryFile.Flush();
+    EXPECT_EQ(ReadFile(Data("HST003.001")), "#F2 E1 Q2 2:2 N3 \n#F3 E1 Q3 1:1 N3 \n#F4 E1 Q4 2:2 N3 \n");
 }
