@@ -26,7 +26,8 @@ openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
 cd "$work"
-SDL_AUDIODRIVER=dummy ./orvane >/dev/null 2>&1 &
+# A real window on the virtual display, whatever the test environment asks of Qt.
+QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy ./orvane >/dev/null 2>&1 &
 app=$!
 
 shot() { sleep "$2"; import -window root "$out/$1.png"; }
@@ -37,7 +38,13 @@ click() {
   xdotool mousemove $((X + $1)) $((Y + $2)) click "${3:-1}"
 }
 
-shot 01-splash 1.5
+# The main window, once it is there (a loaded machine starts slowly).
+for _ in $(seq 60); do
+  xdotool search --name "^Orvane training" >/dev/null 2>&1 && break
+  sleep 0.5
+done
+xdotool search --name "^Orvane training" >/dev/null || { echo "sample_shots: the program did not start"; exit 1; }
+shot 01-splash 1
 shot 02-user-list 4
 # ALICE, who may open the options dialog; "Are you ALICE?" Yes; the welcome box.
 click 491 277
@@ -47,7 +54,7 @@ shot 04-welcome 1.5
 xdotool key Return
 shot 05-information-page 3
 click 914 498
-shot 06-scene-and-formatted-question 5
+shot 06-scene-and-formatted-question 6
 xdotool key 1
 shot 07-explanation-panel 1.5
 # Settings: the options dialog.
