@@ -339,7 +339,7 @@ TEST_F(SampleProduct, PicturesMasksAndTheDigitSetLoad) {
     EXPECT_EQ(product.Height(), 689);
     for (const char* digit : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "#", "-", ""})
         ExpectPicture(std::string("DIG") + digit);
-    for (const char* name : {"NEEDLE", "VALVE", "SPEAKER", "BOTTLE"}) EXPECT_TRUE(fs::exists(std::string("BMP/MASK/") + name + ".BMP"));
+    for (const char* name : {"LOGO", "NEEDLE", "VALVE", "SPEAKER", "BOTTLE"}) EXPECT_TRUE(fs::exists(std::string("BMP/MASK/") + name + ".BMP"));
 }
 
 TEST_F(SampleProduct, GroupAndUserFilesHoldTheUsersAndTheirSettings) {
