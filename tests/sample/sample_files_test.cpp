@@ -57,7 +57,7 @@ struct SampleUser {
 };
 const SampleUser Users[] = {
     {1, 1, "ALICE", "", 1, 0},      {1, 2, "BRUNO", "VALVE", 0, 0}, {1, 3, "JEAN DUPONT", "", 0, 1},
-    {2, 1, "CLAIRE", "", 0, 0},     {2, 2, "DAVID", "", 1, 0},
+    {2, 1, "CLAIRE", "", 0, -1},    {2, 2, "DAVID", "", 1, -1},
 };
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {

@@ -25,6 +25,7 @@
 #include "engine/sprite.h"
 #include "engine/vte.h"
 #include "foundation/history_file.h"
+#include "foundation/config.h"
 #include "foundation/msg_box.h"
 #include "foundation/options.h"
 #include "isam/isam.h"
@@ -35,6 +36,7 @@
 #include "platform/ui/display.h"
 #include "platform/ui/label.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/tree_view.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/system_box.h"
 #include "platform/ui/ui_test_support.h"
@@ -89,6 +91,11 @@ protected:
             if (auto* prompt = dynamic_cast<TPasswd*>(&form)) {
                 prompt->Edit->SetText(password);
                 prompt->BitBtn1->Click();
+                return;
+            }
+            if (auto* identity = dynamic_cast<TEditView*>(&form)) {
+                identity->Edit->SetText(typedName);
+                identity->BitBtn1->Click();
                 return;
             }
             form.SetModalResult(text.rfind("Are you ", 0) == 0 ? ui::mrYes : ui::mrOk);
@@ -177,6 +184,7 @@ protected:
     std::vector<std::string> systemBoxes;
     std::vector<std::string> boxes;
     std::string password;
+    std::string typedName;
 };
 
 TEST_F(SampleRun, AutomaticModeRunsStepOneAndTheRunEndsWhenStepTwoIsDrawn) {
@@ -331,4 +339,46 @@ TEST_F(SampleRun, TheRunLeftHalfDoneResumesAtItsFourthQuestion) {
     EXPECT_EQ(OrvWin->UserRec.Score, 40);
     HistoryFile.Flush();
     EXPECT_EQ(ReadFile(Data("HST003.001")), "#F2 E1 Q2 2:2 N3 \n#F3 E1 Q3 1:1 N3 \n#F4 E1 Q4 2:2 N3 \n");
+}
+
+TEST_F(SampleRun, TheNightShiftConfirmsNamesAndDavidSeesImperialUnits) {
+    StartProgram("-i -e -w");
+    ui::test::AdvanceClock(3000);
+    UsrList->TreeView->SetSelected(UsrList->TreeView->Items()->Item(2));
+    UsrList->TreeView->Click();
+    typedName = "DAVID";
+    Choose("DAVID");
+    ASSERT_EQ(UsrList->Tag(), 2 * 256 + 2);
+    // The group's INI file asks for the name and limits the step; DAVID's own sets the units.
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "Identity check");
+    EXPECT_STREQ(AppConfig.Get(CFG_CHECKID), "1");
+    EXPECT_STREQ(AppConfig.Get(CFG_EVALUATE), "4");
+    EXPECT_STREQ(AppConfig.Get(CFG_UNIT), "US");
+    EXPECT_EQ(OrvWin->UserRec.TriesLeft, 4);
+    PlayScene();
+    OrvWin->BitBtn1->Click();
+    EXPECT_EQ(OrvWin->Label1->Text(), "29 psi");
+    EXPECT_EQ(OrvWin->Label2->Text(), "58 psi");
+
+    // Four scored questions end the step, and with it the run: the sixth is never shown.
+    const auto answer = [this](char key) {
+        PlayScene();
+        OrvWin->FormKeyPress(OrvWin, key);
+    };
+    answer('2');
+    OrvWin->BitBtn1->Click();
+    PlayScene();
+    PickMenuEntry(104, "Open the valve");
+    answer('2');
+    OrvWin->BitBtn1->Click();
+    answer('4');
+    EXPECT_EQ(OrvWin->UserRec.TriesLeft, 0);
+    EXPECT_EQ(OrvWin->UserRec.Question, 5);
+    OrvWin->BitBtn1->Click();
+    EXPECT_EQ(boxes.back(), "You have answered every question of the training. Well done!");
+    const UserRecord david = Stored(2, 2);
+    EXPECT_EQ(david.RunState, -1);
+    EXPECT_EQ(david.Score, 50);
+    EXPECT_EQ(david.MaxScore, 50);
 }
