@@ -32,7 +32,10 @@ TEST(MsgcWriterTest, ParseSourceTable) {
         {"one line break dropped", "#0\nx\n\n#1\n", {"x\n", ""}},
         {"CR LF source", "#0\r\nA\r\nB\r\n#1\r\nC\r\n", {"A\r\nB", "C"}},
         {"UTF-8 becomes cp1252", "#0\ncaf\xC3\xA9 \xE2\x82\xAC\n", {"caf\xE9 \x80"}},
-        {"cp1252 stays", "#0\ncaf\xE9\n", {"caf\xE9"}},
+        {"escaped hash line", "#0\n\\#5\n#1\n", {"#5", ""}},
+        {"escaped CR survives the break before #N", "#0\n\\end\\r\n#1\nx\r\n#2\n", {"end\r", "x", ""}},
+        {"escaped bytes stay as written", "#0\n\\caf\\xC3\\xA9 \xC3\xA9 \\\\n\n", {"caf\xC3\xA9 \xE9 \\n"}},
+        {"a backslash inside a line is text", "#0\nMSG\\GB\n", {"MSG\\GB"}},
         {"hash lines that are no number are text", "#0\n#x\n# 1\n", {"#x\n# 1"}},
         {"blank lines before the first block", "\n\n#0\nz\n", {"z"}},
     };
@@ -46,12 +49,28 @@ TEST(MsgcWriterTest, ParseSourceTable) {
 }
 
 TEST(MsgcWriterTest, ParseSourceRefusesBadInput) {
-    for (const char* source : {"#1\na\n#0\nb\n", "#0\na\n#0\nb\n", "text first\n#0\nx\n"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"#1\na\n#0\nb\n", "line 3: "},
+        {"#0\na\n#0\nb\n", "line 3: "},
+        {"text first\n#0\nx\n", "line 1: "},
+        {"#0\nok\ncaf\xE9\n", "line 3: not UTF-8"},
+        {"#0\n\\bad \\q\n", "line 2: unknown escape"},
+        {"#0\n\\short \\x4\n", "line 2: unknown escape"},
+    };
+    for (const auto& [source, error] : cases) {
         std::vector<std::string> texts;
-        std::string error;
-        EXPECT_FALSE(msgc::ParseSource(source, texts, error)) << source;
-        EXPECT_FALSE(error.empty());
+        std::string found;
+        EXPECT_FALSE(msgc::ParseSource(source, texts, found)) << source;
+        EXPECT_NE(found.find(error), std::string::npos) << found;
     }
+}
+
+TEST(MsgcWriterTest, Cp1252SourceIsTakenByteForByte) {
+    // Bytes that happen to be valid UTF-8 stay as they are.
+    std::vector<std::string> texts;
+    std::string error;
+    ASSERT_TRUE(msgc::ParseSource("#0\ncaf\xE9 \xC3\xA9\n", texts, error, msgc::SourceEncoding::Cp1252)) << error;
+    EXPECT_EQ(texts, std::vector<std::string>{"caf\xE9 \xC3\xA9"});
 }
 
 TEST(MsgcWriterTest, LayoutOfAWrittenCatalogue) {

@@ -3,7 +3,11 @@
 //   picture PATH WIDTH HEIGHT BACK FORE    24-bit picture: BACK with a FORE disc in the middle
 //   mask PATH WIDTH HEIGHT                 1-bit mask of that disc: black on it, white around
 //   cursor PATH SIZE COLOUR HOTX HOTY      cursor: a COLOUR arrow, see-through around it
+//   digits PATH WIDTH HEIGHT BACK FORE     a numeric display's digit set beside PATH (D.BMP):
+//                                          D0..D9, D# (point), D- (minus) and D itself (blank)
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -53,6 +57,51 @@ std::vector<uint8_t> Cursor(int size, Colour colour, int hotX, int hotY) {
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) image.Pixels.push_back(x <= y && x + y < size * 3 / 2 ? colour : see);
     return tools::bmp::EncodeCursor(image, see, hotX, hotY);
+}
+
+// Seven-segment digits: segments a..g as bits 0..6.
+constexpr uint8_t SegmentsOf[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+constexpr uint8_t MinusSegments = 0x40;
+
+bool OnSegment(uint8_t segments, int x, int y, int width, int height) {
+    const int t = std::max(2, width / 6);
+    const int left = t, right = width - t, top = t, bottom = height - t, middle = height / 2;
+    const bool across = x >= left && x < right;
+    const bool upper = y >= top && y < middle;
+    const bool lower = y >= middle && y < bottom;
+    const bool bits[7] = {across && y >= top - t / 2 && y < top + t / 2 + 1,
+                          upper && x >= right - t && x < right,
+                          lower && x >= right - t && x < right,
+                          across && y >= bottom - t && y < bottom,
+                          lower && x >= left && x < left + t,
+                          upper && x >= left && x < left + t,
+                          across && y >= middle - t / 2 && y < middle + t / 2 + 1};
+    for (int s = 0; s < 7; ++s)
+        if ((segments >> s & 1) != 0 && bits[s]) return true;
+    return false;
+}
+
+// One character of the set: '0'..'9', '#' (the decimal point, a narrow picture), '-', or ' '.
+std::vector<uint8_t> Digit(char character, int width, int height, Colour back, Colour fore) {
+    const int w = character == '#' ? std::max(4, width / 3) : width;
+    tools::bmp::RgbImage image{w, height, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool on = false;
+            if (character >= '0' && character <= '9') on = OnSegment(SegmentsOf[character - '0'], x, y, w, height);
+            else if (character == '-') on = OnSegment(MinusSegments, x, y, w, height);
+            else if (character == '#') on = x >= w / 4 && x < w * 3 / 4 && y >= height - w && y < height - w / 4;
+            image.Pixels.push_back(on ? fore : back);
+        }
+    return tools::bmp::EncodeRgb(image);
+}
+
+// The digit set's files beside the base path: "D.BMP" gives D0.BMP .. D-.BMP and D.BMP.
+std::string DigitPath(const std::string& base, char character) {
+    const size_t dot = base.rfind('.');
+    const std::string stem = dot == std::string::npos ? base : base.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? "" : base.substr(dot);
+    return character == ' ' ? base : stem + character + extension;
 }
 
 // Bytes for one description line; empty with a reason when the line is bad.
@@ -112,20 +161,38 @@ int main(int argc, char** argv) {
         std::string path;
         if (!(words >> kind)) continue;
         std::string error;
-        std::vector<uint8_t> bytes;
         if (!(words >> path) || path.find("..") != std::string::npos || path.front() == '/')
             error = "expected a path inside the output folder";
-        else
-            bytes = Make(words, kind, error);
-        if (bytes.empty()) {
-            std::fprintf(stderr, "%s:%d: %s\n", argv[1], number, error.empty() ? "sizes out of range" : error.c_str());
-            return 1;
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+        if (error.empty() && kind == "digits") {
+            int width = 0, height = 0;
+            std::string first, second;
+            Colour back, fore;
+            if (!(words >> width >> height >> first >> second) || !ParseColour(first, back) ||
+                !ParseColour(second, fore) || width < 4 || height < 8) {
+                error = "expected: digits PATH WIDTH HEIGHT BACK FORE";
+            } else {
+                for (char character : std::string("0123456789#- "))
+                    files.emplace_back(DigitPath(path, character), Digit(character, width, height, back, fore));
+            }
+        } else if (error.empty()) {
+            files.emplace_back(path, Make(words, kind, error));
         }
-        const std::filesystem::path target = outDir / path;
-        std::error_code ignored;
-        std::filesystem::create_directories(target.parent_path(), ignored);
-        if (!tools::bmp::WriteFile(target.string(), bytes)) {
-            std::fprintf(stderr, "orv-bmp: cannot write %s\n", target.string().c_str());
+        for (const auto& [file, bytes] : files) {
+            if (bytes.empty()) {
+                error = error.empty() ? "sizes out of range" : error;
+                break;
+            }
+            const std::filesystem::path target = outDir / file;
+            std::error_code ignored;
+            std::filesystem::create_directories(target.parent_path(), ignored);
+            if (!tools::bmp::WriteFile(target.string(), bytes)) {
+                std::fprintf(stderr, "orv-bmp: cannot write %s\n", target.string().c_str());
+                return 1;
+            }
+        }
+        if (files.empty() || !error.empty()) {
+            std::fprintf(stderr, "%s:%d: %s\n", argv[1], number, error.empty() ? "sizes out of range" : error.c_str());
             return 1;
         }
     }

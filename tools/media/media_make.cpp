@@ -1,6 +1,6 @@
 // Writes a fixture: a square-wave tone or a test-pattern clip.
 //   orv_media_make wav OUT.WAV [ms [hz [rate [channels [bits]]]]]
-//   orv_media_make avi OUT.AVI [width [height [frames [fps]]]]
+//   orv_media_make avi OUT.AVI [width [height [frames [fps [hz]]]]]  (hz: a tone sound track)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,7 +18,7 @@ int Arg(int argc, char** argv, int index, int fallback) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: orv_media_make wav OUT [ms [hz [rate [channels [bits]]]]]\n"
-                 "       orv_media_make avi OUT [width [height [frames [fps]]]]\n");
+                 "       orv_media_make avi OUT [width [height [frames [fps [hz]]]]]\n");
     return 2;
 }
 
@@ -36,6 +36,16 @@ int main(int argc, char** argv) {
         mediatools::AviClip clip =
             mediatools::PatternClip(Arg(argc, argv, 3, 160), Arg(argc, argv, 4, 120), Arg(argc, argv, 5, 20));
         clip.framesPerSecond = Arg(argc, argv, 6, 10);
+        const int hz = Arg(argc, argv, 7, 0);
+        if (hz > 0 && clip.framesPerSecond > 0) {
+            // A sound track as long as the pictures, at half volume under the clip's own sounds.
+            const mediatools::WavFormat track{1, 22050, 16};
+            const int ms = static_cast<int>(clip.frames.size() * 1000 / clip.framesPerSecond);
+            const std::vector<uint8_t> pcm = mediatools::MakeTone(track, ms, hz);
+            clip.audioRate = track.sampleRate;
+            for (size_t i = 0; i + 1 < pcm.size(); i += 2)
+                clip.audio.push_back(static_cast<int16_t>((pcm[i] | pcm[i + 1] << 8)) / 2);
+        }
         bytes = mediatools::MakeAvi(clip);
     } else {
         return Usage();

@@ -1,5 +1,7 @@
 // orv-msgc [--key K] [--header-key H] [--modulus M] [--version MAJOR.MINOR] [--stamp UNIX]
-//          [--formats F] SOURCE OUT.MSG
+//          [--formats F] [--cp1252] SOURCE OUT.MSG
+// The source: "#N" alone on a line starts message N; a text line beginning with '\' takes
+// the escapes \\ \# \r \xHH; the source is UTF-8 unless --cp1252 is given.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +17,11 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: orv-msgc [--key K] [--header-key H] [--modulus M] [--version MAJOR.MINOR]\n"
-                 "                [--stamp UNIX] [--formats F] SOURCE OUT.MSG\n");
+                 "                [--stamp UNIX] [--formats F] [--cp1252] SOURCE OUT.MSG\n"
+                 "SOURCE: a line \"#N\" starts message N (ascending); the lines after it are its text.\n"
+                 "A text line that begins with '\\' is escaped: \\\\ \\# \\r \\xHH give a backslash,\n"
+                 "'#', CR and any byte (so a text may hold \"#5\", end in CR, or carry any byte).\n"
+                 "The source is UTF-8, converted to cp1252; --cp1252 takes its bytes as they are.\n");
     return 2;
 }
 
@@ -41,6 +47,7 @@ int main(int argc, char** argv) {
     msgc::CatalogueSpec spec;
     bool headerKeyGiven = false;
     std::string formatsPath;
+    msgc::SourceEncoding encoding = msgc::SourceEncoding::Utf8;
     std::string sourcePath;
     std::string outPath;
     for (int i = 1; i < argc; ++i) {
@@ -70,6 +77,8 @@ int main(int argc, char** argv) {
                 return Usage();
             spec.major = static_cast<uint8_t>(major);
             spec.minor = static_cast<uint8_t>(minor);
+        } else if (arg == "--cp1252") {
+            encoding = msgc::SourceEncoding::Cp1252;
         } else if (arg == "--formats" && hasValue) {
             formatsPath = argv[++i];
         } else if (!arg.empty() && arg[0] == '-') {
@@ -91,7 +100,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    if (!msgc::ParseSource(source, spec.texts, error)) {
+    if (!msgc::ParseSource(source, spec.texts, error, encoding)) {
         std::fprintf(stderr, "orv-msgc: %s: %s\n", sourcePath.c_str(), error.c_str());
         return 1;
     }

@@ -44,10 +44,52 @@ bool MessageNumber(std::string_view line, unsigned long& number) {
     return true;
 }
 
-void DropLastLineBreak(std::string& text) {
-    if (text.empty() || text.back() != '\n') return;
-    text.pop_back();
-    if (!text.empty() && text.back() == '\r') text.pop_back();
+// First line (from 1) that holds a byte sequence that is not UTF-8.
+unsigned FirstBadUtf8Line(std::string_view text) {
+    unsigned number = 1;
+    for (std::string_view rest = text; !rest.empty(); ++number) {
+        const size_t lf = rest.find('\n');
+        if (!IsUtf8(rest.substr(0, lf))) return number;
+        if (lf == std::string_view::npos) break;
+        rest.remove_prefix(lf + 1);
+    }
+    return number;
+}
+
+// One text line in cp1252. A line that begins with '\' is escaped: the text after that '\',
+// with \\, \#, \r and \xHH giving their bytes. False with the reason on a bad escape.
+bool LineText(std::string_view line, SourceEncoding encoding, std::string& text, std::string& error) {
+    const auto literal = [encoding](std::string_view run) {
+        return encoding == SourceEncoding::Utf8 ? rt::Utf8ToCp1252(run) : std::string(run);
+    };
+    if (line.empty() || line.front() != '\\') {
+        text = literal(line);
+        return true;
+    }
+    text.clear();
+    size_t runStart = 1;
+    for (size_t i = 1; i < line.size(); ++i) {
+        if (line[i] != '\\') continue;
+        text += literal(line.substr(runStart, i - runStart));
+        const char code = i + 1 < line.size() ? line[i + 1] : '\0';
+        if (code == '\\' || code == '#') {
+            text += code;
+            i += 1;
+        } else if (code == 'r') {
+            text += '\r';
+            i += 1;
+        } else if (code == 'x' && i + 3 < line.size() && std::isxdigit(static_cast<unsigned char>(line[i + 2])) &&
+                   std::isxdigit(static_cast<unsigned char>(line[i + 3]))) {
+            text += static_cast<char>(std::stoi(std::string(line.substr(i + 2, 2)), nullptr, 16));
+            i += 3;
+        } else {
+            error = "unknown escape (use \\\\, \\#, \\r or \\xHH)";
+            return false;
+        }
+        runStart = i + 1;
+    }
+    text += literal(line.substr(runStart));
+    return true;
 }
 
 }  // namespace
@@ -88,38 +130,57 @@ std::string BuildCatalogue(const CatalogueSpec& spec) {
     return out;
 }
 
-bool ParseSource(std::string_view source, std::vector<std::string>& texts, std::string& error) {
+bool ParseSource(std::string_view source, std::vector<std::string>& texts, std::string& error,
+                 SourceEncoding encoding) {
     texts.clear();
-    const std::string converted = IsUtf8(source) ? rt::Utf8ToCp1252(source) : std::string(source);
-    std::string_view rest = converted;
+    if (encoding == SourceEncoding::Utf8 && !IsUtf8(source)) {
+        error = "line " + std::to_string(FirstBadUtf8Line(source)) +
+                ": not UTF-8 (write other bytes as \\xHH or give --cp1252)";
+        return false;
+    }
+    std::string_view rest = source;
     bool inMessage = false;
+    // Bytes of the source's own line break after the last text line: the break in front of
+    // the next "#N" is dropped, an escaped CR is kept.
+    size_t lastBreak = 0;
     unsigned lineNumber = 0;
+    const auto where = [&lineNumber] { return "line " + std::to_string(lineNumber) + ": "; };
     while (!rest.empty()) {
         const size_t lf = rest.find('\n');
-        const std::string_view line = rest.substr(0, lf);
-        const std::string_view withBreak = rest.substr(0, lf == std::string_view::npos ? rest.size() : lf + 1);
-        rest.remove_prefix(withBreak.size());
+        std::string_view line = rest.substr(0, lf);
+        rest.remove_prefix(lf == std::string_view::npos ? rest.size() : lf + 1);
         ++lineNumber;
+        std::string lineBreak = lf == std::string_view::npos ? "" : "\n";
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+            lineBreak.insert(0, "\r");
+        }
         unsigned long number = 0;
         if (MessageNumber(line, number)) {
-            if (inMessage) DropLastLineBreak(texts.back());
+            if (inMessage) texts.back().resize(texts.back().size() - lastBreak);
             if (number < texts.size() || number > 1000000) {
-                error = "line " + std::to_string(lineNumber) + ": message #" + std::to_string(number) +
-                        " is out of order or too large";
+                error = where() + "message #" + std::to_string(number) + " is out of order or too large";
                 return false;
             }
             texts.resize(number + 1);
             inMessage = true;
+            lastBreak = 0;
             continue;
         }
         if (!inMessage) {
-            if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
-            error = "line " + std::to_string(lineNumber) + ": text before the first #N line";
+            if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+            error = where() + "text before the first #N line";
             return false;
         }
-        texts.back() += withBreak;
+        std::string text;
+        if (!LineText(line, encoding, text, error)) {
+            error = where() + error;
+            return false;
+        }
+        texts.back() += text + lineBreak;
+        lastBreak = lineBreak.size();
     }
-    if (inMessage) DropLastLineBreak(texts.back());
+    if (inMessage) texts.back().resize(texts.back().size() - lastBreak);
     return true;
 }
 

@@ -31,10 +31,17 @@ struct CatalogueSpec {
 // The file's bytes.
 std::string BuildCatalogue(const CatalogueSpec& spec);
 
+enum class SourceEncoding { Utf8, Cp1252 };
+
 // Reads the source text: a line "#N" starts message N (ascending from 0, gaps become empty
-// messages); the lines up to the next "#N" are its text, without the line break in front of
-// that "#N". UTF-8 sources are converted to cp1252. False with a message on bad input.
-bool ParseSource(std::string_view source, std::vector<std::string>& texts, std::string& error);
+// messages); the lines up to the next "#N" are its text, without the source's line break in
+// front of that "#N". A text line that begins with '\' is escaped: after that first '\',
+// "\\", "\#", "\r" and "\xHH" give a backslash, '#', CR and any byte, so a text may hold a
+// line "#5", end in CR or carry bytes of no encoding. A UTF-8 source is converted to cp1252
+// (bytes that are not UTF-8 are an error); a cp1252 source is taken byte for byte. False
+// with "line N: ..." on bad input.
+bool ParseSource(std::string_view source, std::vector<std::string>& texts, std::string& error,
+                 SourceEncoding encoding = SourceEncoding::Utf8);
 
 // One format per line.
 std::vector<std::string> ParseFormats(std::string_view text);

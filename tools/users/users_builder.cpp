@@ -1,5 +1,9 @@
 #include "tools/users/users_builder.h"
 
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -23,51 +27,133 @@ struct Group {
     int32_t id;
     std::string name;
 };
-struct User {
-    int32_t group;
-    int32_t id;
-    std::string name;
-    std::string storedPassword;
+
+// A user record's number fields a list may set, by the name the list gives them.
+struct UserField {
+    const char* name;
+    int32_t UserRecord::*field;
+};
+constexpr UserField UserFields[] = {
+    {"step", &UserRecord::Step},         {"first", &UserRecord::FirstStep},
+    {"question", &UserRecord::Question}, {"total", &UserRecord::QuestionTotal},
+    {"base", &UserRecord::StepBase},     {"tries", &UserRecord::TriesLeft},
+    {"state", &UserRecord::RunState},    {"score", &UserRecord::Score},
+    {"max", &UserRecord::MaxScore},      {"maxstep", &UserRecord::MaxStep},
+    {"history", &UserRecord::HistoryTag}, {"retries", &UserRecord::Retries},
 };
 
-bool ParseId(const std::string& text, int32_t& id) {
+bool ParseNumber(const std::string& text, long low, long high, long& value) {
     char* end = nullptr;
-    long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < ID_MIN || value > ID_MAX) return false;
+    errno = 0;
+    value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && errno == 0 && *end == '\0' && value >= low && value <= high;
+}
+
+bool ParseId(const std::string& text, int32_t& id) {
+    long value = 0;
+    if (!ParseNumber(text, ID_MIN, ID_MAX, value)) return false;
     id = static_cast<int32_t>(value);
     return true;
 }
 
-std::string ParseList(std::string_view list, std::vector<Group>& groups, std::vector<User>& users) {
+// Splits a line into words: blanks separate them, a word in double quotes may hold blanks.
+bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
+    size_t i = 0;
+    while (i < line.size()) {
+        if (std::isspace(static_cast<unsigned char>(line[i]))) {
+            ++i;
+            continue;
+        }
+        if (line[i] == '"') {
+            const size_t close = line.find('"', i + 1);
+            if (close == std::string::npos) {
+                error = "a quoted name has no closing quote";
+                return false;
+            }
+            if (close + 1 < line.size() && !std::isspace(static_cast<unsigned char>(line[close + 1]))) {
+                error = "a quoted name must end its word";
+                return false;
+            }
+            words.push_back(line.substr(i + 1, close - i - 1));
+            i = close + 1;
+            continue;
+        }
+        size_t end = i;
+        while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) ++end;
+        words.push_back(line.substr(i, end - i));
+        i = end;
+    }
+    return true;
+}
+
+// "name=value" of a user line into the record; the text of the failure, or empty.
+std::string ApplyUserField(const std::string& word, UserRecord& user) {
+    const size_t equals = word.find('=');
+    const std::string name = word.substr(0, equals);
+    const std::string text = word.substr(equals + 1);
+    long value = 0;
+    if (name == "options" || name == "kind") {
+        if (!ParseNumber(text, INT16_MIN, INT16_MAX, value)) return name + "= needs a number";
+        (name == "options" ? user.OptionsAllowed : user.QuestionKind) = static_cast<int16_t>(value);
+        return {};
+    }
+    for (const UserField& field : UserFields) {
+        if (name != field.name) continue;
+        if (!ParseNumber(text, INT32_MIN, INT32_MAX, value)) return name + "= needs a number";
+        user.*field.field = static_cast<int32_t>(value);
+        return {};
+    }
+    return "unknown field " + name + "=";
+}
+
+std::string ParseUser(const std::vector<std::string>& words, UserRecord& user) {
+    user = BlankUserRecord();
+    if (!ParseId(words[1], user.GroupId)) return "group number outside 1..255";
+    if (!ParseId(words[2], user.UserId)) return "user number outside 1..255";
+    if (words[3].empty()) return "empty user name";
+    if (words[3].size() >= NAME_FIELD) return "user name longer than 23 characters";
+    user.SetName(words[3]);
+    size_t next = 4;
+    if (next < words.size() && words[next].find('=') == std::string::npos) {
+        const std::string& password = words[next++];
+        if (password.size() >= PASSWORD_FIELD) return "password longer than 21 characters";
+        const std::string stored = PrepareScrambled(password, NumericKey);
+        // The stored form is a NUL-terminated text: a 0 inside would cut it.
+        if (stored.find('\0') != std::string::npos) return "password cannot be stored with this key";
+        user.SetPassword(stored);
+    }
+    for (; next < words.size(); ++next) {
+        if (words[next].find('=') == std::string::npos) return "expected name=value, not " + words[next];
+        std::string error = ApplyUserField(words[next], user);
+        if (!error.empty()) return error;
+    }
+    return {};
+}
+
+std::string ParseList(std::string_view list, std::vector<Group>& groups, std::vector<UserRecord>& users) {
     std::istringstream lines{std::string(list)};
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::istringstream fields(line);
-        std::vector<std::string> words;
-        for (std::string word; fields >> word;) words.push_back(word);
         const std::string where = "line " + std::to_string(number) + ": ";
-        if (words.empty()) continue;
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        std::vector<std::string> words;
+        std::string error;
+        if (!SplitWords(line, words, error)) return where + error;
         if (words[0] == "G" && words.size() == 3) {
             Group group{0, words[2]};
             if (!ParseId(words[1], group.id)) return where + "group number outside 1..255";
+            if (group.name.empty()) return where + "empty group name";
             if (group.name.size() >= NAME_FIELD) return where + "group name longer than 23 characters";
             groups.push_back(group);
-        } else if (words[0] == "U" && (words.size() == 4 || words.size() == 5)) {
-            User user{0, 0, words[3], {}};
-            if (!ParseId(words[1], user.group)) return where + "group number outside 1..255";
-            if (!ParseId(words[2], user.id)) return where + "user number outside 1..255";
-            if (user.name.size() >= NAME_FIELD) return where + "user name longer than 23 characters";
-            if (words.size() == 5) {
-                if (words[4].size() >= PASSWORD_FIELD) return where + "password longer than 21 characters";
-                user.storedPassword = PrepareScrambled(words[4], NumericKey);
-                // The stored form is a NUL-terminated text: a 0 inside would cut it.
-                if (user.storedPassword.find('\0') != std::string::npos)
-                    return where + "password cannot be stored with this key";
-            }
+        } else if (words[0] == "U" && words.size() >= 4) {
+            UserRecord user{};
+            error = ParseUser(words, user);
+            if (!error.empty()) return where + error;
             users.push_back(user);
         } else {
-            return where + "expected \"G id name\" or \"U group id name [password]\"";
+            return where + "expected G id name, or U group id name [password] [field=value ...]";
         }
     }
     return {};
@@ -117,14 +203,18 @@ BuildResult BuildUserFiles(std::string_view list, std::string_view groupBase,
                            std::string_view usersBase) {
     BuildResult result;
     std::vector<Group> groups;
-    std::vector<User> users;
+    std::vector<UserRecord> users;
     result.error = ParseList(list, groups, users);
     if (!result.error.empty()) return result;
 
     std::vector<GroupBytes> groupRecords;
     for (const Group& g : groups) groupRecords.push_back(MakeGroupRecord(g.id, g.name));
     std::vector<UserBytes> userRecords;
-    for (const User& u : users) userRecords.push_back(MakeUserRecord(u.group, u.id, u.name, u.storedPassword));
+    for (const UserRecord& user : users) {
+        UserBytes record{};
+        EncodeUserRecord(user, record);
+        userRecords.push_back(record);
+    }
 
     result.error = WriteFile(groupBase, SK_ID, GROUP_RECORD_LENGTH, groupRecords);
     if (result.error.empty()) result.error = WriteFile(usersBase, SK_GROUP_ID, USER_RECORD_LENGTH, userRecords);

@@ -1,5 +1,10 @@
-// Builds the GROUP and USERS ISAM files from a text list: "G id name" per group and
-// "U group id name [password]" per user; empty lines are skipped.
+// Builds the GROUP and USERS ISAM files from a text list, one record a line:
+//   G id name                                   a group
+//   U group id name [password] [field=value ...]  a user, from the blank record
+// A name with blanks is written in double quotes ("NIGHT SHIFT"). A password is given in
+// clear and stored scrambled; it holds no '='. Fields: options (non-zero: may open the
+// options dialog), state, step, first, question, total, base, tries, score, max, maxstep,
+// history, retries, kind. Empty lines and lines starting with '#' are skipped.
 #pragma once
 
 #include <array>

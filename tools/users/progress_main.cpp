@@ -1,0 +1,127 @@
+// orv-progress DESCRIPTION OUTDIR: writes a trainee's run in progress, the score file and the
+// saved scene that a run leaves when it is interrupted, from a description ('#' starts a
+// comment line; paths relative to OUTDIR):
+//   score PATH STEPQ1 STEPQ2 DONE1 DONE2   the score file and its per-step values
+//   question POINTS MAX SECONDS VIEWS STATE one per question of the run, in order
+//   scene PATH                             a scene context file of the picture objects below
+//   bmp ID NAME X Y WIDTH HEIGHT           a picture object drawn from BMP\NAME.BMP
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/data.h"
+#include "engine/scene_context_codec.h"
+#include "platform/runtime/byte_order.h"
+
+namespace {
+
+struct Question {
+    int32_t values[5];  // points, max, seconds, views, state
+};
+
+bool WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+// The six per-question blocks in file order: points, max points, reserved, seconds, views, states.
+std::string ScoreBytes(const int32_t steps[4], const std::vector<Question>& questions) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) rt::AppendLe32(bytes, static_cast<uint32_t>(steps[i]));
+    const int fieldOfBlock[6] = {0, 1, -1, 2, 3, 4};
+    for (int field : fieldOfBlock)
+        for (const Question& q : questions) rt::AppendLe32(bytes, field < 0 ? 0u : static_cast<uint32_t>(q.values[field]));
+    return bytes;
+}
+
+template <size_t N>
+void CopyText(char (&field)[N], const std::string& text) {
+    std::strncpy(field, text.c_str(), N - 1);
+    field[N - 1] = '\0';
+}
+
+std::string PictureRecord(int32_t id, const std::string& name, int32_t x, int32_t y, int32_t width, int32_t height) {
+    Data record{};
+    record.Id = id;
+    record.Kind = 2;
+    CopyText(record.BitmapName, "BMP\\" + name + ".BMP");
+    record.X = record.TargetX = record.StartX = record.PrevX = x;
+    record.Y = record.TargetY = record.StartY = record.PrevY = y;
+    record.Width = record.TargetWidth = record.OldWidth = record.PrevWidth = width;
+    record.Height = record.TargetHeight = record.OldHeight = record.PrevHeight = height;
+    record.SpeedX = record.SpeedY = record.SpeedHeight = record.SpeedWidth = 5;
+    record.Visible = 1;
+    record.Transparent = 1;
+    record.Sync = 1;
+    std::string bytes(ContextRecordSize, '\0');
+    EncodeContextRecord(record, ContextRecordBytes(reinterpret_cast<uint8_t*>(bytes.data()), ContextRecordSize));
+    return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: orv-progress DESCRIPTION OUTDIR\n");
+        return 2;
+    }
+    std::ifstream in(argv[1]);
+    if (!in) {
+        std::fprintf(stderr, "orv-progress: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const std::filesystem::path outDir = argv[2];
+    std::string scorePath, scenePath, scene;
+    int32_t steps[4] = {};
+    std::vector<Question> questions;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::istringstream words(line);
+        std::string kind;
+        if (!(words >> kind) || kind[0] == '#') continue;
+        bool ok = false;
+        std::string path;
+        if (kind == "score") {
+            ok = static_cast<bool>(words >> path >> steps[0] >> steps[1] >> steps[2] >> steps[3]);
+            scorePath = path;
+        } else if (kind == "question") {
+            Question q{};
+            ok = static_cast<bool>(words >> q.values[0] >> q.values[1] >> q.values[2] >> q.values[3] >> q.values[4]);
+            questions.push_back(q);
+        } else if (kind == "scene") {
+            ok = static_cast<bool>(words >> path);
+            scenePath = path;
+        } else if (kind == "bmp") {
+            int32_t id = 0, x = 0, y = 0, width = 0, height = 0;
+            std::string name;
+            ok = static_cast<bool>(words >> id >> name >> x >> y >> width >> height) && !scenePath.empty() &&
+                 width > 0 && height > 0;
+            if (ok) scene += PictureRecord(id, name, x, y, width, height);
+        }
+        if (ok && path.find("..") != std::string::npos) ok = false;
+        if (!ok) {
+            std::fprintf(stderr, "%s:%d: expected score, question, scene or bmp with their values\n", argv[1], number);
+            return 1;
+        }
+    }
+    // The score file is read only for 1..1023 questions.
+    if ((scorePath.empty() && scenePath.empty()) ||
+        (!scorePath.empty() && (questions.empty() || questions.size() > 1023))) {
+        std::fprintf(stderr, "orv-progress: a score line with 1 to 1023 question lines, or a scene, is needed\n");
+        return 1;
+    }
+    if ((!scorePath.empty() && !WriteBytes(outDir / scorePath, ScoreBytes(steps, questions))) ||
+        (!scenePath.empty() && !WriteBytes(outDir / scenePath, scene))) {
+        std::fprintf(stderr, "orv-progress: cannot write into %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
