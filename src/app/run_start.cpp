@@ -28,10 +28,14 @@
 void TOrvWin::CommencerClick(ui::TObject* /*sender*/) {
     if (Timer->Enabled()) {
         Timer->SetEnabled(false);
-        if ((OptionFlags & OPT_FIXEDRUN) != 0 && UsrList != nullptr)
-            UsrList->SetTag(UserRec.GroupId * 256 + UserRec.UserId);
+        if ((OptionFlags & OPT_FIXEDRUN) != 0 && UsrList != nullptr) {
+            // A number the tag cannot carry presets nothing.
+            const bool carried = UserRec.GroupId >= 0 && UserRec.GroupId <= 255 && UserRec.UserId >= 0 &&
+                                 UserRec.UserId <= 255;
+            UsrList->SetTag(carried ? UserRec.GroupId * 256 + UserRec.UserId : NoRunTag);
+        }
         if ((OptionFlags & OPT_AUTO) != 0) {
-            Timer->SetInterval(static_cast<unsigned>(AnswerDelay > 0 ? AnswerDelay : 0) * 1000u);
+            Timer->SetInterval(static_cast<unsigned>(std::clamp(AnswerDelay, int32_t{0}, MaxAnswerDelay)) * 1000u);
             Timer->OnTimer = [this](ui::TObject* s) { AutoAnswerTimer(s); };
         }
         SetVisible(true);
