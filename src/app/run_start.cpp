@@ -18,6 +18,7 @@
 #include "foundation/system_error_box.h"
 #include "isam/isam.h"
 #include "platform/runtime/files.h"
+#include "platform/runtime/paths.h"
 #include "platform/ui/messages.h"
 #include "records/record_access.h"
 #include "records/record_files.h"
@@ -98,7 +99,11 @@ void TOrvWin::StartSession() {
     }
     const std::string history =
         HistoryFilePath(GroupFile != nullptr ? GroupFile->Dir : std::string(), user, group);
-    HistoryFile.Open(history, UserRec.RunState != RUN_SET_UP ? IOF_APPEND : IOF_TRUNC, IOF_SHARE_DEFAULT);
+    // Written only where a name from the configuration may lead; never into the last run's.
+    if (rt::IsConfined(history))
+        HistoryFile.Open(history, UserRec.RunState != RUN_SET_UP ? IOF_APPEND : IOF_TRUNC, IOF_SHARE_DEFAULT);
+    else
+        HistoryFile.Close();
     Config->SetVisible(UserRec.OptionsAllowed != 0);
     if (Engine) Engine->SetBackgroundSize(ClientWidth(), ClientHeight() - StatusBar->Height(), ui::clWhite);
 

@@ -255,6 +255,24 @@ TEST_F(RunTest, ClosingOnAnUnansweredQuestionAddsItsTimeOnTheOneClock) {
     EXPECT_EQ(BlockValue(score, n, 3, 0), 7);  // Seconds of the first question
 }
 
+TEST_F(RunTest, HistoryIsWrittenOnlyInsideTheProgramAndProductFolders) {
+    Start();
+    Key('2');
+    HistoryFile.Flush();
+    const std::string written = History();
+    ASSERT_FALSE(written.empty());
+    // A group folder that Language= or the product code led outside.
+    const std::filesystem::path outside = std::filesystem::path(temp.Host()).parent_path() / "outside-history";
+    GroupFile->Dir = temp.Win("PROD\\..\\..\\outside-history");
+    win->RunLog.reset();
+    Start();
+    Key('2');
+    HistoryFile.Flush();
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_EQ(History(), written) << "nothing goes into the last run's file either";
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(RunTest, SceneQuestionIsSolvedInTheSceneAndHalvedByWrongAnswers) {
     WriteStep({{"Open the right valve", "scene", "", "K[2100:200] BR2 PT9 LDE- F1 P0:[-]"},
                {"Which valve?", "\nA\nB", "", "K[2100:200] BR1 PT4 LDE- F2 P0:[-]"}});
