@@ -146,9 +146,8 @@ void TOrvWin::ScanFlagOptions() {
     for (int letter = GetOptWords(words, FlagOptions); letter != -1; letter = GetOptWords(words, FlagOptions)) {
         switch (letter) {
         case 'D': OptionFlags |= OPT_DEBUG; break;
-        case 'x':
+        case 'x': {
             OptionFlags |= OPT_AUTO;
-        {
             const char* text = WordOptArg != nullptr ? WordOptArg : "";
             int32_t seconds = 0;
             ScanNumber(text, seconds);
@@ -182,8 +181,10 @@ void TOrvWin::ScanCommandLine(int argc, char** argv) {
         } else if (letter == 's' && OptArg != nullptr) {
             OptionFlags |= OPT_FIXEDRUN;
             int32_t values[4] = {UserRec.GroupId, UserRec.UserId, UserRec.Step, AnswerDelay};
+            // "%d:%d:%d:%d": the numbers up to the first one that cannot be read.
             const char* text = OptArg;
-            for (size_t n = 0; n < 4 && (n == 0 || *text++ == ':') && ScanNumber(text, values[n]); ++n) {
+            for (size_t n = 0; n < 4; ++n) {
+                if ((n > 0 && *text++ != ':') || !ScanNumber(text, values[n])) break;
             }
             UserRec.GroupId = values[0];
             UserRec.UserId = values[1];
