@@ -254,16 +254,19 @@ TEST_F(ContextRestoreTest, UnterminatedTextsAShortTailAndVideosAreTolerated) {
 TEST_F(ContextRestoreTest, ASaveOutsideTheProgramAndProductFoldersIsRefused) {
     TVTE& engine = MakeEngine();
     AddBmp(1);
-    for (const std::string& name : {std::string("..\\outside\\CTX\\S01.CTX"), std::string("CTX\\..\\..\\S01.CTX"),
-                                    Host("") + "/../S02.CTX"}) {
+    const std::filesystem::path folder(folder_);
+    const std::string beside = folder.filename().string() + "-beside";
+    const std::filesystem::path parent = folder.parent_path();
+    const std::string names[] = {"..\\" + beside + "\\CTX\\S01.CTX", "CTX\\..\\..\\" + beside + ".CTX",
+                                 folder_ + "/../" + beside + "-host.CTX"};
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(engine.SaveScene(name));
     }
-    const std::filesystem::path parent = std::filesystem::path(folder_).parent_path();
-    EXPECT_FALSE(std::filesystem::exists(parent / "outside"));
-    EXPECT_FALSE(std::filesystem::exists(parent / "S01.CTX"));
-    EXPECT_FALSE(std::filesystem::exists(parent / "S01.CTX.new"));
-    EXPECT_FALSE(std::filesystem::exists(parent / "S02.CTX"));
+    for (const std::string& written : {beside, beside + ".CTX", beside + ".CTX.new", beside + "-host.CTX"}) {
+        EXPECT_FALSE(std::filesystem::exists(parent / written)) << written;
+        std::filesystem::remove_all(parent / written);
+    }
     EXPECT_TRUE(engine.SaveScene("CTX\\INSIDE.CTX"));
 }
 
