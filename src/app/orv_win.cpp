@@ -190,20 +190,6 @@ ui::TRichEdit* TOrvWin::AnswerLabel(int i) const {
     return i >= 1 && i <= 6 ? labels[i - 1] : nullptr;
 }
 
-namespace {
+std::string ProductCodeToFirstDot() { return AppProduct != nullptr ? AppProduct->CodeToFirstDot() : ""; }
 
-std::string ProductCode() { return AppProduct != nullptr ? AppProduct->CodeText() : ""; }
-
-}  // namespace
-
-std::string ProductCodeToFirstDot() {
-    const std::string code = ProductCode();
-    const size_t dot = code.find('.');
-    return dot == std::string::npos ? std::string() : code.substr(0, dot);
-}
-
-std::string ProductCodeToLastDot() {
-    const std::string code = ProductCode();
-    const size_t dot = code.rfind('.');
-    return dot == std::string::npos ? std::string() : code.substr(0, dot);
-}
+std::string ProductCodeToLastDot() { return AppProduct != nullptr ? AppProduct->CodeToLastDot() : ""; }

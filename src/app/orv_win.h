@@ -44,6 +44,9 @@ inline constexpr unsigned ServerTimeoutMs = 10000;
 inline constexpr int StopShiftWithoutPrev = 60;
 inline constexpr int NextShiftWithoutPrev = 30;
 
+// The longest automatic-answer pace, in seconds: the timer counts it in int32 milliseconds.
+inline constexpr int32_t MaxAnswerDelay = INT32_MAX / 1000;
+
 class TOrvWin : public ui::TForm {
 public:
     explicit TOrvWin(ui::TComponent* owner);
@@ -154,7 +157,7 @@ public:
     std::unique_ptr<TVTE> Engine;
     std::unique_ptr<rmIsam> Server;
     ui::HWND TaskbarWnd = nullptr;
-    int32_t AnswerDelay = 0;  // seconds
+    int32_t AnswerDelay = 0;  // seconds, 0 .. MaxAnswerDelay
 
     // The run: group, progress record and run record (null while no run is open).
     GroupRecord GroupRec{};

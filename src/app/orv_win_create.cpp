@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +21,7 @@
 #include "foundation/system_error_box.h"
 #include "foundation/tarray.h"
 #include "forms/splash.h"
+#include "platform/runtime/clock.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/paths.h"
 #include "platform/ui/application.h"
@@ -56,12 +59,18 @@ const char* const* CommonFormatTable() {
     return table.data();
 }
 
-std::string CurrentTimeText() {
-    const time_t now = time(nullptr);
-    char buffer[32] = {};
-    ctime_r(&now, buffer);
-    return buffer;
+// sscanf's "%d", saturating at the int32 limits where sscanf would overflow.
+bool ScanNumber(const char*& text, int32_t& value) {
+    char* end = nullptr;
+    const long long number = std::strtoll(text, &end, 10);
+    if (end == text) return false;
+    value = static_cast<int32_t>(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
+    text = end;
+    return true;
 }
+
+// A pace the answer timer can count in milliseconds.
+int32_t BoundedDelay(int32_t seconds) { return std::clamp(seconds, int32_t{0}, MaxAnswerDelay); }
 
 }  // namespace
 
@@ -116,7 +125,7 @@ bool TOrvWin::StartUp() {
     ShowStartSplash();
     BuildMenus();
     TestRunFromCD();
-    std::srand(static_cast<unsigned>(time(nullptr)));
+    rt::SRand(static_cast<unsigned>(rt::WallTime()));
 
     Engine = std::make_unique<TVTE>();
     Engine->SetControls(this, Panel1, Image, MediaPlayer);
@@ -137,17 +146,21 @@ void TOrvWin::ScanFlagOptions() {
     for (int letter = GetOptWords(words, FlagOptions); letter != -1; letter = GetOptWords(words, FlagOptions)) {
         switch (letter) {
         case 'D': OptionFlags |= OPT_DEBUG; break;
-        case 'x':
+        case 'x': {
             OptionFlags |= OPT_AUTO;
-            AnswerDelay = WordOptArg != nullptr ? static_cast<int32_t>(std::atol(WordOptArg)) : 0;
+            const char* text = WordOptArg != nullptr ? WordOptArg : "";
+            int32_t seconds = 0;
+            ScanNumber(text, seconds);
+            AnswerDelay = BoundedDelay(seconds);
             break;
+        }
         case 'i': OptionFlags |= OPT_LANGMENU; break;
         case 'w': OptionFlags |= OPT_NOSPLASH; break;
         case 'C': OptionFlags |= OPT_QCONTEXT; break;
         case 'r':
             OptionFlags |= OPT_TRACE;
             if (WordOptArg != nullptr && TraceLog != nullptr && TraceLog->Open(WordOptArg, TraceLogMode, '\n') >= 0)
-                TraceLog->Print(">>%s", CurrentTimeText().c_str());
+                TraceLog->Print(">>%s", rt::LocalTimeText().c_str());
             break;
         case 'S': OptionFlags |= OPT_SILENT; break;
         case 'b': OptionFlags |= OPT_PREVBUTTON; break;
@@ -167,13 +180,17 @@ void TOrvWin::ScanCommandLine(int argc, char** argv) {
             AppConfig.Set(CFG_LANGUAGE, OptArg);
         } else if (letter == 's' && OptArg != nullptr) {
             OptionFlags |= OPT_FIXEDRUN;
-            int values[4] = {UserRec.GroupId, UserRec.UserId, UserRec.Step, AnswerDelay};
-            std::sscanf(OptArg, "%d:%d:%d:%d", &values[0], &values[1], &values[2], &values[3]);
+            int32_t values[4] = {UserRec.GroupId, UserRec.UserId, UserRec.Step, AnswerDelay};
+            // "%d:%d:%d:%d": the numbers up to the first one that cannot be read.
+            const char* text = OptArg;
+            for (size_t n = 0; n < 4; ++n) {
+                if ((n > 0 && *text++ != ':') || !ScanNumber(text, values[n])) break;
+            }
             UserRec.GroupId = values[0];
             UserRec.UserId = values[1];
             UserRec.Step = values[2];
-            AnswerDelay = values[3];
-            if (AnswerDelay != 0) OptionFlags |= OPT_AUTO;
+            if (values[3] != 0) OptionFlags |= OPT_AUTO;
+            AnswerDelay = BoundedDelay(values[3]);
         }
     }
 }

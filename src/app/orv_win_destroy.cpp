@@ -1,6 +1,5 @@
-#include <ctime>
-
 #include "app/orv_win.h"
+#include "app/run_scoring.h"
 #include "engine/vte.h"
 #include "forms/list_user.h"
 #include "foundation/logerr.h"
@@ -10,6 +9,7 @@
 #include "foundation/product.h"
 #include "foundation/sound.h"
 #include "foundation/history_file.h"
+#include "platform/runtime/clock.h"
 #include "records/record_files.h"
 #include "records/rm_isam.h"
 #include "records/user_log.h"
@@ -30,9 +30,7 @@ void TOrvWin::FormCloseQuery(ui::TObject*, bool& canClose) {
     }
     if (UsrList == nullptr || UsrList->Tag() == NoRunTag) return;
     if (BitBtn1->Visible() && !BitBtn1->Enabled() && RunLog != nullptr) {
-        const int32_t index = UserRec.StepBase + UserRec.Question - 1;
-        if (UserLog::IsQuestionIndex(index))
-            RunLog->Seconds[static_cast<size_t>(index)] += static_cast<int32_t>(time(nullptr)) - UserRec.QuestionStart;
+        AddQuestionSeconds(*RunLog, UserRec, static_cast<int32_t>(rt::WallTime()));
         GoBack(1, false);
         SaveProgress();
         SaveScore();
@@ -49,10 +47,7 @@ void TOrvWin::FormDestroy(ui::TObject*) {
     // The connection is simply closed: no request goes out at shut-down.
     Server.reset();
     if ((OptionFlags & OPT_TRACE) != 0 && TraceLog != nullptr) {
-        const time_t now = time(nullptr);
-        char text[32] = {};
-        ctime_r(&now, text);
-        TraceLog->Print("<<%s", text);
+        TraceLog->Print("<<%s", rt::LocalTimeText().c_str());
     }
     if (Engine != nullptr) Engine->Log = nullptr;
     if (TraceLog != nullptr) TraceLog->Close();

@@ -3,6 +3,7 @@
 
 #include "app/orv_win.h"
 #include "app/run_catalogue.h"
+#include "app/run_scoring.h"
 #include "app/run_steps.h"
 #include "engine/vte.h"
 #include "forms/list_user.h"
@@ -42,9 +43,7 @@ void TOrvWin::BitBtn2Click(ui::TObject* /*sender*/) {
     if (WinBox->ShowBox(CommonText(33).c_str(), quit.c_str(), BB_YES_NO, BI_QUESTION, 0, nullptr) != 6) return;
     PlaySoundByIndex(18, 1);
     if (BitBtn1->Visible() && !BitBtn1->Enabled() && RunLog) {
-        const int32_t i = UserRec.StepBase + UserRec.Question - 1;
-        if (UserLog::IsQuestionIndex(i))
-            RunLog->Seconds[i] += static_cast<int32_t>(rt::WallTime()) - UserRec.QuestionStart;
+        AddQuestionSeconds(*RunLog, UserRec, static_cast<int32_t>(rt::WallTime()));
         GoBack(1, false);
         SaveProgress();
         SaveScore();

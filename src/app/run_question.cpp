@@ -6,6 +6,7 @@
 #include "app/context_line.h"
 #include "app/orv_win.h"
 #include "app/run_catalogue.h"
+#include "app/run_scoring.h"
 #include "app/run_steps.h"
 #include "app/run_texts.h"
 #include "engine/scene_messages.h"
@@ -139,8 +140,8 @@ void TOrvWin::NextQuestion() {
         Engine->Open(ScriptName, -1);
     if (!RunLog) return;
     UserRec.QuestionStart = static_cast<int32_t>(rt::WallTime());
-    const int32_t i = UserRec.StepBase + UserRec.Question - 1;
-    if (UserLog::IsQuestionIndex(i)) ++RunLog->Views[i];
+    const int32_t i = QuestionIndex(UserRec);
+    if (UserLog::IsQuestionIndex(i) && RunLog->Views[i] < INT32_MAX) ++RunLog->Views[i];
 }
 
 void TOrvWin::ShowStatus(const std::string& text) {

@@ -24,8 +24,13 @@ struct AnswerOutcome {
     AfterAnswer Then = AfterAnswer::EnableNext;
 };
 
-// Per-question index of the question on screen: StepBase + Question - 1.
+// Per-question index of the question on screen: StepBase + Question - 1; -1 when a hostile
+// record's numbers give none an int32 can hold.
 int32_t QuestionIndex(const UserRecord& user);
+
+// Adds the time since the question on screen was presented (wall time now, in seconds) to
+// its Seconds entry, when it has one; the sum stops at the int32 limits.
+void AddQuestionSeconds(UserLog& log, const UserRecord& user, int32_t now);
 
 // Scores question.ChosenAnswer at wall time now; readCount is the scene's ReadMetrixValue
 // count. A question outside the per-question blocks is scored in the totals only.

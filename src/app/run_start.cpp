@@ -18,6 +18,7 @@
 #include "foundation/system_error_box.h"
 #include "isam/isam.h"
 #include "platform/runtime/files.h"
+#include "platform/runtime/paths.h"
 #include "platform/ui/messages.h"
 #include "records/record_access.h"
 #include "records/record_files.h"
@@ -28,10 +29,14 @@
 void TOrvWin::CommencerClick(ui::TObject* /*sender*/) {
     if (Timer->Enabled()) {
         Timer->SetEnabled(false);
-        if ((OptionFlags & OPT_FIXEDRUN) != 0 && UsrList != nullptr)
-            UsrList->SetTag(UserRec.GroupId * 256 + UserRec.UserId);
+        if ((OptionFlags & OPT_FIXEDRUN) != 0 && UsrList != nullptr) {
+            // A number the tag cannot carry presets nothing.
+            const bool carried = UserRec.GroupId >= 0 && UserRec.GroupId <= 255 && UserRec.UserId >= 0 &&
+                                 UserRec.UserId <= 255;
+            UsrList->SetTag(carried ? UserRec.GroupId * 256 + UserRec.UserId : NoRunTag);
+        }
         if ((OptionFlags & OPT_AUTO) != 0) {
-            Timer->SetInterval(static_cast<unsigned>(AnswerDelay > 0 ? AnswerDelay : 0) * 1000u);
+            Timer->SetInterval(static_cast<unsigned>(std::clamp(AnswerDelay, int32_t{0}, MaxAnswerDelay)) * 1000u);
             Timer->OnTimer = [this](ui::TObject* s) { AutoAnswerTimer(s); };
         }
         SetVisible(true);
@@ -87,7 +92,11 @@ void TOrvWin::StartSession() {
     }
     const std::string history =
         HistoryFilePath(GroupFile != nullptr ? GroupFile->Dir : std::string(), user, group);
-    HistoryFile.Open(history, UserRec.RunState != RUN_SET_UP ? IOF_APPEND : IOF_TRUNC, IOF_SHARE_DEFAULT);
+    // Written only where a name from the configuration may lead; never into the last run's.
+    if (rt::IsConfined(history))
+        HistoryFile.Open(history, UserRec.RunState != RUN_SET_UP ? IOF_APPEND : IOF_TRUNC, IOF_SHARE_DEFAULT);
+    else
+        HistoryFile.Close();
     Config->SetVisible(UserRec.OptionsAllowed != 0);
     if (Engine) Engine->SetBackgroundSize(ClientWidth(), ClientHeight() - StatusBar->Height(), ui::clWhite);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/run_scoring.h"
 #include "app/run_texts.h"
 
 namespace {
@@ -92,8 +93,8 @@ void StepBack(UserRecord& user, const UserLog& log, int32_t count) {
         user.Question -= count;
     }
     if (user.Question < 0) user.Question = 0;
-    while (user.Question > 1 && NeverScored(log, user.StepBase + user.Question - 1))
+    while (user.Question > 1 && NeverScored(log, QuestionIndex(user)))
         --user.Question;
-    if (user.Question != 0 && NeverScored(log, user.StepBase + user.Question - 1))
+    if (user.Question != 0 && NeverScored(log, QuestionIndex(user)))
         --user.Question;
 }

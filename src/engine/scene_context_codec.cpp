@@ -8,8 +8,12 @@
 
 namespace {
 
-// Sizes above this are no picture the scene can show.
-constexpr int32_t MaxObjectSize = 32767;
+// A side no scene shows: the scene is the main window's picture, which fits the screen.
+// Each restored picture may take this squared in 32-bit pixels (16 MB).
+constexpr int32_t MaxObjectSize = 2048;
+// Scripts place objects with 16-bit numbers; a place beyond them is no saved scene, and
+// keeps place + size far from overflowing.
+constexpr int32_t MaxCoordinate = 32767;
 constexpr int32_t MaxValueWidth = 64;
 constexpr int32_t MaxDecimals = 16;
 
@@ -181,9 +185,13 @@ bool SanitizeContextRecord(Data& record) {
     EndText(record.ZoomName);
     EndText(record.Hint);
     if (!InRange(record.Kind, 0, SceneKindCount - 1)) return false;
-    for (int32_t size : {record.Height, record.Width, record.TargetHeight, record.TargetWidth, record.ZoomHeight,
-                         record.ZoomWidth}) {
+    for (int32_t size : {record.Height, record.Width, record.TargetHeight, record.TargetWidth, record.OldHeight,
+                         record.OldWidth, record.PrevHeight, record.PrevWidth, record.ZoomHeight, record.ZoomWidth}) {
         if (!InRange(size, 0, MaxObjectSize)) return false;
+    }
+    for (int32_t place : {record.X, record.Y, record.TargetX, record.TargetY, record.StartX, record.StartY,
+                          record.PrevX, record.PrevY}) {
+        if (!InRange(place, -MaxCoordinate, MaxCoordinate)) return false;
     }
     return InRange(record.ValueWidth, 0, MaxValueWidth) && InRange(record.Decimals, 0, MaxDecimals) &&
            record.Cursor <= LastCursorIndex;

@@ -22,6 +22,6 @@ Data DecodeContextRecord(ConstContextRecordBytes in);
 
 // Makes a record read from a file safe to restore: every text ends within its field (the
 // last byte is forced to NUL). False when a value is out of range: a kind outside 0..4, a
-// negative or oversized size, a display width or decimals the display cannot show, a cursor
-// beyond the registered ones.
+// negative size or one above 2048, a place beyond +-32767, a display width or decimals the
+// display cannot show, a cursor beyond the registered ones.
 bool SanitizeContextRecord(Data& record);

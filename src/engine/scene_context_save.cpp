@@ -8,6 +8,7 @@
 #include "foundation/bfile.h"
 #include "foundation/messages.h"
 #include "platform/runtime/files.h"
+#include "platform/runtime/paths.h"
 
 namespace {
 
@@ -25,8 +26,9 @@ bool TVTE::SaveScene(std::string_view path) {
     const std::string temporary = target + ".new";
     bool written = true;
     {
-        TBFile file(temporary, IOF_WRITE | IOF_TRUNC | IOF_BINARY);
-        if (file.IsOpen == 0) {
+        // A name built from Directory= is written only where it could be read.
+        TBFile file;
+        if (!rt::IsConfined(temporary) || !file.Open(temporary, IOF_WRITE | IOF_TRUNC | IOF_BINARY)) {
             TraceContextLine(*this, SaveFailureText(*this, target, file));
             return false;
         }

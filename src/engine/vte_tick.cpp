@@ -26,6 +26,14 @@ bool MoveAxis(int32_t& position, int32_t target, int32_t speed, int32_t& previou
     return position == target;
 }
 
+// The invisible control that carries hint, cursor, magnifier and menu follows the picture.
+void FollowAcross(Sprite& object) {
+    if (object.Image != nullptr) object.Image->SetLeft(object.X);
+}
+void FollowDown(Sprite& object) {
+    if (object.Image != nullptr) object.Image->SetTop(object.Y);
+}
+
 // The next size of a size change, stopped at the target.
 int32_t NextSize(int32_t size, int32_t target, int32_t speed) {
     const int32_t next = ClampToInt32(int64_t(size) + speed);
@@ -98,15 +106,19 @@ bool TVTE::Animate(Sprite& object) {
     switch (object.Motion) {
         case MOTION_MOVE_TO: {
             const bool across = MoveAxis(object.X, object.TargetX, object.SpeedX, object.PrevX);
+            FollowAcross(object);
             const bool down = MoveAxis(object.Y, object.TargetY, object.SpeedY, object.PrevY);
+            FollowDown(object);
             done = across && down;
             break;
         }
         case MOTION_MOVE_Y:
             done = MoveAxis(object.Y, object.TargetY, object.SpeedY, object.PrevY);
+            FollowDown(object);
             break;
         case MOTION_MOVE_X:
             done = MoveAxis(object.X, object.TargetX, object.SpeedX, object.PrevX);
+            FollowAcross(object);
             break;
         case MOTION_HEIGHT:
         case MOTION_FLAT: {

@@ -163,15 +163,15 @@ void TUsrList::BuildLayout() {
 }
 
 std::string TUsrList::GroupFilePath() {
-    const std::string code = ProductText(&Product::CodeText);
-    return FormatFolderPath3(NameTable[NT_GROUP_FILE], ProductText(&Product::DirectoryText),
-                             code.substr(0, code.rfind('.')), AppConfig.Get(CFG_LANGUAGE));
+    const std::string code = AppProduct != nullptr ? AppProduct->CodeToLastDot() : "";
+    return FormatFolderPath3(NameTable[NT_GROUP_FILE], ProductText(&Product::DirectoryText), code,
+                             AppConfig.Get(CFG_LANGUAGE));
 }
 
 std::string TUsrList::UserFilePath() {
-    const std::string code = ProductText(&Product::CodeText);
-    return FormatFolderPath3(NameTable[NT_USER_FILE], ProductText(&Product::DirectoryText),
-                             code.substr(0, code.find('.')), AppConfig.Get(CFG_LANGUAGE));
+    const std::string code = AppProduct != nullptr ? AppProduct->CodeToFirstDot() : "";
+    return FormatFolderPath3(NameTable[NT_USER_FILE], ProductText(&Product::DirectoryText), code,
+                             AppConfig.Get(CFG_LANGUAGE));
 }
 
 void TUsrList::FormShow(ui::TObject*) {

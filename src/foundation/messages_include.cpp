@@ -41,24 +41,24 @@ bool ReadNumber(std::string_view text, size_t& i, int& number) {
     return true;
 }
 
-// The reference ends at the ']' after the code; without one it takes the rest of the text.
+// What "%s %d" reads after the code: a name up to the first blank (a ']' included) and a
+// number; when that pair cannot be read, "%d" alone.
 Reference ParseReference(std::string_view afterCode) {
-    const std::string_view inside = afterCode.substr(0, afterCode.find(']'));
     Reference ref;
     size_t i = 0;
-    while (i < inside.size() && std::isspace(static_cast<unsigned char>(inside[i]))) ++i;
+    while (i < afterCode.size() && std::isspace(static_cast<unsigned char>(afterCode[i]))) ++i;
     const size_t nameStart = i;
-    while (i < inside.size() && !std::isspace(static_cast<unsigned char>(inside[i]))) ++i;
+    while (i < afterCode.size() && !std::isspace(static_cast<unsigned char>(afterCode[i]))) ++i;
     int number = 0;
     size_t after = i;
-    if (i > nameStart && ReadNumber(inside, after, number)) {
+    if (i > nameStart && ReadNumber(afterCode, after, number)) {
         ref.hasName = ref.hasNumber = true;
-        ref.name = std::string(inside.substr(nameStart, i - nameStart));
+        ref.name = std::string(afterCode.substr(nameStart, i - nameStart));
         ref.number = number;
         return ref;
     }
     size_t from = 0;
-    ref.hasNumber = ReadNumber(inside, from, ref.number);
+    ref.hasNumber = ReadNumber(afterCode, from, ref.number);
     return ref;
 }
 
@@ -118,13 +118,14 @@ unsigned TMessages::Convert(std::string_view at) {
     const std::string path = std::string(File ? File->Dir : "") + "\\" + name + ".CNV";
     if (ReadExternal(path, ref.number) == 0) return 0;
 
-    // A CR inside a line is text; only the CR of a CR LF line end goes.
-    std::vector<std::string> lines = rt::SplitLines(External);
+    std::vector<std::string> lines = rt::SplitPieces(External, '\n');
     if (CnvLine < 0 || static_cast<size_t>(CnvLine) >= lines.size()) {
         External.clear();
         return 0;
     }
     External = std::move(lines[static_cast<size_t>(CnvLine)]);
+    // A line holding a CR loses its last character, wherever the CR stands.
+    if (External.find('\r') != std::string::npos) External.pop_back();
     return static_cast<unsigned>(External.size());
 }
 

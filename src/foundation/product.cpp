@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "foundation/config.h"
@@ -81,6 +80,18 @@ const char* Product::NameText() { return FirstText(Name); }
 const char* Product::DirectoryText() { return FirstText(Directory); }
 const char* Product::CodeText() { return FirstText(Code); }
 
+std::string Product::CodeToFirstDot() {
+    const std::string code = CodeText();
+    const size_t dot = code.find('.');
+    return dot == std::string::npos ? std::string() : code.substr(0, dot);
+}
+
+std::string Product::CodeToLastDot() {
+    const std::string code = CodeText();
+    const size_t dot = code.rfind('.');
+    return dot == std::string::npos ? std::string() : code.substr(0, dot);
+}
+
 int Product::Read(ProductTableError& error) {
     const std::string path = ProductTablePath();
     TLogerr reader(path, IOF_KEEP, '\n');
@@ -100,9 +111,7 @@ int Product::Read(ProductTableError& error) {
 
         TArray<char*> groups;
         SplitBracketFields(groups, line.c_str(), '[');
-        // Later users cut the code at its dots, so a code without one is as bad as a
-        // missing group.
-        if (groups.Count < GroupCount || std::strchr(groups.At(groups.Base + 3), '.') == nullptr) {
+        if (groups.Count < GroupCount) {
             FreeFieldTexts(groups);
             error = {rt::ERROR_WRITE_PROTECT, path};
             return -1;
@@ -118,7 +127,8 @@ int Product::Read(ProductTableError& error) {
         AppendCopy(Language, groups.At(groups.Base + 7));
         Spare.Insert(Spare.Base + static_cast<int>(Spare.Count), 0, 1);
         FreeFieldTexts(groups);
-        rt::SetProductRoot(directory);
+        // A product at a drive root or above the program keeps to the folders it owns.
+        rt::SetProductRoot(directory, {"LDE", "CTX", CodeToFirstDot(), CodeToLastDot()});
         return 1;
     }
     return 0;

@@ -29,7 +29,7 @@ public:
     // Fills the lists from the first line of the product table (RootDir=, or "." when empty)
     // whose language is Language= (case ignored) and whose data version matches.
     // 1 loaded; 0 no line matched; -1 the file is missing or the matching line is
-    // malformed (after a system-error box; code 2 or 19). The box is drawn, so Load is in
+    // incomplete (after a system-error box; code 2 or 19). The box is drawn, so Load is in
     // orv_foundation; the core has Read.
     int Load();
     // Load without the box: on -1, error says what the box would show.
@@ -39,12 +39,15 @@ public:
     const char* NameText();
     const char* DirectoryText();
     const char* CodeText();
+    // The code up to its first or last '.'; empty when it holds none.
+    std::string CodeToFirstDot();
+    std::string CodeToLastDot();
 
     // One entry each after a successful load; the texts are owned by this object.
     TArray<char*> Name;
     TArray<char*> Info;
     TArray<char*> Directory;   // a leading '?' replaced by the program's drive letter
-    TArray<char*> Code;        // holds at least one '.'
+    TArray<char*> Code;
     TArray<char*> Version;
     TArray<int> Loaded;
     TArray<char*> Extra;

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/runtime/clock.h"
+
 namespace {
 
 int64_t NowMs() {
@@ -25,7 +27,7 @@ std::string LocalTimeText() {
     static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::time_t now = std::time(nullptr);
+    std::time_t now = rt::WallTime();
     std::tm local{};
     localtime_r(&now, &local);
     char text[64];

@@ -138,6 +138,12 @@ TEST_F(OrvWinTest, OptionLettersSetFlagsPaceAndPresetRun) {
         {"", {"-s1:2:1:0"}, OPT_FIXEDRUN, 0, 1, 2, 1},
         {"", {"-s1:2:1:10"}, OPT_FIXEDRUN | OPT_AUTO, 10, 1, 2, 1},
         {"", {"-s1:2"}, OPT_FIXEDRUN, 0, 1, 2, 9},
+        // Paces beyond what the timer can count in milliseconds saturate there.
+        {"-x4294968", {}, OPT_AUTO, MaxAnswerDelay, 0, 0, 9},
+        {"-x99999999999", {}, OPT_AUTO, MaxAnswerDelay, 0, 0, 9},
+        {"-x-5", {}, OPT_AUTO, 0, 0, 0, 9},
+        {"", {"-s1:2:1:2147484"}, OPT_FIXEDRUN | OPT_AUTO, MaxAnswerDelay, 1, 2, 1},
+        {"", {"-s99999999999:2:-99999999999:-1"}, OPT_FIXEDRUN | OPT_AUTO, 0, INT32_MAX, 2, INT32_MIN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.flag) + (c.commandLine.empty() ? "" : " " + c.commandLine[0]));
@@ -158,6 +164,28 @@ TEST_F(OrvWinTest, OptionLettersSetFlagsPaceAndPresetRun) {
         EXPECT_EQ(window.UserRec.UserId, c.user);
         EXPECT_EQ(window.UserRec.Step, c.step);
     }
+}
+
+TEST_F(OrvWinTest, ProductCodeWithoutDotStartsWithAnEmptyCut) {
+    WriteIni();
+    WriteProduct("TRN01");
+    WriteCommon();
+    ASSERT_TRUE(StartWindow());
+    EXPECT_TRUE(systemBoxes.empty());
+    EXPECT_STREQ(AppProduct->CodeText(), "TRN01");
+    EXPECT_EQ(CommonMessages->AltName, "");
+}
+
+TEST_F(OrvWinTest, StartUpSeedsTheRuntimeGeneratorWithTheWallClock) {
+    WriteProgramFolder();
+    rt::SRand(12345);
+    ASSERT_TRUE(StartWindow());
+    std::vector<int> drawn;
+    for (int i = 0; i < 4; ++i) drawn.push_back(rt::Rand());
+    rt::SRand(static_cast<unsigned>(rt::WallTime()));
+    std::vector<int> seeded;
+    for (int i = 0; i < 4; ++i) seeded.push_back(rt::Rand());
+    EXPECT_EQ(drawn, seeded);
 }
 
 TEST_F(OrvWinTest, CommandLineLanguageChoosesProductAndCatalogue) {

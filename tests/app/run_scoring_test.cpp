@@ -109,6 +109,49 @@ TEST_F(ScoringFixture, QuestionOutsideTheBlocksTouchesNoBlock) {
     EXPECT_EQ(log.States[UserLogQuestions - 1], 0);
 }
 
+TEST_F(ScoringFixture, HostileRecordNumbersNeitherOverflowNorReachABlock) {
+    struct Case {
+        const char* what;
+        int32_t stepBase, question, questionStart, score, retries;
+        int16_t kind;
+    };
+    const Case cases[] = {
+        {"index beyond int32", INT32_MAX, INT32_MAX, 1000, 0, 0, 0},
+        {"index below int32, wrapping into the blocks", INT32_MIN, INT32_MIN + 5, 1000, 0, 0, 0},
+        {"start far in the past, score at the top", 0, 2, INT32_MIN, INT32_MAX, 0, 0},
+        {"wrong scene answer at the top of the retries", 0, 2, 1000, 0, INT32_MAX, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UserLog fresh;
+        user.StepBase = c.stepBase;
+        user.Question = c.question;
+        user.QuestionStart = c.questionStart;
+        user.Score = c.score;
+        user.MaxScore = c.score;
+        user.Retries = c.retries;
+        Offer(1, 7, c.kind);
+        q.ChosenAnswer = c.kind == 0 ? 1 : 2;
+        ScoreAnswer(user, fresh, q, 1012, 0);
+        const int32_t index = QuestionIndex(user);
+        EXPECT_TRUE(index == -1 || index == int32_t(int64_t{c.stepBase} + c.question - 1));
+        EXPECT_GE(user.Score, c.score);
+        EXPECT_GE(user.MaxScore, c.score);
+        EXPECT_GE(user.Retries, c.retries);
+        if (UserLog::IsQuestionIndex(index)) EXPECT_GE(fresh.Seconds[index], 0);
+        for (int32_t i = 0; i < UserLogQuestions; ++i) {
+            if (i == index) continue;
+            EXPECT_EQ(fresh.States[i], 0) << i;
+        }
+    }
+    user.StepBase = INT32_MAX;
+    user.Question = INT32_MAX;
+    EXPECT_EQ(QuestionIndex(user), -1);
+    user.StepBase = 3;
+    user.Question = 2;
+    EXPECT_EQ(QuestionIndex(user), 4);
+}
+
 TEST(RunScoringTest, HistoryLineConditions) {
     QuestionState q;
     q.RightAnswer = 2;

@@ -228,6 +228,51 @@ TEST_F(RunTest, AutomaticModeAnswersAndMovesOnWithTheClock) {
     EXPECT_EQ(History(), "");  // automatic answers write no history
 }
 
+TEST_F(RunTest, AutomaticPaceFromTheOptionsNeitherWrapsNorTurnsNegative) {
+    for (const char* flag : {"-x4294968", "-x2147484", "-x99999999999"}) {
+        SCOPED_TRACE(flag);
+        ResetOptionScans();
+        OptionFlags = 0;
+        AppConfig.Set(CFG_FLAG, flag);
+        win->ScanFlagOptions();
+        win->Timer->SetEnabled(true);
+        win->CommencerClick(win->Timer);
+        EXPECT_EQ(win->Timer->Interval(), static_cast<unsigned>(MaxAnswerDelay) * 1000u);
+        EXPECT_LE(win->Timer->Interval(), static_cast<unsigned>(INT32_MAX));
+    }
+}
+
+TEST_F(RunTest, ClosingOnAnUnansweredQuestionAddsItsTimeOnTheOneClock) {
+    Start();
+    ui::test::AdvanceClock(7000);
+    Press(6);
+    bool canClose = true;
+    win->FormCloseQuery(win, canClose);
+    EXPECT_TRUE(canClose);
+    const std::string score = ScoreFile();
+    const int n = Stored().QuestionTotal;
+    ASSERT_EQ(score.size(), 16u + 24u * static_cast<size_t>(n));
+    EXPECT_EQ(BlockValue(score, n, 3, 0), 7);  // Seconds of the first question
+}
+
+TEST_F(RunTest, HistoryIsWrittenOnlyInsideTheProgramAndProductFolders) {
+    Start();
+    Key('2');
+    HistoryFile.Flush();
+    const std::string written = History();
+    ASSERT_FALSE(written.empty());
+    // A group folder that Language= or the product code led outside.
+    const std::filesystem::path outside = std::filesystem::path(temp.Host()).parent_path() / "outside-history";
+    GroupFile->Dir = temp.Win("PROD\\..\\..\\outside-history");
+    win->RunLog.reset();
+    Start();
+    Key('2');
+    HistoryFile.Flush();
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_EQ(History(), written) << "nothing goes into the last run's file either";
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(RunTest, SceneQuestionIsSolvedInTheSceneAndHalvedByWrongAnswers) {
     WriteStep({{"Open the right valve", "scene", "", "K[2100:200] BR2 PT9 LDE- F1 P0:[-]"},
                {"Which valve?", "\nA\nB", "", "K[2100:200] BR1 PT4 LDE- F2 P0:[-]"}});

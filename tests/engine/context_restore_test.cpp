@@ -208,6 +208,13 @@ TEST_F(ContextRestoreTest, FilesASaveCannotWriteLeaveTheSceneAlone) {
         {"101 Bmp records", tooMany},
         {"an id twice", {BmpRecord(1, "BMP\\P.BMP"), BmpRecord(1, "BMP\\P.BMP")}},
         {"a negative height", {BmpRecord(1, "BMP\\P.BMP").I32(offset::Height, -4)}},
+        {"a 32767 x 32767 picture",
+         {BmpRecord(1, "BMP\\P.BMP").I32(offset::Height, 32767).I32(offset::Width, 32767)}},
+        {"a height above what a scene shows", {BmpRecord(1, "BMP\\P.BMP").I32(offset::Height, 2049)}},
+        {"a magnifier above what a scene shows", {BmpRecord(1, "BMP\\P.BMP").I32(708, 4096).I32(712, 4096)}},
+        {"X near INT_MAX", {BmpRecord(1, "BMP\\P.BMP", INT32_MAX - 2, 0)}},
+        {"Y near INT_MIN", {BmpRecord(1, "BMP\\P.BMP", 0, INT32_MIN + 1)}},
+        {"a previous place near INT_MAX", {BmpRecord(1, "BMP\\P.BMP").I32(652, INT32_MAX).I32(696, 4)}},
         {"an id twice in its low 16 bits", {BmpRecord(1, "BMP\\P.BMP"), BmpRecord(1, "BMP\\P.BMP").I32(0, 0x10001)}},
     };
     for (const auto& c : cases) {
@@ -242,6 +249,25 @@ TEST_F(ContextRestoreTest, UnterminatedTextsAShortTailAndVideosAreTolerated) {
     EXPECT_EQ(std::string(object->Hint), std::string(20, 'H'));
     EXPECT_EQ(engine.ObjectIds[KIND_AVI].Count, 0u);
     EXPECT_EQ(SceneDone(), 1);
+}
+
+TEST_F(ContextRestoreTest, ASaveOutsideTheProgramAndProductFoldersIsRefused) {
+    TVTE& engine = MakeEngine();
+    AddBmp(1);
+    const std::filesystem::path folder(folder_);
+    const std::string beside = folder.filename().string() + "-beside";
+    const std::filesystem::path parent = folder.parent_path();
+    const std::string names[] = {"..\\" + beside + "\\CTX\\S01.CTX", "CTX\\..\\..\\" + beside + ".CTX",
+                                 folder_ + "/../" + beside + "-host.CTX"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(engine.SaveScene(name));
+    }
+    for (const std::string& written : {beside, beside + ".CTX", beside + ".CTX.new", beside + "-host.CTX"}) {
+        EXPECT_FALSE(std::filesystem::exists(parent / written)) << written;
+        std::filesystem::remove_all(parent / written);
+    }
+    EXPECT_TRUE(engine.SaveScene("CTX\\INSIDE.CTX"));
 }
 
 TEST_F(ContextRestoreTest, UnopenableFilesFail) {

@@ -1,4 +1,9 @@
 // Object commands run from assembled scripts.
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QWidget>
+
 #include "engine/script_fixture.h"
 #include "platform/ui/image.h"
 #include "platform/ui/menus.h"
@@ -185,6 +190,46 @@ TEST_F(ScriptObjectTest, TagBuildsThePopupMenu) {
         EXPECT_EQ(lamp->Image->Tag(), 1);
         EXPECT_EQ(form_->Count(WM_SCENECLICK), 1);
         form_->received.clear();
+    }
+}
+
+TEST_F(ScriptObjectTest, AMovedObjectsControlFollowsItAndTakesClicksWhereItNowIs) {
+    WriteCatalogue("MSG/GB/LAMP.MSG", {"Lamp", "skipped\nOpen\nClose"});
+    form_->Show();
+    for (const char* move : {"MoveTo 20,12,5", "MoveX 20,5", "MoveY 12,5"}) {
+        SCOPED_TRACE(move);
+        engine_.reset();
+        form_->received.clear();
+        Run("S01", std::string("Bmp \"CAR\",2,3 @1/2\nTag \"LAMP\" @1/2\n") + move + " @1/2\nSync\n");
+        Sprite* lamp = nullptr;
+        for (int tick = 0; tick < 30 && engine_->Ended == 0; ++tick) {
+            Ticks(1);
+            lamp = Bmp(1);
+            if (lamp == nullptr || lamp->Image == nullptr) continue;
+            EXPECT_EQ(lamp->Image->Left(), lamp->X) << "tick " << tick;
+            EXPECT_EQ(lamp->Image->Top(), lamp->Y) << "tick " << tick;
+        }
+        ASSERT_NE(lamp, nullptr);
+        const bool across = std::string(move) != "MoveY 12,5";
+        const bool down = std::string(move) != "MoveX 20,5";
+        ASSERT_EQ(lamp->X, across ? 20 : 2);
+        ASSERT_EQ(lamp->Y, down ? 12 : 3);
+
+        // A right click on the picture's new place opens the object's menu.
+        QWidget* scene = lamp->Image->Parent()->ClientWidget();
+        const QPoint there(lamp->X + 5, lamp->Y + 4);
+        QWidget* hit = scene->childAt(there);
+        ASSERT_EQ(hit, lamp->Image->Widget());
+        EXPECT_NE(scene->childAt(QPoint(3, 4)), lamp->Image->Widget());
+        const QPoint inside = hit->mapFrom(scene, there);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, inside, hit->mapToGlobal(inside));
+        QCoreApplication::sendEvent(hit, &event);
+        ui::TPopupMenu* menu = lamp->Image->PopupMenu();
+        EXPECT_EQ(menu->PopupComponent(), lamp->Image);
+        menu->QtMenu()->hide();
+        menu->Items()->Items(4)->Click();  // "Close": entry 2
+        EXPECT_EQ(lamp->Image->Tag(), 2);
+        EXPECT_EQ(form_->Count(WM_SCENECLICK), 1);
     }
 }
 

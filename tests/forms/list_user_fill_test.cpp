@@ -263,6 +263,12 @@ TEST_F(ListUserFill, FilePathsCutTheProductCodeDifferently) {
     EXPECT_EQ(TUsrList::GroupFilePath(), temp.Win("PROD") + "\\ABC.X\\GB\\GROUP");
     EXPECT_EQ(TUsrList::UserFilePath(), temp.Win("PROD") + "\\ABC\\GB\\USERS");
     EXPECT_EQ(ScoreFilePath("C:\\DATA", 7, 2), "C:\\DATA\\SCO007.002");
+
+    // A code without '.' cuts to nothing: both files lie in the language folder.
+    temp.Write("PRODUCT.DAT", "[Trainer][info][" + temp.Win("PROD") + "][ABC][2100:0200][6][x][GB]\n");
+    ASSERT_EQ(AppProduct->Load(), 1);
+    EXPECT_EQ(TUsrList::GroupFilePath(), temp.Win("PROD") + "\\\\GB\\GROUP");
+    EXPECT_EQ(TUsrList::UserFilePath(), temp.Win("PROD") + "\\\\GB\\USERS");
 }
 
 TEST_F(ListUserFill, ClosingIsRefusedOnlyWhileTheTagIsZero) {

@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         CatalogueTest::SetUp();
         WriteCatalogue("MSG/GB/OTHER.MSG", {"other zero", "other one %1", "%r%[red%]"});
-        msgc::CatalogueSpec units = Spec({"bar\r\npsi", "kPa", "single\n", "a\rb\r\nc"});
+        msgc::CatalogueSpec units = Spec({"bar\r\npsi", "kPa", "single\n", "a\rb\r\nc", "x\ryz\nw"});
         WriteCatalogue("MSG/GB/UNITS.CNV", units);
         WriteCatalogue("MSG/GB/MAIN.CNV", {"metre\nfoot"});
         const char* const texts[] = {
@@ -32,6 +32,9 @@ protected:
             "out %@[..\\..\\..\\OUT\\OUT 0]",  // 11
             "%#[UNITS 0",                     // 12
             "%#[UNITS 3]",                    // 13
+            "%#[UNITS 4]",                    // 14
+            "%@[3] 5 more",                   // 15
+            "%@[3] more",                     // 16
         };
         main = WriteCatalogue("MSG/GB/MAIN.MSG", std::vector<std::string>(std::begin(texts), std::end(texts)));
         messages.Load(main, TestKey);
@@ -50,6 +53,9 @@ TEST_F(MessagesIncludeTest, InclusionsInsertOtherMessages) {
         {2, "own: three."},
         {5, "cut other zero"},
         {6, "xyz"},
+        // The name is read up to the first blank, ']' included: "3]" and 5 name no file.
+        {15, " 5 more"},
+        {16, "three more"},
     };
     for (const auto& c : cases) EXPECT_EQ(std::string(messages.Get(c.n)), c.expected) << c.n;
     // Placeholders of the included text take the including message's arguments.
@@ -93,6 +99,8 @@ TEST_F(MessagesIncludeTest, ConversionsPickTheUnitLine) {
     EXPECT_STREQ(messages.Get(10), "bar");
     EXPECT_STREQ(messages.Get(12), "bar") << "no ']': the text ends with the conversion";
     EXPECT_STREQ(messages.Get(13), "a\rb");
+    // A line holding a CR loses its last character, whatever that is.
+    EXPECT_STREQ(messages.Get(14), "x\ry");
 }
 
 TEST_F(MessagesIncludeTest, ExternalReadsCheckTheirSums) {

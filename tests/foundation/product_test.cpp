@@ -91,12 +91,30 @@ TEST_F(ProductTable, LoadFillsEveryListWithOneEntry) {
     EXPECT_EQ(product.Spare.At(0), 0);
 }
 
+TEST_F(ProductTable, CodeIsCutAtItsFirstAndLastDotAndEmptyWithoutOne) {
+    struct Case {
+        const char* code;
+        const char* toFirst;
+        const char* toLast;
+    };
+    const Case cases[] = {{"TRN.A.B", "TRN", "TRN.A"}, {"TRN.01", "TRN", "TRN"}, {"TRN01", "", ""}, {".X", "", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        WriteFile("PRODUCT.DAT", Line("Product", "2100:0200", "GB", c.code));
+        Product product;
+        EXPECT_EQ(product.Load(), 1);
+        EXPECT_STREQ(product.CodeText(), c.code);
+        EXPECT_EQ(product.CodeToFirstDot(), c.toFirst);
+        EXPECT_EQ(product.CodeToLastDot(), c.toLast);
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ProductTable, MalformedMatchingLineGivesTheCode19Box) {
     const std::string complete = Line("Complete", "2100:0200", "GB");
     const std::string malformed[] = {
         "[A][B][][D.E][2100:0200][f][g][GB]\n" + complete,  // an empty group among the eight
         "[][B][C][D.E][2100:0200][f][g][GB]\n" + complete,  // an empty first group
-        Line("NoDot", "2100:0200", "GB", "TRN01") + complete,
     };
     for (const auto& lines : malformed) {
         WriteFile("PRODUCT.DAT", lines);

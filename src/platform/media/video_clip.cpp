@@ -1,6 +1,8 @@
 #include "platform/media/video_clip.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <utility>
 
 #include "platform/media/audio_output.h"
@@ -22,8 +24,12 @@ constexpr int kMaxSide = 8192;
 constexpr int kMaxPacketsPerFrame = 10000;
 // Frames decoded on rather than sought to when a reader skips ahead.
 constexpr int kMaxDecodeAhead = 50;
+// Frame numbers are counted 64-bit and held within this, far from overflowing.
+constexpr int64_t kIndexLimit = int64_t{1} << 62;
 // Sound kept between two TakeSound calls; more than this is dropped from the front.
 constexpr size_t kMaxPendingSound = static_cast<size_t>(audio::kRate) * audio::kChannels * 10;
+
+int FrameCountOf(int64_t frames) { return static_cast<int>(std::clamp<int64_t>(frames, 0, INT32_MAX)); }
 
 void QuietLibraries() {
     static const bool once = [] {
@@ -53,7 +59,7 @@ struct VideoClip::State {
     AVRational rate{0, 1};  // frames per second
     int64_t startTime = 0;  // in the video stream's time base
 
-    int nextIndex = 0;      // frame the decoder yields next when reading on
+    int64_t nextIndex = 0;  // frame the decoder yields next when reading on
     bool draining = false;  // end of file met: the decoder is being flushed
     bool collectSound = false;
     VideoFrame last;        // the frame read last, served again without decoding
@@ -87,11 +93,11 @@ struct VideoClip::State {
         if (rate.num <= 0 || rate.den <= 0) rate = AVRational{25, 1};
         startTime = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
         if (s->nb_frames > 0) {
-            frameCount = static_cast<int>(std::min<int64_t>(s->nb_frames, INT32_MAX));
+            frameCount = FrameCountOf(s->nb_frames);
         } else if (s->duration > 0) {
-            frameCount = static_cast<int>(av_rescale_q(s->duration, s->time_base, av_inv_q(rate)));
+            frameCount = FrameCountOf(av_rescale_q(s->duration, s->time_base, av_inv_q(rate)));
         } else if (format->duration > 0) {
-            frameCount = static_cast<int>(av_rescale_q(format->duration, AVRational{1, AV_TIME_BASE}, av_inv_q(rate)));
+            frameCount = FrameCountOf(av_rescale_q(format->duration, AVRational{1, AV_TIME_BASE}, av_inv_q(rate)));
         }
         return frameCount > 0;
     }
@@ -116,22 +122,26 @@ struct VideoClip::State {
     }
 
     // A frame without a time stamp follows the one before it; after a seek it is taken as
-    // the frame sought.
-    int IndexOf(const AVFrame* f, int target) const {
+    // the frame sought. Hostile time stamps give any number: it stays 64-bit, held off the
+    // ends so that the next one can be counted on.
+    int64_t IndexOf(const AVFrame* f, int target) const {
         const int64_t ts = f->best_effort_timestamp;
         if (ts == AV_NOPTS_VALUE) return nextIndex >= 0 ? nextIndex : target;
-        return static_cast<int>(av_rescale_q_rnd(ts - startTime, VideoStream()->time_base, av_inv_q(rate),
-                                                 static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX)));
+        int64_t since = 0;
+        if (__builtin_sub_overflow(ts, startTime, &since)) since = ts < startTime ? INT64_MIN : INT64_MAX;
+        const int64_t index = av_rescale_q_rnd(since, VideoStream()->time_base, av_inv_q(rate),
+                                               static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+        return std::clamp<int64_t>(index, -kIndexLimit, kIndexLimit);
     }
 
-    bool Convert(const AVFrame* f, int index, VideoFrame& out) {
+    bool Convert(const AVFrame* f, int64_t index, VideoFrame& out) {
         if (f->width <= 0 || f->height <= 0 || f->width > kMaxSide || f->height > kMaxSide) return false;
         scaler = sws_getCachedContext(scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
                                       f->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
         if (scaler == nullptr) return false;
         out.width = f->width;
         out.height = f->height;
-        out.index = index;
+        out.index = static_cast<int>(std::min<int64_t>(index, INT32_MAX));
         out.pixels.assign(static_cast<size_t>(f->width) * f->height, 0);
         uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(out.pixels.data()), nullptr, nullptr, nullptr};
         int strides[4] = {f->width * 4, 0, 0, 0};
@@ -158,7 +168,8 @@ struct VideoClip::State {
     }
 
     void Seek(int index) {
-        const int64_t ts = startTime + av_rescale_q(index, av_inv_q(rate), VideoStream()->time_base);
+        const int64_t offset = av_rescale_q(index, av_inv_q(rate), VideoStream()->time_base);
+        const int64_t ts = offset > 0 && startTime > INT64_MAX - offset ? INT64_MAX : startTime + offset;
         av_seek_frame(format, videoStream, ts, AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(video);
         if (audio != nullptr) avcodec_flush_buffers(audio);
@@ -171,7 +182,7 @@ struct VideoClip::State {
         for (int packets = 0; packets < kMaxPacketsPerFrame;) {
             const int r = avcodec_receive_frame(video, frame);
             if (r == 0) {
-                const int index = IndexOf(frame, target);
+                const int64_t index = IndexOf(frame, target);
                 nextIndex = index + 1;
                 const bool wanted = index >= target;
                 const bool ok = wanted && Convert(frame, index, out);

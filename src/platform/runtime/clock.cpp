@@ -1,6 +1,7 @@
 #include "platform/runtime/clock.h"
 
 #include <chrono>
+#include <string>
 
 namespace rt {
 
@@ -36,6 +37,13 @@ std::time_t WallTime() {
     const ClockState& s = State();
     if (!s.manual) return std::time(nullptr);
     return s.wallStart + static_cast<std::time_t>((s.manualNow - s.manualStart) / 1000);
+}
+
+std::string LocalTimeText() {
+    const std::time_t now = WallTime();
+    char text[32] = {};
+    if (ctime_r(&now, text) == nullptr) return "";
+    return text;
 }
 
 bool IsManualClock() { return State().manual; }

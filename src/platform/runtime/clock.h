@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <string>
 
 namespace rt {
 
@@ -15,6 +16,8 @@ uint32_t GetTickCount();
 // Seconds since 1970-01-01 (time()); under the manual clock, the manual wall start plus
 // the manual milliseconds elapsed.
 std::time_t WallTime();
+// WallTime as the runtime's ctime text: "Thu Jan  1 00:00:00 2026\n", local time.
+std::string LocalTimeText();
 
 bool IsManualClock();
 // Starts the manual clock at the given tick and wall time.

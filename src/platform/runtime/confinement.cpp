@@ -13,6 +13,7 @@ namespace rt {
 namespace {
 
 std::string productRoot;
+std::vector<std::string> productFolders;
 std::vector<std::string> addedRoots;
 
 // The host path as the system will reach it: absolute, with every existing part's
@@ -46,33 +47,57 @@ std::string ResolveHost(std::string host) {
 
 bool IsInside(const std::string& path, const std::string& root) {
     if (root.empty() || path.empty()) return false;
-    if (root == "/") return true;
+    if (root == "/") return path[0] == '/';
     if (path.compare(0, root.size(), root) != 0) return false;
     return path.size() == root.size() || path[root.size()] == '/';
 }
 
+std::string ResolveWin(const std::string& winPath) { return winPath.empty() ? "" : ResolveHost(HostPath(winPath)); }
+
+// A root at "/" or above the program folder would let a name reach nearly anything.
+bool IsWide(const std::string& root) {
+    const std::string program = ResolveWin(ProgramFolder());
+    return root == "/" || (root != program && IsInside(program, root));
+}
+
 bool InsideWinRoot(const std::string& path, const std::string& winRoot) {
-    if (winRoot.empty()) return false;
-    return IsInside(path, ResolveHost(HostPath(winRoot)));
+    const std::string root = ResolveWin(winRoot);
+    return !IsWide(root) && IsInside(path, root);
+}
+
+bool InsideProduct(const std::string& path) {
+    const std::string root = ResolveWin(productRoot);
+    if (root.empty()) return false;
+    if (!IsWide(root)) return IsInside(path, root);
+    for (const std::string& folder : productFolders) {
+        if (InsideWinRoot(path, productRoot + "\\" + folder)) return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 bool IsConfined(std::string_view winPath) {
-    std::string path = ResolveHost(HostPath(winPath));
-    bool inside = !path.empty() &&
-                  (InsideWinRoot(path, ProgramFolder()) || InsideWinRoot(path, productRoot));
+    const std::string path = ResolveWin(std::string(winPath));
+    bool inside = !path.empty() && (InsideWinRoot(path, ProgramFolder()) || InsideProduct(path));
     for (size_t i = 0; !inside && i < addedRoots.size(); ++i) inside = InsideWinRoot(path, addedRoots[i]);
     if (!inside) SetLastError(ERROR_FILE_NOT_FOUND);
     return inside;
 }
 
-void SetProductRoot(std::string_view winFolder) { productRoot = std::string(winFolder); }
+void SetProductRoot(std::string_view winFolder, std::vector<std::string> ownFolders) {
+    productRoot = std::string(winFolder);
+    productFolders.clear();
+    for (std::string& folder : ownFolders) {
+        if (!folder.empty()) productFolders.push_back(std::move(folder));
+    }
+}
 
 void AddAllowedRoot(std::string_view winFolder) { addedRoots.emplace_back(winFolder); }
 
 void ResetAllowedRoots() {
     productRoot.clear();
+    productFolders.clear();
     addedRoots.clear();
 }
 

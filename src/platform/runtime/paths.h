@@ -65,11 +65,13 @@ struct FoundFile {
 std::vector<FoundFile> FindFiles(std::string_view winPattern);
 
 // Confinement of names taken from data files (catalogues, scripts, context files, server
-// replies, INI values used as path parts): true when the path lies inside an allowed root
-// (the program folder, the product directory, roots tests add); otherwise false with
-// last error 2, as if the file did not exist.
+// replies, INI values used as path parts), for reading and for writing: true when the path
+// lies inside an allowed root (the program folder, the product directory, roots tests
+// add); otherwise false with last error 2, as if the file did not exist. A root at "/" or
+// above the program folder is no root: such a product directory allows only its own
+// folders, the ones given with it.
 bool IsConfined(std::string_view winPath);
-void SetProductRoot(std::string_view winFolder);
+void SetProductRoot(std::string_view winFolder, std::vector<std::string> ownFolders = {});
 void AddAllowedRoot(std::string_view winFolder);
 void ResetAllowedRoots();
 

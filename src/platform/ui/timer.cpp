@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "platform/runtime/clock.h"
@@ -79,6 +80,13 @@ uint64_t NextTimerOrder() {
 
 }  // namespace detail
 
+namespace {
+
+// Qt counts in int milliseconds; a longer interval waits as long as Qt can.
+int QtInterval(unsigned ms) { return static_cast<int>(std::min<unsigned>(ms, INT_MAX)); }
+
+}  // namespace
+
 TTimer::TTimer(TComponent* owner) : TComponent(owner) {
     detail::InstallTimerService();
     Arm();
@@ -125,11 +133,11 @@ void TTimer::Arm() {
         QObject::connect(qtimer_, &QTimer::timeout, [this] {
             // Restarting gives the tick a fresh Qt timer, so a modal loop opened by the
             // handler still gets this timer's next ticks.
-            qtimer_->start(static_cast<int>(interval_));
+            qtimer_->start(QtInterval(interval_));
             Fire();
         });
     }
-    qtimer_->start(static_cast<int>(interval_));
+    qtimer_->start(QtInterval(interval_));
 }
 
 void AdvanceTimers(int64_t ms) {

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include "support/temp_folder.h"
 #include "tools/media/avi_writer.h"
 #include "tools/media/wav_writer.h"
@@ -90,6 +96,77 @@ TEST_F(VideoClipTest, RefusesMissingAndUndecodableFiles) {
         EXPECT_FALSE(clip.IsOpen());
         media::VideoFrame f;
         EXPECT_FALSE(clip.ReadFrame(0, f));
+    }
+}
+
+// A NUT clip of raw pattern pictures, ten a second, each at the frame number given: the
+// container keeps any time stamp a hostile file may carry.
+bool WriteTimedClip(const std::string& path, const std::vector<int64_t>& frameNumbers) {
+    AVFormatContext* out = nullptr;
+    if (avformat_alloc_output_context2(&out, nullptr, "nut", path.c_str()) < 0) return false;
+    AVStream* stream = avformat_new_stream(out, nullptr);
+    bool ok = stream != nullptr;
+    if (ok) {
+        stream->time_base = AVRational{1, 10};
+        stream->avg_frame_rate = AVRational{10, 1};
+        AVCodecParameters* p = stream->codecpar;
+        p->codec_type = AVMEDIA_TYPE_VIDEO;
+        p->codec_id = AV_CODEC_ID_RAWVIDEO;
+        p->format = AV_PIX_FMT_RGB24;
+        p->width = kWidth;
+        p->height = kHeight;
+        ok = avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, nullptr) >= 0;
+    }
+    for (size_t i = 0; ok && i < frameNumbers.size(); ++i) {
+        std::vector<uint8_t> picture = mediatools::PatternFrame(kWidth, kHeight, static_cast<int>(i));
+        AVPacket* packet = av_packet_alloc();
+        ok = packet != nullptr && av_new_packet(packet, static_cast<int>(picture.size())) >= 0;
+        if (ok) {
+            std::copy(picture.begin(), picture.end(), packet->data);
+            packet->pts = packet->dts = av_rescale_q(frameNumbers[i], AVRational{1, 10}, stream->time_base);
+            packet->duration = av_rescale_q(1, AVRational{1, 10}, stream->time_base);
+            packet->flags |= AV_PKT_FLAG_KEY;
+            packet->stream_index = 0;
+            ok = av_write_frame(out, packet) >= 0;
+        }
+        av_packet_free(&packet);
+    }
+    if (ok) ok = av_write_trailer(out) >= 0;
+    if (out->pb != nullptr) avio_closep(&out->pb);
+    avformat_free_context(out);
+    return ok;
+}
+
+TEST_F(VideoClipTest, TimeStampsNearTheIntLimitNeitherOverflowNorHideTheClip) {
+    // The pictures as the same clip with plain time stamps gives them.
+    const std::string plain = dir_.Host("plain.nut");
+    ASSERT_TRUE(WriteTimedClip(plain, {0, 1, 2, 3}));
+    media::VideoClip reference;
+    ASSERT_TRUE(reference.Open(plain));
+    std::vector<media::VideoFrame> pictures(3);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(reference.ReadFrame(i, pictures[size_t(i)])) << i;
+    ASSERT_NE(pictures[0].pixels, pictures[1].pixels);
+
+    const int64_t farFrames[] = {INT_MAX, int64_t{INT_MAX} + 5, int64_t{UINT_MAX} + 1, int64_t{1} << 40};
+    for (int64_t far : farFrames) {
+        SCOPED_TRACE(far);
+        const std::string path = dir_.Host("timed.nut");
+        ASSERT_TRUE(WriteTimedClip(path, {0, 1, far}));
+        media::VideoClip clip;
+        ASSERT_TRUE(clip.Open(path));
+        EXPECT_GT(clip.FrameCount(), 2);
+        media::VideoFrame f;
+        for (int i : {0, 1}) {
+            ASSERT_TRUE(clip.ReadFrame(i, f)) << i;
+            EXPECT_EQ(f.index, i);
+            EXPECT_EQ(f.pixels, pictures[size_t(i)].pixels) << i;
+        }
+        // The far picture stands for every frame after the first two.
+        for (int i : {2, 3, 2, 1000}) {
+            ASSERT_TRUE(clip.ReadFrame(i, f)) << i;
+            EXPECT_GE(f.index, i);
+            EXPECT_EQ(f.pixels, pictures[2].pixels) << i;
+        }
     }
 }
 

@@ -252,6 +252,36 @@ TEST_F(RuntimeConfinementTest, RootsCanBeAddedAndReset) {
     EXPECT_TRUE(rt::IsConfined(tmp.Win("prog\\MSG")));
 }
 
+TEST_F(RuntimeConfinementTest, ProductAtTheRootOrAboveTheProgramKeepsToItsOwnFolders) {
+    tmp.MakeDirs("LDE");
+    tmp.MakeDirs("TRN/GB");
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(tmp.Host("prog").c_str()), 0);
+    for (const std::string& root : {std::string("C:\\"), std::string("?:\\"), tmp.Win(""), std::string("..")}) {
+        SCOPED_TRACE(root);
+        rt::SetProductRoot(root, {"LDE", "CTX", "TRN", ""});
+        for (const char* refused : {"C:\\etc\\passwd", "..\\..\\etc\\passwd", "/etc/passwd"})
+            EXPECT_FALSE(rt::IsConfined(refused)) << refused;
+        EXPECT_FALSE(rt::IsConfined(tmp.Win("outside\\a")));
+        EXPECT_FALSE(rt::IsConfined(tmp.Win("progX\\file")));
+        EXPECT_TRUE(rt::IsConfined(tmp.Win("prog\\MSG\\GB\\COMMON.MSG")));
+        if (root[0] != 'C' && root[0] != '?') {
+            EXPECT_TRUE(rt::IsConfined(tmp.Win("LDE\\S01")));
+            EXPECT_TRUE(rt::IsConfined(tmp.Win("CTX\\CTX001.001")));
+            EXPECT_TRUE(rt::IsConfined(tmp.Win("TRN\\GB\\USERS")));
+            EXPECT_FALSE(rt::IsConfined(tmp.Win("LDE\\..\\outside\\a")));
+        }
+    }
+    rt::SetProductRoot("C:\\", {"LDE"});
+    EXPECT_TRUE(rt::IsConfined("C:\\LDE\\S01"));
+    EXPECT_FALSE(rt::IsConfined("C:\\LDE\\..\\etc\\passwd"));
+    // A product directory below the program folder, or beside it, is a root as it is.
+    rt::SetProductRoot(tmp.Win("prog\\PROD"));
+    EXPECT_TRUE(rt::IsConfined(tmp.Win("prog\\PROD\\anything")));
+    ASSERT_EQ(chdir(previous), 0);
+}
+
 TEST_F(RuntimeConfinementTest, RelativeNamesResolveAgainstTheWorkingFolder) {
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
