@@ -138,7 +138,9 @@ TEST_F(ScoringFixture, HostileRecordNumbersNeitherOverflowNorReachABlock) {
         EXPECT_GE(user.Score, c.score);
         EXPECT_GE(user.MaxScore, c.score);
         EXPECT_GE(user.Retries, c.retries);
-        if (UserLog::IsQuestionIndex(index)) EXPECT_GE(fresh.Seconds[index], 0);
+        if (UserLog::IsQuestionIndex(index)) {
+            EXPECT_GE(fresh.Seconds[index], 0);
+        }
         for (int32_t i = 0; i < UserLogQuestions; ++i) {
             if (i == index) continue;
             EXPECT_EQ(fresh.States[i], 0) << i;
