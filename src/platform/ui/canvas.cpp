@@ -70,27 +70,23 @@ private:
     std::vector<int> sources_;
 };
 
-// AND or OR of n pixels into to, two pixels a word. Every bitmap holds opaque RGB32 pixels
-// (each writer sets the alpha byte), so whole-pixel operations keep them opaque.
-template <class Op>
-void CombineRow(QRgb* to, const QRgb* from, int n, Op op) {
+// AND (or OR) of n pixels into to, eight pixels a step. Every bitmap holds opaque RGB32
+// pixels (each writer sets the alpha byte), so whole-pixel operations keep them opaque.
+template <bool And>
+void CombineRow(QRgb* to, const QRgb* from, int n) {
+    typedef uint32_t Octet __attribute__((vector_size(32), aligned(4), may_alias));
     int i = 0;
-    for (; i + 2 <= n; i += 2) {
-        uint64_t a, b;
-        std::memcpy(&a, to + i, sizeof a);
-        std::memcpy(&b, from + i, sizeof b);
-        a = op(a, b);
-        std::memcpy(to + i, &a, sizeof a);
+    for (; i + 8 <= n; i += 8) {
+        Octet* t = reinterpret_cast<Octet*>(to + i);
+        const Octet f = *reinterpret_cast<const Octet*>(from + i);
+        if constexpr (And) {
+            *t &= f;
+        } else {
+            *t |= f;
+        }
     }
-    if (i < n) to[i] = QRgb(op(to[i], from[i]));
+    for (; i < n; ++i) to[i] = And ? (to[i] & from[i]) : (to[i] | from[i]);
 }
-
-struct AndOp {
-    template <class T> T operator()(T a, T b) const { return a & b; }
-};
-struct OrOp {
-    template <class T> T operator()(T a, T b) const { return a | b; }
-};
 
 // One scan line of a one-to-one copy. Within one bitmap the caller orders the rows so that
 // no source row is overwritten before it is read; a row onto itself goes through a copy.
@@ -104,9 +100,9 @@ void CopyRowDirect(QRgb* to, const QRgb* from, int n, TCopyMode mode, bool sameR
         from = scratch.data();
     }
     if (mode == SRCAND) {
-        CombineRow(to, from, n, AndOp{});
+        CombineRow<true>(to, from, n);
     } else {
-        CombineRow(to, from, n, OrOp{});
+        CombineRow<false>(to, from, n);
     }
 }
 
