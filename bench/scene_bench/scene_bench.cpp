@@ -153,23 +153,34 @@ private:
     std::unique_ptr<TVTE> engine_;
 };
 
-// The copies of one tick as memcpy of rows: repair, then one or two copies per object.
+// The copies of one tick as memcpy of rows: repair, then one or two copies per object, each
+// object from pictures of its own as in the scene.
 class Floor {
 public:
-    Floor(const Case& c)
-        : case_(c), scene_(size_t(c.width) * c.height), background_(scene_.size()), sprite_(kSide * kSide),
-          random_(12345) {
-        for (int i = 0; i < kObjects; ++i) places_.push_back({Coordinate(c.width), Coordinate(c.height)});
+    explicit Floor(const Case& c)
+        : case_(c), scene_(size_t(c.width) * c.height), background_(scene_.size()), random_(12345) {
+        const int copies = c.masked ? 2 : 1;
+        for (int i = 0; i < kObjects; ++i) {
+            places_.push_back({Coordinate(c.width), Coordinate(c.height)});
+            for (int k = 0; k < copies; ++k) pictures_.emplace_back(size_t(kSide) * kSide, 0xFF000000u + i);
+        }
     }
     void Tick() {
         const int copies = case_.masked ? 2 : 1;
-        for (const Place& p : places_) CopyRows(scene_.data(), background_.data(), case_.width, p);
-        for (Place& p : places_) {
+        for (const Place& p : places_) {
+            for (int row = 0; row < kSide; ++row) {
+                const size_t at = size_t(p.y + row) * case_.width + p.x;
+                std::memcpy(&scene_[at], &background_[at], kSide * sizeof(uint32_t));
+            }
+        }
+        for (size_t i = 0; i < places_.size(); ++i) {
+            Place& p = places_[i];
             p.x = (p.x + kSpeed) % (case_.width - kSide);
             p.y = (p.y + kSpeed) % (case_.height - kSide);
             for (int k = 0; k < copies; ++k) {
+                const uint32_t* picture = pictures_[i * copies + k].data();
                 for (int row = 0; row < kSide; ++row) {
-                    std::memcpy(&scene_[size_t(p.y + row) * case_.width + p.x], &sprite_[size_t(row) * kSide],
+                    std::memcpy(&scene_[size_t(p.y + row) * case_.width + p.x], picture + size_t(row) * kSide,
                                 kSide * sizeof(uint32_t));
                 }
             }
@@ -180,36 +191,42 @@ private:
     struct Place {
         int x, y;
     };
-    static void CopyRows(uint32_t* to, const uint32_t* from, int stride, const Place& p) {
-        for (int row = 0; row < kSide; ++row) {
-            const size_t at = size_t(p.y + row) * stride + p.x;
-            std::memcpy(to + at, from + at, kSide * sizeof(uint32_t));
-        }
-    }
     int Coordinate(int extent) { return std::uniform_int_distribution<int>(0, extent - kSide)(random_); }
 
     Case case_;
-    std::vector<uint32_t> scene_, background_, sprite_;
+    std::vector<uint32_t> scene_, background_;
+    std::vector<std::vector<uint32_t>> pictures_;
     std::vector<Place> places_;
     std::mt19937 random_;
 };
 
-template <class Step>
-std::vector<std::vector<double>> Measure(Step&& step, const std::function<void()>& between) {
-    std::vector<std::vector<double>> rounds(kRounds);
-    for (int warm = 0; warm < 20; ++warm) {
-        between();
-        step();
-    }
-    for (auto& round : rounds) {
-        for (int t = 0; t < kTicksPerRound; ++t) {
+// Ticks of one kind, timed one by one; between runs untimed before each.
+struct Series {
+    std::function<void()> step;
+    std::function<void()> between;
+    std::vector<std::vector<double>> rounds;
+
+    void Run(int ticks) {
+        std::vector<double> times;
+        for (int t = 0; t < ticks; ++t) {
             between();
             const Clock::time_point start = Clock::now();
             step();
-            round.push_back(MsSince(start));
+            times.push_back(MsSince(start));
         }
+        rounds.push_back(std::move(times));
     }
-    return rounds;
+};
+
+// The series take turns round by round, so a busy machine weighs on each of them alike.
+void MeasureInTurns(std::vector<Series*> series) {
+    for (Series* s : series) {
+        s->Run(20);
+        s->rounds.clear();
+    }
+    for (int r = 0; r < kRounds; ++r) {
+        for (Series* s : series) s->Run(kTicksPerRound);
+    }
 }
 
 bool PrepareFolder(const std::string& folder) {
@@ -253,19 +270,23 @@ int main() {
         }
         ui::Application->ProcessMessages();
         const auto rearm = [&] { scene.Rearm(); };
-        const Figures bare = Summarise(Measure([&] { scene.Tick(); }, rearm));
-        const Figures painted = Summarise(Measure(
-            [&] {
-                scene.Tick();
-                ui::Application->ProcessMessages();
-            },
-            rearm));
         Floor floor(c);
-        const Figures copies = Summarise(Measure([&] { floor.Tick(); }, [] {}));
+        Series bare{[&] { scene.Tick(); }, rearm, {}};
+        Series painted{[&] {
+                           scene.Tick();
+                           ui::Application->ProcessMessages();
+                       },
+                       rearm,
+                       {}};
+        Series copies{[&] { floor.Tick(); }, [] {}, {}};
+        MeasureInTurns({&bare, &painted, &copies});
+        const Figures tick = Summarise(bare.rounds), withRepaint = Summarise(painted.rounds),
+                      floorFigures = Summarise(copies.rounds);
         std::printf("%4dx%-4d %-6s tick median %.3f p95 %.3f | with repaint median %.3f p95 %.3f | memcpy floor "
                     "median %.3f p95 %.3f | tick/floor %.2f\n",
-                    c.width, c.height, c.masked ? "masked" : "opaque", bare.median, bare.p95, painted.median,
-                    painted.p95, copies.median, copies.p95, copies.median > 0 ? bare.median / copies.median : 0.0);
+                    c.width, c.height, c.masked ? "masked" : "opaque", tick.median, tick.p95, withRepaint.median,
+                    withRepaint.p95, floorFigures.median, floorFigures.p95,
+                    floorFigures.median > 0 ? tick.median / floorFigures.median : 0.0);
     }
     form->Free();
     ui::Application->ProcessMessages();

@@ -16,7 +16,8 @@ TImage::TImage(TComponent* owner)
       dirty_(std::make_unique<detail::DirtyTiles>()) {
     picture_.OnChange = [this] { PictureChanged(); };
     picture_.OnAreaChange = [this](const TRect& area) { AreaChanged(area); };
-    static_cast<detail::PaintWidget*>(Widget())->paint = [this](QPainter& p) {
+    auto* widget = static_cast<detail::PaintWidget*>(Widget());
+    widget->paint = [this, widget](QPainter& p) {
         const TBitmap* bitmap = picture_.Bitmap();
         if (bitmap == nullptr || bitmap->Empty()) return;
         const QImage& image = transparent_ ? Shown() : bitmap->Image();
@@ -25,7 +26,8 @@ TImage::TImage(TComponent* owner)
         } else if (center_) {
             p.drawImage((Width() - image.width()) / 2, (Height() - image.height()) / 2, image);
         } else {
-            p.drawImage(0, 0, image);
+            // Part by part: a scene repaints many small places, not the rectangle around them.
+            for (const QRect& part : widget->exposed) p.drawImage(part.topLeft(), image, part);
         }
     };
     SetBounds(0, 0, 105, 105);
