@@ -138,17 +138,17 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas* source, const TRect& so
     const AxisPlan ay(dest.Top, dest.Bottom, sourceRect.Top, sourceRect.Bottom, target.height(), origin.height());
     if (ax.Empty() || ay.Empty()) return;
     const bool sameBitmap = source->surface_ == surface_;
-    const bool direct = ax.Direct() && ay.Direct();
-    // A scaled copy within one bitmap reads from a snapshot; a one-to-one copy orders its rows.
+    // A one-to-one copy within one bitmap orders its rows; a scaled one reads from a snapshot.
+    const bool inPlace = sameBitmap && ax.Direct() && ay.Direct();
     QImage snapshot;
-    if (sameBitmap && !direct) snapshot = target.copy();
+    if (sameBitmap && !inPlace) snapshot = target.copy();
     uchar* targetBits = target.bits();
     const qsizetype targetStride = target.bytesPerLine();
     const QImage& from = snapshot.isNull() ? origin : snapshot;
     const uchar* sourceBits = from.constBits();
     const qsizetype sourceStride = from.bytesPerLine();
     const int n = ax.Count();
-    const bool upwards = sameBitmap && direct && ay.Offset() < 0;
+    const bool upwards = inPlace && ay.Offset() < 0;
     std::vector<QRgb> scratch;
     for (int k = 0; k < ay.Count(); ++k) {
         const int y = upwards ? ay.Last() - 1 - k : ay.First() + k;
@@ -156,7 +156,7 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas* source, const TRect& so
         QRgb* to = reinterpret_cast<QRgb*>(targetBits + y * targetStride) + ax.First();
         const QRgb* row = reinterpret_cast<const QRgb*>(sourceBits + sy * sourceStride);
         if (ax.Direct()) {
-            CopyRowDirect(to, row + ax.SourceAt(ax.First()), n, CopyMode, sameBitmap && sy == y, scratch);
+            CopyRowDirect(to, row + ax.SourceAt(ax.First()), n, CopyMode, inPlace && sy == y, scratch);
         } else {
             CopyRowMapped(to, row, ax.Sources(), n, CopyMode);
         }
