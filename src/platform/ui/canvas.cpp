@@ -42,7 +42,8 @@ public:
         }
         // The source coordinate runs monotonically, so the pixels it finds form one run.
         for (int64_t d = lo; d < hi; ++d) {
-            int64_t u = (d - destStart) * sourceLength / destLength;
+            // Extents reach 2^32 here: the product needs more than 64 bits.
+            int64_t u = int64_t(__int128(d - destStart) * sourceLength / destLength);
             if (mirrored) u = sourceLength - 1 - u;
             const int64_t s = sourceStart + u;
             if (s < 0 || s >= sourceExtent) continue;

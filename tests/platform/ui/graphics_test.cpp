@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,22 @@ TEST(CanvasCopy, EveryShapeOfCopyMatchesItsPixelByPixelMeaning) {
             EXPECT_EQ(PixelsOf(target), expected);
         }
     }
+}
+
+TEST(CanvasCopy, RectanglesAtTheEndsOfTheIntegerRangeAreClipped) {
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    TBitmap scene, source;
+    Paint(scene, 4, 2, std::vector<TColor>(8, clWhite));
+    Paint(source, 2, 1, {0x000001, 0x000002});
+    // Scaled across the whole range: every visible pixel reads the source's first column.
+    scene.Canvas()->CopyRect(Rect(kMin, 0, kMax, 1), source.Canvas(), Rect(0, 0, 1, 1));
+    EXPECT_EQ(PixelsOf(scene), (std::vector<TColor>{1, 1, 1, 1, clWhite, clWhite, clWhite, clWhite}));
+    // A source as wide as the range onto the range less one: nearly one to one.
+    scene.Canvas()->CopyRect(Rect(kMin, 1, kMax - 1, 2), source.Canvas(), Rect(kMin, 0, kMax, 1));
+    EXPECT_EQ(PixelsOf(scene), (std::vector<TColor>{1, 1, 1, 1, 1, 2, clWhite, clWhite}));
+    // Mirrored across the whole range: the visible part reads the source's first column.
+    scene.Canvas()->CopyRect(Rect(kMax, 0, kMin, 2), source.Canvas(), Rect(0, 0, 2, 1));
+    EXPECT_EQ(PixelsOf(scene), std::vector<TColor>(8, 1));
 }
 
 TEST(CanvasCopy, ReportsTheChangedAreaOnly) {
