@@ -110,7 +110,8 @@ public:
         engine_->SetBackgroundSize(c.width, c.height, ui::RGB(40, 80, 120));
         for (int i = 0; i < kObjects; ++i) {
             Sprite* object = engine_->CreateObject(KIND_BMP, i + 1);
-            object->LoadBitmap(c.masked ? "BMP\\BALL.BMP" : "BMP\\BLOCK.BMP", Coordinate(c.width), Coordinate(c.height));
+            const char* picture = c.masked ? "BMP\\BALL.BMP" : "BMP\\BLOCK.BMP";
+            object->LoadBitmap(picture, Coordinate(c.width), Coordinate(c.height));
         }
         engine_->Open("LDE\\SCENE", -1);
     }
@@ -136,7 +137,7 @@ public:
 
     void Tick() { engine_->OnTick(engine_->Timer); }
     bool Ready() const { return engine_->Script->Cursor != nullptr; }
-    bool Masked() const {
+    bool MasksAsAsked() const {
         for (int i = 0; i < kObjects; ++i) {
             const Sprite* object = engine_->ObjectAt(KIND_BMP, i);
             if (object == nullptr || object->Transparent != (case_.masked ? 1 : 0)) return false;
@@ -263,8 +264,9 @@ int main() {
     int status = 0;
     for (const Case& c : cases) {
         Scene scene(c, form);
-        if (!scene.Ready() || !scene.Masked()) {
-            std::fprintf(stderr, "scene %dx%d not set up (script %d, masks %d)\n", c.width, c.height, scene.Ready(), scene.Masked());
+        if (!scene.Ready() || !scene.MasksAsAsked()) {
+            std::fprintf(stderr, "scene %dx%d not set up (script %d, masks as asked %d)\n", c.width, c.height,
+                         scene.Ready(), scene.MasksAsAsked());
             status = 1;
             continue;
         }
