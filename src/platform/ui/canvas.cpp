@@ -75,16 +75,15 @@ private:
 // pixels (each writer sets the alpha byte), so whole-pixel operations keep them opaque.
 template <bool And>
 void CombineRow(QRgb* to, const QRgb* from, int n) {
-    typedef uint32_t Octet __attribute__((vector_size(32), aligned(4), may_alias));
+    typedef uint32_t Quad __attribute__((vector_size(16), aligned(4), may_alias));
+    const auto combine = [](Quad a, Quad b) { return And ? (a & b) : (a | b); };
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        Octet* t = reinterpret_cast<Octet*>(to + i);
-        const Octet f = *reinterpret_cast<const Octet*>(from + i);
-        if constexpr (And) {
-            *t &= f;
-        } else {
-            *t |= f;
-        }
+        Quad* t = reinterpret_cast<Quad*>(to + i);
+        const Quad* f = reinterpret_cast<const Quad*>(from + i);
+        const Quad low = combine(t[0], f[0]), high = combine(t[1], f[1]);
+        t[0] = low;
+        t[1] = high;
     }
     for (; i < n; ++i) to[i] = And ? (to[i] & from[i]) : (to[i] | from[i]);
 }
@@ -151,10 +150,18 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas* source, const TRect& so
     const int n = ax.Count();
     const bool upwards = inPlace && ay.Offset() < 0;
     std::vector<QRgb> scratch;
+    // AND and OR read the destination, whose rows lie a whole scan line apart, further than
+    // the processor's own prefetch reaches: ask for the rows ahead.
+    const bool readsTarget = CopyMode == SRCAND || CopyMode == SRCPAINT;
+    constexpr int kAhead = 2;
     for (int k = 0; k < ay.Count(); ++k) {
         const int y = upwards ? ay.Last() - 1 - k : ay.First() + k;
         const int sy = ay.SourceAt(y);
         QRgb* to = reinterpret_cast<QRgb*>(targetBits + y * targetStride) + ax.First();
+        if (readsTarget && k + kAhead < ay.Count()) {
+            const uchar* ahead = reinterpret_cast<const uchar*>(to) + (upwards ? -kAhead : kAhead) * targetStride;
+            for (size_t at = 0; at < size_t(n) * sizeof(QRgb); at += 64) __builtin_prefetch(ahead + at, 1);
+        }
         const QRgb* row = reinterpret_cast<const QRgb*>(sourceBits + sy * sourceStride);
         if (ax.Direct()) {
             CopyRowDirect(to, row + ax.SourceAt(ax.First()), n, CopyMode, inPlace && sy == y, scratch);
