@@ -122,9 +122,24 @@ void TBitmap::Changed() const {
     if (OnChange) OnChange();
 }
 
+void TBitmap::Changed(const TRect& area) const {
+    if (OnAreaChange) {
+        OnAreaChange(area);
+    } else {
+        Changed();
+    }
+}
+
 TPicture::TPicture() : bitmap_(std::make_unique<TBitmap>()) {
     bitmap_->OnChange = [this] {
         if (OnChange) OnChange();
+    };
+    bitmap_->OnAreaChange = [this](const TRect& area) {
+        if (OnAreaChange) {
+            OnAreaChange(area);
+        } else if (OnChange) {
+            OnChange();
+        }
     };
 }
 

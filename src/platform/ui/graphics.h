@@ -240,7 +240,10 @@ public:
 
     // Fired after the pixels or the size changed, so a control showing the bitmap repaints.
     std::function<void()> OnChange;
+    // Fired instead of OnChange, when set, after only that rectangle's pixels changed.
+    std::function<void(const TRect&)> OnAreaChange;
     void Changed() const;
+    void Changed(const TRect& area) const;
 
     // The raster itself, for the layer's own controls.
     QImage& Image() { return *image_; }
@@ -274,6 +277,8 @@ public:
 
     // Fired after the picture changed (also when its bitmap is drawn on).
     std::function<void()> OnChange;
+    // Fired instead of OnChange, when set, after drawing changed only that rectangle.
+    std::function<void(const TRect&)> OnAreaChange;
 
 private:
     std::unique_ptr<TBitmap> bitmap_;

@@ -1,7 +1,9 @@
 #include "platform/ui/image.h"
 
 #include <QImage>
+#include <QMetaObject>
 
+#include "platform/ui/dirty_tiles.h"
 #include "platform/ui/glyph.h"
 #include "platform/ui/paint_widget.h"
 #include "platform/ui/qt_app.h"
@@ -9,9 +11,13 @@
 namespace ui {
 
 TImage::TImage(TComponent* owner)
-    : TControl(owner, detail::NewWidget<detail::PaintWidget>()), shown_(std::make_unique<QImage>()) {
+    : TControl(owner, detail::NewWidget<detail::PaintWidget>()),
+      shown_(std::make_unique<QImage>()),
+      dirty_(std::make_unique<detail::DirtyTiles>()) {
     picture_.OnChange = [this] { PictureChanged(); };
-    static_cast<detail::PaintWidget*>(Widget())->paint = [this](QPainter& p) {
+    picture_.OnAreaChange = [this](const TRect& area) { AreaChanged(area); };
+    auto* widget = static_cast<detail::PaintWidget*>(Widget());
+    widget->paint = [this, widget](QPainter& p) {
         const TBitmap* bitmap = picture_.Bitmap();
         if (bitmap == nullptr || bitmap->Empty()) return;
         const QImage& image = transparent_ ? Shown() : bitmap->Image();
@@ -20,13 +26,17 @@ TImage::TImage(TComponent* owner)
         } else if (center_) {
             p.drawImage((Width() - image.width()) / 2, (Height() - image.height()) / 2, image);
         } else {
-            p.drawImage(0, 0, image);
+            // Part by part: a scene repaints many small places, not the rectangle around them.
+            for (const QRect& part : widget->exposed) p.drawImage(part.topLeft(), image, part);
         }
     };
     SetBounds(0, 0, 105, 105);
 }
 
-TImage::~TImage() { picture_.OnChange = nullptr; }
+TImage::~TImage() {
+    picture_.OnChange = nullptr;
+    picture_.OnAreaChange = nullptr;
+}
 
 TCanvas* TImage::Canvas() {
     if (picture_.Bitmap() == nullptr || picture_.Bitmap()->Empty()) {
@@ -64,6 +74,18 @@ void TImage::PictureChanged() {
         SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
     }
     Invalidate();
+}
+
+void TImage::AreaChanged(const TRect& area) {
+    // A keyed, stretched or centred picture is not shown pixel for pixel: repaint it all.
+    if (transparent_ || stretch_ || center_) {
+        PictureChanged();
+        return;
+    }
+    // Repainted once the tick that drew is over: the changes of one pass coalesce.
+    if (!dirty_->Mark(area.Left, area.Top, area.Right, area.Bottom, picture_.Width(), picture_.Height())) return;
+    QMetaObject::invokeMethod(
+        SignalContext(), [this] { Widget()->update(dirty_->Take()); }, Qt::QueuedConnection);
 }
 
 const QImage& TImage::Shown() {

@@ -11,6 +11,10 @@ class QImage;
 
 namespace ui {
 
+namespace detail {
+class DirtyTiles;
+}
+
 class TImage : public TControl {
 public:
     explicit TImage(TComponent* owner);
@@ -31,6 +35,8 @@ public:
 
 private:
     void PictureChanged();
+    // Only that part of the picture changed.
+    void AreaChanged(const TRect& area);
     const QImage& Shown();
 
     TPicture picture_;
@@ -40,6 +46,7 @@ private:
     bool center_ = false;
     bool shownDirty_ = true;
     std::unique_ptr<QImage> shown_;
+    std::unique_ptr<detail::DirtyTiles> dirty_;
 };
 
 }  // namespace ui

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 
@@ -11,10 +13,13 @@ namespace ui::detail {
 class PaintWidget : public QWidget {
 public:
     std::function<void(QPainter&)> paint;
+    // The part being repainted, while paint runs.
+    QRegion exposed;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         if (!paint) return;
+        exposed = event->region();
         QPainter painter(this);
         paint(painter);
     }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "ui_test_support.h"
@@ -137,6 +141,155 @@ TEST(CanvasCopy, OverlappingCopyWithinOneBitmapReadsTheOriginal) {
     Paint(bitmap, 4, 1, {1, 2, 3, 4});
     bitmap.Canvas()->CopyRect(Rect(1, 0, 4, 1), bitmap.Canvas(), Rect(0, 0, 3, 1));
     EXPECT_EQ(PixelsOf(bitmap), (std::vector<TColor>{1, 1, 2, 3}));
+}
+
+TEST(CanvasCopy, OverlappingCopiesWithinOneBitmapReadTheOriginalInEveryDirection) {
+    // Distinct bits per pixel: an OR shows exactly which pixels were read.
+    const std::vector<TColor> line = {1, 2, 4, 8, 16};
+    struct Case {
+        const char* name;
+        bool vertical;
+        TCopyMode mode;
+        TRect dest;
+        TRect source;
+        std::vector<TColor> expected;
+    } cases[] = {
+        {"copy forward", false, SRCCOPY, Rect(1, 0, 5, 1), Rect(0, 0, 4, 1), {1, 1, 2, 4, 8}},
+        {"copy backward", false, SRCCOPY, Rect(0, 0, 4, 1), Rect(1, 0, 5, 1), {2, 4, 8, 16, 16}},
+        {"or forward", false, SRCPAINT, Rect(1, 0, 5, 1), Rect(0, 0, 4, 1), {1, 3, 6, 12, 24}},
+        {"or backward", false, SRCPAINT, Rect(0, 0, 4, 1), Rect(1, 0, 5, 1), {3, 6, 12, 24, 16}},
+        {"and forward", false, SRCAND, Rect(2, 0, 5, 1), Rect(0, 0, 3, 1), {1, 2, 0, 0, 0}},
+        {"copy down", true, SRCCOPY, Rect(0, 1, 1, 5), Rect(0, 0, 1, 4), {1, 1, 2, 4, 8}},
+        {"copy up", true, SRCCOPY, Rect(0, 0, 1, 4), Rect(0, 1, 1, 5), {2, 4, 8, 16, 16}},
+        {"or down", true, SRCPAINT, Rect(0, 1, 1, 5), Rect(0, 0, 1, 4), {1, 3, 6, 12, 24}},
+        {"or up", true, SRCPAINT, Rect(0, 0, 1, 4), Rect(0, 1, 1, 5), {3, 6, 12, 24, 16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap bitmap;
+        if (c.vertical) {
+            Paint(bitmap, 1, 5, line);
+        } else {
+            Paint(bitmap, 5, 1, line);
+        }
+        bitmap.Canvas()->CopyMode = c.mode;
+        bitmap.Canvas()->CopyRect(c.dest, bitmap.Canvas(), c.source);
+        EXPECT_EQ(PixelsOf(bitmap), c.expected);
+    }
+}
+
+// What a copy means pixel by pixel: each destination pixel inside the target whose
+// nearest-neighbour source pixel lies inside the source takes the source pixel, or the
+// destination AND or OR it. Reads the source as it was before the copy.
+std::vector<TColor> ExpectedCopy(const TBitmap& target, const std::vector<TColor>& source, int sourceWidth,
+                                 int sourceHeight, const TRect& d, const TRect& s, TCopyMode mode) {
+    std::vector<TColor> out = PixelsOf(target);
+    auto sourceAt = [](int i, int d0, int d1, int s0, int s1) {
+        const int dl = d1 - d0, sl = s1 - s0;
+        const int u = i * std::abs(sl) / std::abs(dl);
+        return ((dl < 0) != (sl < 0)) ? std::max(s0, s1) - 1 - u : std::min(s0, s1) + u;
+    };
+    if (d.Width() == 0 || d.Height() == 0 || s.Width() == 0 || s.Height() == 0) return out;
+    for (int y = 0; y < target.Height(); ++y) {
+        for (int x = 0; x < target.Width(); ++x) {
+            if (x < std::min(d.Left, d.Right) || x >= std::max(d.Left, d.Right)) continue;
+            if (y < std::min(d.Top, d.Bottom) || y >= std::max(d.Top, d.Bottom)) continue;
+            const int sx = sourceAt(x - std::min(d.Left, d.Right), d.Left, d.Right, s.Left, s.Right);
+            const int sy = sourceAt(y - std::min(d.Top, d.Bottom), d.Top, d.Bottom, s.Top, s.Bottom);
+            if (sx < 0 || sy < 0 || sx >= sourceWidth || sy >= sourceHeight) continue;
+            const TColor from = source[size_t(sy * sourceWidth + sx)];
+            TColor& to = out[size_t(y * target.Width() + x)];
+            to = mode == SRCAND ? (to & from) : mode == SRCPAINT ? (to | from) : from;
+        }
+    }
+    return out;
+}
+
+std::vector<TColor> Pattern(int width, int height, uint32_t seed) {
+    std::vector<TColor> pixels;
+    for (int i = 0; i < width * height; ++i) pixels.push_back(TColor((uint32_t(i + 1) * seed) & 0xFFFFFFu));
+    return pixels;
+}
+
+TEST(CanvasCopy, EveryShapeOfCopyMatchesItsPixelByPixelMeaning) {
+    struct Case {
+        const char* name;
+        TRect dest;
+        TRect source;
+        bool sameBitmap;
+    } cases[] = {
+        {"odd width inside", Rect(1, 1, 8, 6), Rect(0, 0, 7, 5), false},
+        {"odd width at odd offset", Rect(3, 2, 12, 9), Rect(1, 1, 10, 8), false},
+        {"one column", Rect(5, 0, 6, 9), Rect(2, 0, 3, 9), false},
+        {"over the top-left corner", Rect(-3, -2, 6, 4), Rect(0, 0, 9, 6), false},
+        {"source past its bitmap", Rect(4, 3, 13, 9), Rect(5, 3, 14, 9), false},
+        {"source before its bitmap", Rect(0, 0, 7, 5), Rect(-2, -1, 5, 4), false},
+        {"past every edge", Rect(-20, -20, 40, 40), Rect(-20, -20, 40, 40), false},
+        {"scaled up, odd", Rect(0, 0, 13, 9), Rect(2, 1, 5, 4), false},
+        {"scaled down", Rect(1, 1, 6, 4), Rect(0, 0, 11, 7), false},
+        {"mirrored across", Rect(9, 0, 2, 5), Rect(0, 0, 7, 5), false},
+        {"mirrored down and scaled", Rect(0, 8, 13, 0), Rect(0, 0, 5, 7), false},
+        {"empty", Rect(2, 2, 2, 6), Rect(0, 0, 3, 3), false},
+        {"one bitmap down and right", Rect(1, 1, 12, 8), Rect(0, 0, 11, 7), true},
+        {"one bitmap up and left", Rect(0, 0, 11, 7), Rect(2, 1, 13, 8), true},
+        {"one bitmap right, same rows", Rect(3, 0, 13, 9), Rect(0, 0, 10, 9), true},
+        {"one bitmap left, same rows", Rect(0, 2, 9, 7), Rect(3, 2, 12, 7), true},
+        {"one bitmap up, down-left source", Rect(4, 0, 11, 6), Rect(1, 3, 8, 9), true},
+        {"one bitmap scaled onto itself", Rect(0, 0, 13, 9), Rect(2, 2, 8, 6), true},
+        {"one bitmap mirrored onto itself", Rect(11, 0, 0, 9), Rect(0, 0, 11, 9), true},
+    };
+    const TCopyMode modes[] = {SRCCOPY, SRCAND, SRCPAINT};
+    for (const Case& c : cases) {
+        for (TCopyMode mode : modes) {
+            SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(mode));
+            TBitmap target, other;
+            Paint(target, 13, 9, Pattern(13, 9, 0x2A5C3Bu));
+            Paint(other, 11, 7, Pattern(11, 7, 0x7193F5u));
+            const TBitmap& source = c.sameBitmap ? target : other;
+            const std::vector<TColor> before = PixelsOf(source);
+            const std::vector<TColor> expected =
+                ExpectedCopy(target, before, source.Width(), source.Height(), c.dest, c.source, mode);
+            target.Canvas()->CopyMode = mode;
+            target.Canvas()->CopyRect(c.dest, source.Canvas(), c.source);
+            EXPECT_EQ(PixelsOf(target), expected);
+        }
+    }
+}
+
+TEST(CanvasCopy, RectanglesAtTheEndsOfTheIntegerRangeAreClipped) {
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    TBitmap scene, source;
+    Paint(scene, 4, 2, std::vector<TColor>(8, clWhite));
+    Paint(source, 2, 1, {0x000001, 0x000002});
+    // Scaled across the whole range: every visible pixel reads the source's first column.
+    scene.Canvas()->CopyRect(Rect(kMin, 0, kMax, 1), source.Canvas(), Rect(0, 0, 1, 1));
+    EXPECT_EQ(PixelsOf(scene), (std::vector<TColor>{1, 1, 1, 1, clWhite, clWhite, clWhite, clWhite}));
+    // A source as wide as the range onto the range less one: nearly one to one.
+    scene.Canvas()->CopyRect(Rect(kMin, 1, kMax - 1, 2), source.Canvas(), Rect(kMin, 0, kMax, 1));
+    EXPECT_EQ(PixelsOf(scene), (std::vector<TColor>{1, 1, 1, 1, 1, 2, clWhite, clWhite}));
+    // Mirrored across the whole range: the visible part reads the source's first column.
+    scene.Canvas()->CopyRect(Rect(kMax, 0, kMin, 2), source.Canvas(), Rect(0, 0, 2, 1));
+    EXPECT_EQ(PixelsOf(scene), std::vector<TColor>(8, 1));
+}
+
+TEST(CanvasCopy, ReportsTheChangedAreaOnly) {
+    TBitmap scene, picture;
+    scene.SetSize(20, 10);
+    Paint(picture, 5, 3, Pattern(5, 3, 0x010101u));
+    std::vector<TRect> areas;
+    int whole = 0;
+    scene.OnAreaChange = [&](const TRect& area) { areas.push_back(area); };
+    scene.OnChange = [&] { ++whole; };
+
+    scene.Canvas()->Draw(17, -1, &picture);                                          // clipped
+    scene.Canvas()->CopyRect(Rect(30, 0, 35, 3), picture.Canvas(), Rect(0, 0, 5, 3));  // outside
+    scene.Canvas()->FillRect(Rect(2, 3, 4, 5));
+    EXPECT_EQ(areas, (std::vector<TRect>{Rect(17, 0, 20, 2), Rect(2, 3, 4, 5)}));
+    EXPECT_EQ(whole, 0);
+
+    scene.OnAreaChange = nullptr;  // without a listener for areas, the whole bitmap changed
+    scene.Canvas()->Draw(0, 0, &picture);
+    EXPECT_EQ(whole, 1);
 }
 
 TEST(CanvasCopy, DrawUsesTheCopyMode) {

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QEvent>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QRegion>
 #include <QWidget>
 
 #include "platform/ui/combo_box.h"
@@ -44,6 +49,49 @@ TEST_F(ControlsTest, AnEmptyImageGetsACanvasOfItsOwnSizeAndAutoSizeFollowsThePic
     image->Picture()->SetBitmap(&bigger);
     EXPECT_EQ(image->Width(), 64);
     EXPECT_EQ(image->Height(), 48);
+}
+
+// Collects the regions a widget is asked to repaint.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(ControlsTest, DrawingOnAnImageRepaintsOnlyThePlacesDrawnOn) {
+    auto* image = new TImage(form);
+    image->SetParent(form);
+    image->SetBounds(0, 0, 320, 200);
+    TCanvas* canvas = image->Canvas();
+    form->Show();
+    Application->ProcessMessages();
+    PaintRecorder recorder(image->Widget());
+
+    TBitmap sprite;
+    sprite.SetSize(10, 10);
+    canvas->Draw(200, 150, &sprite);
+    canvas->Brush.Color = clRed;
+    canvas->FillRect(Rect(3, 4, 13, 9));
+    Application->ProcessMessages();
+    Application->ProcessMessages();
+    EXPECT_TRUE(recorder.painted.contains(QRect(200, 150, 10, 10)));
+    EXPECT_TRUE(recorder.painted.contains(QRect(3, 4, 10, 5)));
+    EXPECT_FALSE(recorder.painted.contains(QPoint(100, 100)));
+    EXPECT_FALSE(recorder.painted.contains(QPoint(250, 20)));
+    QImage shown = image->Widget()->grab().toImage();
+    EXPECT_EQ(shown.pixel(5, 5), qRgb(255, 0, 0));
+
+    // A new picture repaints the whole image.
+    recorder.painted = QRegion();
+    image->Picture()->SetBitmap(&sprite);
+    Application->ProcessMessages();
+    EXPECT_TRUE(recorder.painted.contains(QPoint(100, 100)));
 }
 
 TEST_F(ControlsTest, ComboBoxKeepsTextAndIndexTogether) {
