@@ -209,13 +209,21 @@ void is_header_write(isctx* ctx) {
     is_put_be32(h + kUpdateCounter, ctx->updateCounter);
     is_put_be16(h + flags_offset(ctx), flags_word(ctx));
     is_node_put(ctx, h, 1);
+    // The header closes every change; the operation's changes reach the files now.
+    if (is_journal_staging(ctx)) is_journal_commit(ctx);
 }
 
 void is_refresh(isctx* ctx) {
-    if (ctx->mode & ISM_EXCLUSIVE) return;
-    uint8_t counter[4];
-    is_file_read(ctx, ISK_INDEX, counter, sizeof counter, kUpdateCounter);
-    if (is_get_be32(counter) == ctx->updateCounter) return;
+    bool unfinished = ctx->phys && ctx->phys->journalUnfinished;
+    if (!unfinished) {
+        if (ctx->mode & ISM_EXCLUSIVE) return;
+        uint8_t counter[4];
+        is_file_read(ctx, ISK_INDEX, counter, sizeof counter, kUpdateCounter);
+        if (is_get_be32(counter) == ctx->updateCounter) return;
+    }
+    // Another opener changed the file, or was killed while it did: a change it left
+    // unfinished is completed before anything is read.
+    is_journal_settle(ctx);
     is_node_get(ctx, ctx->header.data(), 1);
     take_dynamic_fields(ctx);
     is_free_drop(ctx, ISOP_READ);
@@ -312,6 +320,7 @@ int iserase(const char* name) {
         try {
             is_file_erase(ctx, ISK_INDEX);
             if (ctx->recordLength != 0) is_file_erase(ctx, ISK_DATA);
+            is_journal_erase(ctx->base);
         } catch (...) {
             is_ctx_free(ctx);
             throw;
@@ -328,6 +337,7 @@ int isrename(const char* oldName, const char* newName) {
             if (!newName || !*newName) is_raise(ctx, ISE_BADARG);
             is_file_rename(ctx, ISK_INDEX, newName);
             if (ctx->recordLength != 0) is_file_rename(ctx, ISK_DATA, newName);
+            is_journal_erase(ctx->base);
         } catch (...) {
             is_ctx_free(ctx);
             throw;

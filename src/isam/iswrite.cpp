@@ -12,12 +12,12 @@ void begin_write(isctx* ctx) {
     is_refresh(ctx);
 }
 
-// Nothing reaches the files before this point; a failure in here is undone by the raise.
+// Every change reaches the files here, through the journal; a failure before its commit
+// leaves the files untouched.
 void end_write(isctx* ctx) {
     is_path_flush(ctx, ctx->nindex());
     is_free_flush(ctx);
     is_header_write(ctx);
-    ctx->undo.clear();
     ctx->curOp = 0;
     is_op_unlock(ctx);
 }

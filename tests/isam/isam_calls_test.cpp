@@ -213,7 +213,7 @@ TEST_F(IsamCalls, SystemErrorsPassThroughOrBecomeEio) {
         rt::SetIoFaultHook([injected = injected](rt::IoOp op, int) { return op == rt::IoOp::Write ? injected : 0; });
         EXPECT_EQ(iswrite(h, Pair(99, 9).data()), -1);
         EXPECT_EQ(is_error, expected);
-        EXPECT_EQ(is_error_detail, 80 + 2);  // write, data file
+        EXPECT_EQ(is_error_detail, 80 + 1);  // write, the journal beside the index file
     }
     rt::SetIoFaultHook(nullptr);
     EXPECT_EQ(iswrite(h, Pair(99, 9).data()), 0);
