@@ -289,6 +289,7 @@ int iscluster(int handle, const iskeyspec* key) {
         return -1;
     }
     auto give_up = [&](int copy) {
+        is_journal_scratch("");
         int error = is_error;
         if (copy >= 0) isclose(copy);
         remove_temp(temp);
@@ -296,9 +297,11 @@ int iscluster(int handle, const iskeyspec* key) {
         is_error = error;
         return -1;
     };
+    is_journal_scratch(is_link_resolve(temp));
     int copy = copy_struct(ctx, temp.c_str());
     if (copy < 0) return give_up(-1);
     if (copy_records(is_lookup(copy), ctx, key) < 0) return give_up(copy);
+    is_journal_scratch("");
     isclose(copy);
     isclose(handle);
     if (!put_in_place(temp, base)) return -1;

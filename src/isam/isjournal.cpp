@@ -212,8 +212,15 @@ bool is_power_safe() {
     return value && *value && std::strcmp(value, "0") != 0;
 }
 
+namespace {
+std::string scratchBase;
+}
+
+void is_journal_scratch(const std::string& base) { scratchBase = base; }
+
 bool is_journal_staging(const isctx* ctx) {
-    return ctx->curOp == ISOP_WRITE && ctx->phys && !(ctx->mode & ISM_NOLOCK);
+    return ctx->curOp == ISOP_WRITE && ctx->phys && !(ctx->mode & ISM_NOLOCK) &&
+           (scratchBase.empty() || ctx->base != scratchBase);
 }
 
 void is_journal_stage(isctx* ctx, int kind, const void* bytes, size_t length, int64_t offset) {

@@ -72,6 +72,9 @@ bool is_rec_any_in_table(const isctx* ctx);
 // ISJOURNAL: a write operation's changes are staged, written to the journal beside the
 // index file, then applied; an unfinished journal is completed under the operation lock.
 bool is_journal_staging(const isctx* ctx);
+// Files under this base are a reorganisation's scratch copy, thrown away on any failure:
+// they are written directly. An empty base ends it.
+void is_journal_scratch(const std::string& base);
 void is_journal_stage(isctx* ctx, int kind, const void* bytes, size_t length, int64_t offset);
 // Lays the staged changes over bytes read from the file; false when part of the range is
 // neither in the file (got bytes) nor staged.
