@@ -49,6 +49,13 @@ void take_dynamic_fields(isctx* ctx) {
         ctx->state |= ISS_APPEND_ONLY;
     else
         ctx->state &= ~ISS_APPEND_ONLY;
+    // A last record number the data file has no slot for is not the engine's; walks in
+    // physical order would run to it.
+    int dataFd = ctx->fd(ISK_DATA);
+    if (dataFd >= 0 && ctx->recordLength > 0) {
+        int64_t slot = ctx->recordLength + 1 + ((ctx->mode & ISM_RECMASK) ? 4 : 0);
+        if (static_cast<int64_t>(ctx->freeLists[1].last) * slot > rt::FileSize(dataFd)) is_fatal(ctx, "ISSYSTEM", 15);
+    }
     int32_t lastIndex = ctx->freeLists[0].last;
     auto nodeOk = [&](int32_t n) { return n == 0 || (n >= 2 && n <= lastIndex); };
     if (lastIndex < 1 || ctx->freeLists[1].last < 0 || !nodeOk(ctx->freeLists[0].head) ||
@@ -76,8 +83,7 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
     try {
         is_enter(ctx, ISOP_ADMIN);
         if (!name || !*name || !key) is_raise(ctx, ISE_BADARG);
-        // The record length is stored in two bytes.
-        if (recordLength < 0 || recordLength > 0xFFFF) is_raise(ctx, ISE_BADARG);
+        if (recordLength < 0 || recordLength > IS_MAXRECLEN) is_raise(ctx, ISE_BADARG);
         ctx->recordLength = recordLength;
         ctx->slotSize = recordLength + 1;
         if (mode & ISM_VARLEN) {
@@ -189,6 +195,7 @@ void is_header_read(isctx* ctx) {
     if (ctx->descCount > kMaxDescriptors) is_fatal(ctx, "ISSYSTEM", 13);
     ctx->chainHead = static_cast<int32_t>(is_get_be32(h + kChainHead));
     ctx->recordLength = static_cast<int32_t>(is_get_be16(h + kRecordLength));
+    if (ctx->recordLength > IS_MAXRECLEN) is_fatal(ctx, "ISSYSTEM", 14);
     ctx->maxLength = static_cast<int32_t>(is_get_be16(h + kMaxLength));
     uint32_t flags = is_get_be16(h + flags_offset(ctx));
     if (flags & 0x01) ctx->mode |= ISM_RECMASK;
@@ -286,6 +293,15 @@ int isopen(const char* name, int mode) {
     is_record_number = ctx->recnum;
     is_record_length = ctx->reclenStatus;
     return ctx->tableEntry - 1;
+}
+
+int isrecordlength(int handle) {
+    const isctx* ctx = is_lookup(handle);
+    if (!ctx) {
+        is_error = ISE_NOTOPEN;
+        return -1;
+    }
+    return ctx->recordLength;
 }
 
 int isclose(int handle) {
