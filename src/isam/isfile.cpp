@@ -96,6 +96,8 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
         if (!is_keydesc_check(*key, recordLength)) is_raise(ctx, ISE_BADKEY);
         is_file_create(ctx, ISK_INDEX);
         indexMade = true;
+        // A journal left beside a file deleted behind the engine's back is not this file's.
+        is_journal_erase(ctx->base);
         ctx->phys = std::make_shared<isphys>();
         ctx->phys->indexFd = is_file_open_fd(ctx, ISK_INDEX);
         is_header_init(ctx);
@@ -353,7 +355,9 @@ int isrename(const char* oldName, const char* newName) {
             if (!newName || !*newName) is_raise(ctx, ISE_BADARG);
             is_file_rename(ctx, ISK_INDEX, newName);
             if (ctx->recordLength != 0) is_file_rename(ctx, ISK_DATA, newName);
+            // The new name had no files, so a journal under it is a stale one.
             is_journal_erase(ctx->base);
+            is_journal_erase(is_link_resolve(newName));
         } catch (...) {
             is_ctx_free(ctx);
             throw;
