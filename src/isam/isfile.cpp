@@ -63,6 +63,14 @@ void take_dynamic_fields(isctx* ctx) {
         is_fatal(ctx, "ISSYSTEM", 11);
 }
 
+bool is_empty_file(isctx* ctx, int kind) {
+    int fd = rt::FileOpen(is_file_name(ctx, kind), rt::OF_READ);
+    if (fd < 0) return false;
+    bool empty = rt::FileSize(fd) == 0;
+    rt::FileClose(fd);
+    return empty;
+}
+
 void remove_created(isctx* ctx, bool indexMade, bool dataMade) {
     if (indexMade) rt::FileDelete(is_file_name(ctx, ISK_INDEX));
     if (dataMade) rt::FileDelete(is_file_name(ctx, ISK_DATA));
@@ -94,23 +102,30 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
         if (mode & ISM_RECMASK) ctx->slotSize += 4;
         if (recordLength == 0 && (ctx->slotSize > 1 || (mode & ISM_AUTOLOCK))) is_raise(ctx, ISE_BADARG);
         if (!is_keydesc_check(*key, recordLength)) is_raise(ctx, ISE_BADKEY);
-        is_file_create(ctx, ISK_INDEX);
+        // Empty files are what a build killed before its first bytes leaves: taken over.
+        bool leftover = is_empty_file(ctx, ISK_INDEX);
+        if (!leftover) is_file_create(ctx, ISK_INDEX);
         indexMade = true;
+        if (recordLength != 0) {
+            if (!leftover || !is_empty_file(ctx, ISK_DATA)) is_file_create(ctx, ISK_DATA);
+            dataMade = true;
+        }
         // A journal left beside a file deleted behind the engine's back is not this file's.
         is_journal_erase(ctx->base);
         ctx->phys = std::make_shared<isphys>();
         ctx->phys->indexFd = is_file_open_fd(ctx, ISK_INDEX);
         is_header_init(ctx);
+        // The first bytes go through the journal as every change does: the next open finds
+        // a whole file or an empty one.
+        ctx->curOp = ISOP_WRITE;
         is_keydesc_append(ctx, *key);
         is_header_write(ctx);
+        ctx->curOp = ISOP_ADMIN;
+        is_journal_close(*ctx->phys);
         rt::FileClose(ctx->phys->indexFd);
         ctx->phys.reset();
         ctx->indexes.clear();
         ctx->state &= ~ISS_PHYSICAL;
-        if (recordLength != 0) {
-            is_file_create(ctx, ISK_DATA);
-            dataMade = true;
-        }
         is_register(ctx);
         int handle = ctx->tableEntry - 1;
         is_header_read(ctx);
@@ -124,8 +139,9 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
         is_record_length = ctx->reclenStatus;
         return handle;
     } catch (const IsRaised& raised) {
-        if (ctx->phys && !is_registered(ctx) && ctx->phys->indexFd >= 0) {
-            rt::FileClose(ctx->phys->indexFd);
+        if (ctx->phys && !is_registered(ctx)) {
+            is_journal_close(*ctx->phys);
+            if (ctx->phys->indexFd >= 0) rt::FileClose(ctx->phys->indexFd);
             ctx->phys->indexFd = -1;
         }
         remove_created(ctx, indexMade, dataMade);

@@ -235,4 +235,22 @@ TEST_F(IsamKill, AKillAtEachStepOfAReorganisationIsSettledOnOpen) {
     EXPECT_GT(steps, 10);
 }
 
+TEST_F(IsamKill, AKillAtEachStepOfABuildLeavesAWholeFileOrRoomForANewOne) {
+    const std::string path = Path("BUILT");
+    int steps = 0;
+    for (int n = 1; KilledAt(n, [&] { isbuild(path.c_str(), kLength, &kById, ISM_INOUT); }); ++n) {
+        SCOPED_TRACE("killed at step " + std::to_string(n));
+        ++steps;
+        int h = isopen(path.c_str(), ISM_INOUT);
+        if (h < 0) h = isbuild(path.c_str(), kLength, &kById, ISM_INOUT);
+        ASSERT_GE(h, 0) << is_error;
+        EXPECT_EQ(iswrite(h, Record(1, 1).data()), 0);
+        isclose(h);
+        IsamCheckResult check = IsamCheckFile(path);
+        ASSERT_TRUE(check.sound) << check.verdict;
+        ASSERT_EQ(iserase(path.c_str()), 0);
+    }
+    EXPECT_GE(steps, 3);
+}
+
 }  // namespace
