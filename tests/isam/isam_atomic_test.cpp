@@ -255,7 +255,9 @@ TEST_F(IsamCorruptNodes, HeadersAndListsTheFilesCannotHoldAreRefused) {
         d.apply(bytes);
         WriteBytes(path + ".idx", bytes);
         WriteBytes(path + ".dat", data);
-        EXPECT_FALSE(IsamCheckFile(path).sound);
+        IsamCheckResult check = IsamCheckFile(path);
+        EXPECT_FALSE(check.sound);
+        if (d.opens) EXPECT_NE(check.verdict.find("holds no numbers"), std::string::npos) << check.verdict;
         h = isopen(path.c_str(), ISM_INOUT);
         if (!d.opens) {
             EXPECT_EQ(h, -1);
