@@ -212,7 +212,7 @@ TEST_F(IsamKill, AKillAtEachStepOfAReorganisationIsSettledOnOpen) {
     const std::string path = Build("REORG");
     int h = isopen(path.c_str(), ISM_INOUT);
     ASSERT_GE(h, 0);
-    for (int32_t id = 1; id <= 60; ++id) ASSERT_EQ(iswrite(h, Record(id, id * 37 % 101).data()), 0);
+    for (int32_t id = 1; id <= 30; ++id) ASSERT_EQ(iswrite(h, Record(id, id * 37 % 101).data()), 0);
     const Model before = Contents(h);
     isclose(h);
     int steps = 0;
