@@ -156,6 +156,8 @@ void KillAtStep() {
 bool KilledAt(int n, const std::function<void()>& call) {
     pid_t child = fork();
     if (child == 0) {
+        // The parent's handles are not the child's: its descriptors share their locks.
+        is_table_clear();
         stepsLeft = n;
         is_set_step_hook(KillAtStep);
         call();
@@ -182,14 +184,22 @@ TEST_F(IsamKill, AKillAtEachStepOfACallLeavesItWholeOrUndone) {
     const Model before = Contents(h);
     isclose(h);
     const Op cases[] = {{0, Record(151, 9)}, {1, Record(40, 77)}, {2, Record(60, 0)}};
+
     for (const Op& op : cases) {
         Model after = before;
         Predict(after, op);
         for (int mode : {ISM_MANLOCK, ISM_EXCLUSIVE}) {
             int steps = 0;
+            // Beside a shared writer, a handle open all along completes the change before
+            // it reads.
+            int watcher = mode == ISM_MANLOCK ? isopen(path.c_str(), ISM_INPUT) : -1;
             for (int n = 1; KilledAt(n, [&] { Perform(isopen(path.c_str(), ISM_INOUT | mode), op); }); ++n) {
                 SCOPED_TRACE("call " + std::to_string(op.kind) + " killed at step " + std::to_string(n));
                 ++steps;
+                if (watcher >= 0) {
+                    Model seen = Contents(watcher);
+                    ASSERT_TRUE(seen == before || seen == after);
+                }
                 h = isopen(path.c_str(), ISM_INOUT);
                 ASSERT_GE(h, 0);
                 Model found = Contents(h);
@@ -199,6 +209,7 @@ TEST_F(IsamKill, AKillAtEachStepOfACallLeavesItWholeOrUndone) {
                 if (found != before) TakeBack(h, op, before);
                 isclose(h);
             }
+            if (watcher >= 0) isclose(watcher);
             h = isopen(path.c_str(), ISM_INOUT);
             ASSERT_EQ(Contents(h), after);
             TakeBack(h, op, before);
