@@ -100,15 +100,17 @@ bool parse(const std::vector<uint8_t>& record, std::vector<Entry>& entries) {
     return at == total - kCheckSize;
 }
 
-// Reads the whole record of an unfinished journal; empty when the journal is finished.
+// Reads the whole record of an unfinished journal; empty when the journal is finished. A
+// record that cannot be whole comes back as one byte, which no parse accepts.
 std::vector<uint8_t> read_unfinished(int fd) {
     uint8_t head[kFixed];
     if (rt::FileReadAt(fd, head, kFixed, 0) != kFixed || head[kStateAt] == IS_JOURNAL_DONE) return {};
+    const std::vector<uint8_t> torn(1);
     uint32_t total = is_get_be32(head + 8);
     int64_t size = rt::FileSize(fd);
-    if (total < kFixed + kCheckSize || total > kMaxRecord || size < total) return std::vector<uint8_t>(1);
+    if (total < kFixed + kCheckSize || total > kMaxRecord || size < total) return torn;
     std::vector<uint8_t> record(total);
-    if (rt::FileReadAt(fd, record.data(), total, 0) != total) return std::vector<uint8_t>(1);
+    if (rt::FileReadAt(fd, record.data(), total, 0) != total) return torn;
     return record;
 }
 
@@ -155,7 +157,11 @@ void settle(isctx* ctx) {
         return;
     }
     std::vector<Entry> entries;
-    if (parse(record, entries) && record[kStateAt] == kBatch) {
+    bool whole = parse(record, entries);
+    // A reorganisation's intent is settled by name before the files are opened; one that
+    // could not be settled stays for the next open.
+    if (whole && record[kStateAt] != kBatch) return;
+    if (whole) {
         uint32_t now = disk_counter(ctx);
         uint32_t before = is_get_be32(record.data() + 12), after = is_get_be32(record.data() + 16);
         if (now == before || now == after) {
