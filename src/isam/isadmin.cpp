@@ -20,6 +20,14 @@ void close_phys(isphys& phys) {
         if (*fd >= 0) rt::FileClose(*fd);
         *fd = -1;
     }
+    is_journal_close(phys);
+}
+
+void open_files(isctx* ctx) {
+    ctx->phys->indexFd = is_file_open_fd(ctx, ISK_INDEX);
+    uint8_t length[2];
+    is_file_read(ctx, ISK_INDEX, length, 2, 13);
+    if (is_get_be16(length) != 0) ctx->phys->dataFd = is_file_open_fd(ctx, ISK_DATA);
 }
 
 void attach(isctx* ctx) {
@@ -32,16 +40,21 @@ void attach(isctx* ctx) {
     }
     ctx->phys = std::make_shared<isphys>();
     try {
-        ctx->phys->indexFd = is_file_open_fd(ctx, ISK_INDEX);
-        uint8_t length[2];
-        is_file_read(ctx, ISK_INDEX, length, 2, 13);
-        if (is_get_be16(length) != 0) ctx->phys->dataFd = is_file_open_fd(ctx, ISK_DATA);
+        open_files(ctx);
         if (!(ctx->mode & ISM_NOLOCK)) {
             ctx->phys->lockFd = is_file_open_fd(ctx, ISK_LOCK);
             if (ctx->mode & ISM_EXCLUSIVE)
                 is_open_lock_excl(ctx);
             else
                 is_open_lock(ctx);
+            if (is_journal_settle_names(ctx->base)) {
+                for (int* fd : {&ctx->phys->indexFd, &ctx->phys->dataFd}) {
+                    if (*fd >= 0) rt::FileClose(*fd);
+                    *fd = -1;
+                }
+                open_files(ctx);
+            }
+            is_journal_settle_open(ctx);
         }
     } catch (const IsRaised&) {
         close_phys(*ctx->phys);

@@ -52,6 +52,8 @@ constexpr int KT_DESC = 0x80;
 constexpr int IS_MAXPARTS = 8;
 constexpr int IS_MAXKEY = 256;
 constexpr int IS_MAXINDEXES = 15;
+// The longest record the engine builds or opens.
+constexpr int IS_MAXRECLEN = 32767;
 
 struct iskeypart {
     int16_t start;
@@ -133,6 +135,8 @@ int iserase(const char* name);
 int isrename(const char* oldName, const char* newName);
 int isflush(int handle);
 int isgetmode(int handle, int* mode);
+// The record length of an open file (0 for a file of keys only).
+int isrecordlength(int handle);
 int issetmode(int handle, int lockBits);
 int islockedupdate(int handle, int on);
 

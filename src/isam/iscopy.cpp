@@ -54,7 +54,6 @@ int write_kept(int handle, const KeptHeader& kept) {
             ctx->state &= ~ISS_APPEND_ONLY;
         is_free_flush(ctx);
         is_header_write(ctx);
-        ctx->undo.clear();
         ctx->curOp = 0;
         is_op_unlock(ctx);
         return 0;
@@ -108,7 +107,6 @@ void copy_one(isctx* target, const uint8_t* record) {
     is_path_flush(target, target->nindex());
     is_free_flush(target);
     is_header_write(target);
-    target->undo.clear();
 }
 
 bool source_step(isctx* source, int mode) {
@@ -120,7 +118,6 @@ bool source_step(isctx* source, int mode) {
 }
 
 void end_op(isctx* ctx) {
-    ctx->undo.clear();
     ctx->curOp = 0;
     is_op_unlock(ctx);
 }
@@ -188,6 +185,14 @@ int copy_records(isctx* target, isctx* source, const iskeyspec* key) {
     return 0;
 }
 
+// Whatever a reorganisation under this temporary name left.
+void remove_temp(const std::string& temp) {
+    for (const char* ext : {".idx", ".dat", ".lck", ".jnl"}) {
+        is_step();
+        rt::FileDelete(temp + ext);
+    }
+}
+
 // The handle's folder, as its files are found through a link, and a name of this process.
 std::string temp_name(const std::string& base) {
     size_t cut = base.size() > 1 ? base.find_last_of("/\\:") : std::string::npos;
@@ -197,20 +202,27 @@ std::string temp_name(const std::string& base) {
     return folder + name;
 }
 
-// The clustered files take the old names by rename, data first: the old files stay whole
-// until the new ones are in place.
+// The clustered files take the old names by rename, data first. The swap is announced in
+// the journal first: a process killed between the two renames leaves an intent that the
+// next open completes.
 bool put_in_place(const std::string& temp, const std::string& base) {
-    errno = 0;
-    if (!rt::FileReplace(temp + ".dat", base + ".dat")) {
+    if (!is_journal_intent(base, IS_JOURNAL_SWAPPING, temp)) {
         is_error = is_os_errno(errno);
-        iserase(temp.c_str());
+        remove_temp(temp);
+        is_journal_intent(base, IS_JOURNAL_DONE, temp);
         return false;
     }
-    if (!rt::FileReplace(temp + ".idx", base + ".idx")) {
-        // The new index is the only one that matches the new data; it stays for recovery.
-        is_error = is_os_errno(errno);
-        return false;
+    for (const char* ext : {".dat", ".idx"}) {
+        is_step();
+        errno = 0;
+        if (!rt::FileReplace(temp + ext, base + ext)) {
+            // The intent stays: the next open finishes the swap or finds the old pair whole.
+            is_error = is_os_errno(errno);
+            return false;
+        }
     }
+    remove_temp(temp);
+    is_journal_intent(base, IS_JOURNAL_DONE, temp);
     return true;
 }
 
@@ -271,25 +283,27 @@ int iscluster(int handle, const iskeyspec* key) {
     std::string name = ctx->name, base = ctx->base;
     int mode = ctx->mode;
     std::string temp = temp_name(base);
+    // A killed reorganisation's files are removed by the next open of this name.
+    if (!is_journal_intent(base, IS_JOURNAL_BUILDING, temp)) {
+        cluster_error(ctx, is_os_errno(errno));
+        return -1;
+    }
+    auto give_up = [&](int copy) {
+        is_journal_scratch("");
+        int error = is_error;
+        if (copy >= 0) isclose(copy);
+        remove_temp(temp);
+        is_journal_intent(base, IS_JOURNAL_DONE, temp);
+        is_error = error;
+        return -1;
+    };
+    is_journal_scratch(is_link_resolve(temp));
     int copy = copy_struct(ctx, temp.c_str());
-    if (copy < 0) {
-        int error = is_error;
-        rt::FileDelete(temp + ".lck");
-        is_error = error;
-        return -1;
-    }
-    std::string tempLock = is_file_name(is_lookup(copy), ISK_LOCK);
-    if (copy_records(is_lookup(copy), ctx, key) < 0) {
-        int error = is_error;
-        isclose(copy);
-        iserase(temp.c_str());
-        rt::FileDelete(tempLock);
-        is_error = error;
-        return -1;
-    }
+    if (copy < 0) return give_up(-1);
+    if (copy_records(is_lookup(copy), ctx, key) < 0) return give_up(copy);
+    is_journal_scratch("");
     isclose(copy);
     isclose(handle);
-    rt::FileDelete(tempLock);
     if (!put_in_place(temp, base)) return -1;
     int reopened = isopen(name.c_str(), mode);
     if (reopened >= 0) publish_new(reopened, earlier);

@@ -91,14 +91,18 @@ struct isphys {
     int indexFd = -1;
     int dataFd = -1;
     int lockFd = -1;
+    int journalFd = -1;
+    bool syncWrites = false;         // power-loss durability: fsync at the journal's points
+    bool journalUnfinished = false;  // a change failed half-way: the next operation completes it
 };
 
-// The bytes a write operation overwrote, kept until it ends so that a failing write can
-// put the files back as they were.
-struct isundo {
+// One range a write operation changes; its bytes wait in the context's staging area
+// until the operation commits them through the journal.
+struct isstaged {
     int kind;
     int64_t offset;
-    std::vector<uint8_t> bytes;
+    uint32_t length;
+    size_t at;
 };
 
 // A free-list node that is full and waits for the operation's flush.
@@ -141,7 +145,9 @@ struct isctx {
     int32_t detail = 0;
     int32_t curRecord = 0;
     std::shared_ptr<isphys> phys;
-    std::vector<isundo> undo;
+    std::vector<isstaged> staged;
+    std::vector<uint8_t> stagedBytes;
+    std::vector<uint8_t> journalRecord;
     std::vector<ispending> pendingFree;
 
     int nindex() const { return static_cast<int>(indexes.size()); }

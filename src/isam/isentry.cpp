@@ -99,7 +99,7 @@ void is_enter(isctx* ctx, int opClass) {
     ctx->error = 0;
     ctx->detail = 0;
     ctx->curOp = opClass;
-    ctx->undo.clear();
+    is_journal_discard(ctx);
 }
 
 void is_raise(isctx* ctx, int number, int detail) {
@@ -115,12 +115,15 @@ void is_raise(isctx* ctx, int number, int detail) {
             ctx->raising = true;
             try {
                 if (interrupted == ISOP_WRITE) {
-                    // Nodes already written and put back are stale in the cache too.
-                    int reason = ctx->undo.empty() ? ISOP_WRITE : ISOP_READ;
-                    is_undo_replay(ctx);
-                    is_path_drop(ctx, reason);
+                    // Staged nodes may sit in the cache marked clean; a half-applied
+                    // change leaves every cached node in doubt.
+                    int reason = ctx->staged.empty() && !(ctx->phys && ctx->phys->journalUnfinished)
+                                     ? ISOP_WRITE
+                                     : ISOP_READ;
+                    is_journal_discard(ctx);
                     is_free_drop(ctx, reason);
                     if (ctx->fd(ISK_INDEX) >= 0 && !ctx->header.empty()) is_header_read(ctx);
+                    is_path_drop(ctx, reason);
                 }
                 is_op_unlock(ctx);
             } catch (const IsRaised&) {

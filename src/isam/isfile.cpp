@@ -49,11 +49,26 @@ void take_dynamic_fields(isctx* ctx) {
         ctx->state |= ISS_APPEND_ONLY;
     else
         ctx->state &= ~ISS_APPEND_ONLY;
+    // A last record number the data file has no slot for is not the engine's; walks in
+    // physical order would run to it.
+    int dataFd = ctx->fd(ISK_DATA);
+    if (dataFd >= 0 && ctx->recordLength > 0) {
+        int64_t slot = ctx->recordLength + 1 + ((ctx->mode & ISM_RECMASK) ? 4 : 0);
+        if (static_cast<int64_t>(ctx->freeLists[1].last) * slot > rt::FileSize(dataFd)) is_fatal(ctx, "ISSYSTEM", 15);
+    }
     int32_t lastIndex = ctx->freeLists[0].last;
     auto nodeOk = [&](int32_t n) { return n == 0 || (n >= 2 && n <= lastIndex); };
     if (lastIndex < 1 || ctx->freeLists[1].last < 0 || !nodeOk(ctx->freeLists[0].head) ||
         !nodeOk(ctx->freeLists[1].head))
         is_fatal(ctx, "ISSYSTEM", 11);
+}
+
+bool is_empty_file(isctx* ctx, int kind) {
+    int fd = rt::FileOpen(is_file_name(ctx, kind), rt::OF_READ);
+    if (fd < 0) return false;
+    bool empty = rt::FileSize(fd) == 0;
+    rt::FileClose(fd);
+    return empty;
 }
 
 void remove_created(isctx* ctx, bool indexMade, bool dataMade) {
@@ -76,8 +91,7 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
     try {
         is_enter(ctx, ISOP_ADMIN);
         if (!name || !*name || !key) is_raise(ctx, ISE_BADARG);
-        // The record length is stored in two bytes.
-        if (recordLength < 0 || recordLength > 0xFFFF) is_raise(ctx, ISE_BADARG);
+        if (recordLength < 0 || recordLength > IS_MAXRECLEN) is_raise(ctx, ISE_BADARG);
         ctx->recordLength = recordLength;
         ctx->slotSize = recordLength + 1;
         if (mode & ISM_VARLEN) {
@@ -88,21 +102,30 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
         if (mode & ISM_RECMASK) ctx->slotSize += 4;
         if (recordLength == 0 && (ctx->slotSize > 1 || (mode & ISM_AUTOLOCK))) is_raise(ctx, ISE_BADARG);
         if (!is_keydesc_check(*key, recordLength)) is_raise(ctx, ISE_BADKEY);
-        is_file_create(ctx, ISK_INDEX);
+        // Empty files are what a build killed before its first bytes leaves: taken over.
+        bool leftover = is_empty_file(ctx, ISK_INDEX);
+        if (!leftover) is_file_create(ctx, ISK_INDEX);
         indexMade = true;
+        if (recordLength != 0) {
+            if (!leftover || !is_empty_file(ctx, ISK_DATA)) is_file_create(ctx, ISK_DATA);
+            dataMade = true;
+        }
+        // A journal left beside a file deleted behind the engine's back is not this file's.
+        is_journal_erase(ctx->base);
         ctx->phys = std::make_shared<isphys>();
         ctx->phys->indexFd = is_file_open_fd(ctx, ISK_INDEX);
         is_header_init(ctx);
+        // The first bytes go through the journal as every change does: the next open finds
+        // a whole file or an empty one.
+        ctx->curOp = ISOP_WRITE;
         is_keydesc_append(ctx, *key);
         is_header_write(ctx);
+        ctx->curOp = ISOP_ADMIN;
+        is_journal_close(*ctx->phys);
         rt::FileClose(ctx->phys->indexFd);
         ctx->phys.reset();
         ctx->indexes.clear();
         ctx->state &= ~ISS_PHYSICAL;
-        if (recordLength != 0) {
-            is_file_create(ctx, ISK_DATA);
-            dataMade = true;
-        }
         is_register(ctx);
         int handle = ctx->tableEntry - 1;
         is_header_read(ctx);
@@ -116,8 +139,9 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
         is_record_length = ctx->reclenStatus;
         return handle;
     } catch (const IsRaised& raised) {
-        if (ctx->phys && !is_registered(ctx) && ctx->phys->indexFd >= 0) {
-            rt::FileClose(ctx->phys->indexFd);
+        if (ctx->phys && !is_registered(ctx)) {
+            is_journal_close(*ctx->phys);
+            if (ctx->phys->indexFd >= 0) rt::FileClose(ctx->phys->indexFd);
             ctx->phys->indexFd = -1;
         }
         remove_created(ctx, indexMade, dataMade);
@@ -189,6 +213,7 @@ void is_header_read(isctx* ctx) {
     if (ctx->descCount > kMaxDescriptors) is_fatal(ctx, "ISSYSTEM", 13);
     ctx->chainHead = static_cast<int32_t>(is_get_be32(h + kChainHead));
     ctx->recordLength = static_cast<int32_t>(is_get_be16(h + kRecordLength));
+    if (ctx->recordLength > IS_MAXRECLEN) is_fatal(ctx, "ISSYSTEM", 14);
     ctx->maxLength = static_cast<int32_t>(is_get_be16(h + kMaxLength));
     uint32_t flags = is_get_be16(h + flags_offset(ctx));
     if (flags & 0x01) ctx->mode |= ISM_RECMASK;
@@ -209,13 +234,21 @@ void is_header_write(isctx* ctx) {
     is_put_be32(h + kUpdateCounter, ctx->updateCounter);
     is_put_be16(h + flags_offset(ctx), flags_word(ctx));
     is_node_put(ctx, h, 1);
+    // The header closes every change; the operation's changes reach the files now.
+    if (is_journal_staging(ctx)) is_journal_commit(ctx);
 }
 
 void is_refresh(isctx* ctx) {
-    if (ctx->mode & ISM_EXCLUSIVE) return;
-    uint8_t counter[4];
-    is_file_read(ctx, ISK_INDEX, counter, sizeof counter, kUpdateCounter);
-    if (is_get_be32(counter) == ctx->updateCounter) return;
+    bool unfinished = ctx->phys && ctx->phys->journalUnfinished;
+    if (!unfinished) {
+        if (ctx->mode & ISM_EXCLUSIVE) return;
+        uint8_t counter[4];
+        is_file_read(ctx, ISK_INDEX, counter, sizeof counter, kUpdateCounter);
+        if (is_get_be32(counter) == ctx->updateCounter) return;
+    }
+    // Another opener changed the file, or was killed while it did: a change it left
+    // unfinished is completed before anything is read.
+    is_journal_settle(ctx);
     is_node_get(ctx, ctx->header.data(), 1);
     take_dynamic_fields(ctx);
     is_free_drop(ctx, ISOP_READ);
@@ -280,6 +313,15 @@ int isopen(const char* name, int mode) {
     return ctx->tableEntry - 1;
 }
 
+int isrecordlength(int handle) {
+    const isctx* ctx = is_lookup(handle);
+    if (!ctx) {
+        is_error = ISE_NOTOPEN;
+        return -1;
+    }
+    return ctx->recordLength;
+}
+
 int isclose(int handle) {
     isctx* ctx = is_lookup(handle);
     if (!ctx) {
@@ -312,6 +354,7 @@ int iserase(const char* name) {
         try {
             is_file_erase(ctx, ISK_INDEX);
             if (ctx->recordLength != 0) is_file_erase(ctx, ISK_DATA);
+            is_journal_erase(ctx->base);
         } catch (...) {
             is_ctx_free(ctx);
             throw;
@@ -328,6 +371,9 @@ int isrename(const char* oldName, const char* newName) {
             if (!newName || !*newName) is_raise(ctx, ISE_BADARG);
             is_file_rename(ctx, ISK_INDEX, newName);
             if (ctx->recordLength != 0) is_file_rename(ctx, ISK_DATA, newName);
+            // The new name had no files, so a journal under it is a stale one.
+            is_journal_erase(ctx->base);
+            is_journal_erase(is_link_resolve(newName));
         } catch (...) {
             is_ctx_free(ctx);
             throw;

@@ -17,6 +17,8 @@ void check_node(isctx* ctx, int list, const uint8_t* bytes, int32_t number) {
     int used = static_cast<int>(is_get_be16(bytes));
     if (bytes[size - 3] != 0xFF || bytes[size - 2] != 0x7F) is_fatal(ctx, "ISFREE", 150);
     if (used < 6 || used > size - 4 || (used - 6) % 4 != 0) is_fatal(ctx, "ISFREE", 151);
+    // A data-list node goes back to the node list once it holds no numbers.
+    if (list == 2 && used == 6) is_fatal(ctx, "ISFREE", 154);
     uint32_t next = is_get_be32(bytes + 2);
     if (next != 0 && (!number_ok(ctx, 1, next) || next == static_cast<uint32_t>(number)))
         is_fatal(ctx, "ISFREE", 152);

@@ -85,6 +85,18 @@ void plain_insert(isindex* ix, isnodebuf* nb, const isentry& entry, int offset) 
     is_node_dirty(nb);
 }
 
+// Entries of a plain node have one size: the current one is cut out in place.
+void plain_erase(isctx* ctx, const isindex* ix, isnodebuf* nb) {
+    int e = ix->entrySize;
+    int at = nb->cur;
+    if (at < 2 || at + e > nb->used || (at - 2) % e != 0) is_fatal(ctx, "ISGROW", 221);
+    std::memmove(nb->bytes + at, nb->bytes + at + e, nb->used - at - e);
+    nb->used -= e;
+    std::memset(nb->bytes + nb->used, 0, e);
+    is_put_be16(nb->bytes, static_cast<uint32_t>(nb->used));
+    is_node_dirty(nb);
+}
+
 void split(isctx* ctx, isindex* ix, size_t level, isentrylist& list, size_t j, int oldUsed,
            const std::vector<int>& oldOffsets) {
     isnodebuf* nb = ix->path[level];
@@ -208,13 +220,17 @@ bool is_key_delete(isctx* ctx, isindex* ix, const uint8_t* key, int32_t recordNu
     if (ix->head()->cur == 0) is_raise(ctx, ISE_NOCURRENT);
     for (;;) {
         isnodebuf* nb = ix->head();
-        isentrylist list;
-        is_entries_decode(ctx, ix, nb, list);
-        size_t c = 0;
-        while (c < list.size() && list.offsets[c] != nb->cur) ++c;
-        if (c == list.size()) is_fatal(ctx, "ISGROW", 220);
-        list.erase(c);
-        is_entries_encode(ctx, ix, list, 0, list.size(), nb);
+        if (ix->compressed) {
+            isentrylist list;
+            is_entries_decode(ctx, ix, nb, list);
+            size_t c = 0;
+            while (c < list.size() && list.offsets[c] != nb->cur) ++c;
+            if (c == list.size()) is_fatal(ctx, "ISGROW", 220);
+            list.erase(c);
+            is_entries_encode(ctx, ix, list, 0, list.size(), nb);
+        } else {
+            plain_erase(ctx, ix, nb);
+        }
         if (nb->used > 2 || ix->path.size() == 1) break;
         // The node this write emptied goes back to the free list.
         ix->path.pop_back();

@@ -143,7 +143,9 @@ bool is_rec_held(isctx* ctx, int32_t n) {
 }
 
 bool is_rec_free(isctx* ctx, int32_t n) {
-    if (no_locks(ctx) || (ctx->lockState & ISL_FILE_RECS) || is_rec_in_table(ctx, n)) return true;
+    // With the file open exclusively no other opener can hold a record.
+    if (no_locks(ctx) || (ctx->lockState & (ISL_FILE_RECS | ISL_OPEN_EXCL)) || is_rec_in_table(ctx, n))
+        return true;
     if (is_held_by_other(ctx, n)) return false;
     uint64_t byte = kRecordBase + static_cast<uint64_t>(n);
     if (!is_range_lock(ctx, ISK_LOCK, byte, 1, false, ISE_LOCKED)) return false;

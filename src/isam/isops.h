@@ -33,8 +33,11 @@ void is_file_create(isctx* ctx, int kind);
 int is_file_open_fd(isctx* ctx, int kind);
 void is_file_read(isctx* ctx, int kind, void* buffer, size_t length, int64_t offset);
 void is_file_write(isctx* ctx, int kind, const void* buffer, size_t length, int64_t offset);
-// Puts back what the failed write operation overwrote, newest first.
-void is_undo_replay(isctx* ctx);
+void is_file_sync(isctx* ctx, int kind);
+// Tests stop the engine at its n-th file operation through this hook; nothing else sets it.
+using IsStepHook = void (*)();
+void is_set_step_hook(IsStepHook hook);
+void is_step();
 void is_file_erase(isctx* ctx, int kind);
 void is_file_rename(isctx* ctx, int kind, const std::string& newName);
 int is_range_lock(isctx* ctx, int kind, uint64_t offset, uint64_t length, bool wait,
@@ -65,6 +68,36 @@ void is_rec_unlock(isctx* ctx, int32_t n);
 void is_rec_unlock_all(isctx* ctx);
 bool is_rec_in_table(const isctx* ctx, int32_t n);
 bool is_rec_any_in_table(const isctx* ctx);
+
+// ISJOURNAL: a write operation's changes are staged, written to the journal beside the
+// index file, then applied; an unfinished journal is completed under the operation lock.
+bool is_journal_staging(const isctx* ctx);
+// Files under this base are a reorganisation's scratch copy, thrown away on any failure:
+// they are written directly. An empty base ends it.
+void is_journal_scratch(const std::string& base);
+void is_journal_stage(isctx* ctx, int kind, const void* bytes, size_t length, int64_t offset);
+// Lays the staged changes over bytes read from the file; false when part of the range is
+// neither in the file (got bytes) nor staged.
+bool is_journal_overlay(const isctx* ctx, int kind, uint8_t* buffer, size_t length, int64_t offset,
+                        int64_t got);
+void is_journal_commit(isctx* ctx);
+void is_journal_discard(isctx* ctx);
+// Opening, under the open lock: completes a killed reorganisation's swap (true when files
+// were moved, so that they are opened again) or removes its temporary files; then an
+// unfinished change.
+bool is_journal_settle_names(const std::string& base);
+void is_journal_settle_open(isctx* ctx);
+// Inside an operation: completes an unfinished change that another opener left.
+void is_journal_settle(isctx* ctx);
+void is_journal_close(isphys& phys);
+// Erase and rename leave no journal behind: the file was settled when they opened it.
+void is_journal_erase(const std::string& base);
+// The reorganisation's intent records, written by name: building into temp, swapping temp in.
+constexpr int IS_JOURNAL_DONE = 0;
+constexpr int IS_JOURNAL_BUILDING = 2;
+constexpr int IS_JOURNAL_SWAPPING = 3;
+bool is_journal_intent(const std::string& base, int state, const std::string& temp);
+bool is_power_safe();
 
 // Files: header, refresh, context lifetime.
 void is_header_init(isctx* ctx);

@@ -132,7 +132,18 @@ void is_path_flush(isctx* ctx, int index) {
 }
 
 void is_path_drop(isctx* ctx, int reason) {
-    for (int i = ctx->nindex() - 1; i >= 0; --i) drop_index(ctx, ctx->indexes[i].get(), reason);
+    // Every index lets go of its buffers, also when one root cannot be read again.
+    bool failed = false;
+    IsRaised first{0};
+    for (int i = ctx->nindex() - 1; i >= 0; --i) {
+        try {
+            drop_index(ctx, ctx->indexes[i].get(), reason);
+        } catch (const IsRaised& raised) {
+            if (!failed) first = raised;
+            failed = true;
+        }
+    }
+    if (failed) throw first;
 }
 
 void is_path_release(isctx*, isindex* ix) {

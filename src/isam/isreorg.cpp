@@ -30,7 +30,6 @@ void give_back_quietly(isctx* ctx) {
 void finish_change(isctx* ctx) {
     is_free_flush(ctx);
     is_header_write(ctx);
-    ctx->undo.clear();
     ctx->curOp = 0;
 }
 

@@ -63,36 +63,50 @@ int is_file_open_fd(isctx* ctx, int kind) {
 void is_file_read(isctx* ctx, int kind, void* buffer, size_t length, int64_t offset) {
     errno = 0;
     int64_t got = rt::FileReadAt(ctx->fd(kind), buffer, length, offset);
-    if (got != static_cast<int64_t>(length)) raise_os(ctx, got < 0 ? errno : EIO, kind + ISIO_READ);
+    if (got == static_cast<int64_t>(length) && ctx->staged.empty()) return;
+    if (got < 0) raise_os(ctx, errno, kind + ISIO_READ);
+    if (!is_journal_overlay(ctx, kind, static_cast<uint8_t*>(buffer), length, offset, got))
+        raise_os(ctx, EIO, kind + ISIO_READ);
 }
 
 void is_file_write(isctx* ctx, int kind, const void* buffer, size_t length, int64_t offset) {
-    if (ctx->curOp == ISOP_WRITE && kind != ISK_LOCK) {
-        isundo saved{kind, offset, std::vector<uint8_t>(length)};
-        int64_t got = rt::FileReadAt(ctx->fd(kind), saved.bytes.data(), length, offset);
-        if (got > 0) {
-            saved.bytes.resize(static_cast<size_t>(got));
-            ctx->undo.push_back(std::move(saved));
-        }
+    if (kind != ISK_LOCK && is_journal_staging(ctx)) {
+        is_journal_stage(ctx, kind, buffer, length, offset);
+        return;
     }
+    is_step();
     errno = 0;
     int64_t put = rt::FileWriteAt(ctx->fd(kind), buffer, length, offset);
     if (put != static_cast<int64_t>(length)) raise_os(ctx, errno, kind + ISIO_WRITE);
 }
 
-void is_undo_replay(isctx* ctx) {
-    for (auto it = ctx->undo.rbegin(); it != ctx->undo.rend(); ++it)
-        rt::FileWriteAt(ctx->fd(it->kind), it->bytes.data(), it->bytes.size(), it->offset);
-    ctx->undo.clear();
+void is_file_sync(isctx* ctx, int kind) {
+    int fd = ctx->fd(kind);
+    if (fd < 0) return;
+    is_step();
+    errno = 0;
+    if (!rt::FileSync(fd)) raise_os(ctx, errno, kind + ISIO_WRITE);
+}
+
+namespace {
+IsStepHook stepHook = nullptr;
+}
+
+void is_set_step_hook(IsStepHook hook) { stepHook = hook; }
+
+void is_step() {
+    if (stepHook) stepHook();
 }
 
 void is_file_erase(isctx* ctx, int kind) {
+    is_step();
     errno = 0;
     if (!rt::FileDelete(is_file_name(ctx, kind))) raise_os(ctx, errno, kind + ISIO_ERASE);
 }
 
 void is_file_rename(isctx* ctx, int kind, const std::string& newName) {
     std::string target = is_link_resolve(newName) + extension(kind);
+    is_step();
     errno = 0;
     if (!rt::FileRename(is_file_name(ctx, kind), target)) raise_os(ctx, errno, kind + ISIO_ERASE);
 }

@@ -12,12 +12,12 @@ void begin_write(isctx* ctx) {
     is_refresh(ctx);
 }
 
-// Nothing reaches the files before this point; a failure in here is undone by the raise.
+// Every change reaches the files here, through the journal; a failure before its commit
+// leaves the files untouched.
 void end_write(isctx* ctx) {
     is_path_flush(ctx, ctx->nindex());
     is_free_flush(ctx);
     is_header_write(ctx);
-    ctx->undo.clear();
     ctx->curOp = 0;
     is_op_unlock(ctx);
 }
@@ -193,16 +193,11 @@ int iswrcurr(int handle, const void* record) {
         begin_write(ctx);
         need_data_file(ctx);
         int32_t n = record_write(ctx, static_cast<const uint8_t*>(record));
-        // The record is written; failing to stand on it must not report the write as failed.
-        try {
-            is_enter(ctx, ISOP_CONTROL);
-            is_op_lock_read(ctx);
-            is_goto(ctx, n);
-            is_op_unlock(ctx);
-        } catch (const IsRaised&) {
-        }
-        ctx->error = 0;
-        ctx->detail = 0;
+        // The record stays written whatever the move to it gives; that is the call's result.
+        is_enter(ctx, ISOP_CONTROL);
+        is_op_lock_read(ctx);
+        if (!is_goto(ctx, n)) is_raise(ctx, ISE_NOTFOUND);
+        is_op_unlock(ctx);
         ctx->recnum = n;
         return 0;
     });
@@ -256,6 +251,7 @@ int isrewnext(int handle, const void* record) {
             return 0;
         }
         int32_t current = is_current_record(ctx);
+        bool moveFailed = false;
         try {
             is_enter(ctx, ISOP_READ);
             is_op_lock_read(ctx);
@@ -265,12 +261,19 @@ int isrewnext(int handle, const void* record) {
                 ctx->state &= ~(ISS_NEXT_IS_CURRENT | ISS_PREV_IS_CURRENT | ISS_NO_CURRENT);
             is_op_unlock(ctx);
         } catch (const IsRaised&) {
+            moveFailed = true;
         }
         int32_t moved = ctx->recnum;
         begin_write(ctx);
         record_rewrite(ctx, rec, current);
         end_write(ctx);
         ctx->recnum = moved;
+        // The replacement is made all the same; the failed move is the call's result.
+        if (moveFailed) {
+            ctx->error = ISE_ENDFILE;
+            ctx->detail = 0;
+            return -1;
+        }
         return 0;
     });
 }

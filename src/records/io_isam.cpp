@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <string>
 
-#include "isam/isops.h"
+#include "isam/isam.h"
 #include "platform/runtime/paths.h"
 
 namespace {
@@ -12,11 +12,6 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Access denied covers a lock file that cannot be made; a read-only file system as well.
 bool CallsForReadOnly(int error) { return error == EACCES || error == EROFS; }
-
-int RecordLengthOf(int handle) {
-    const isctx* ctx = is_lookup(handle);
-    return ctx ? ctx->recordLength : -1;
-}
 
 }  // namespace
 
@@ -49,7 +44,7 @@ int ioIsam::Open(std::string_view path, int mode, int recordLength) {
         OpenMode |= ISM_NOLOCK;
         handle = OpenFile(basePath, OpenMode);
     }
-    if (handle >= 0 && recordLength > 0 && RecordLengthOf(handle) != recordLength) {
+    if (handle >= 0 && recordLength > 0 && isrecordlength(handle) != recordLength) {
         isclose(handle);
         is_error = ISE_BADARG;
         handle = Handle = -1;

@@ -225,4 +225,106 @@ TEST_F(IsamCorruptNodes, DamagedFreeListsFailWithCorrupt) {
     }
 }
 
+TEST_F(IsamCorruptNodes, HeadersAndListsTheFilesCannotHoldAreRefused) {
+    const std::string path = MakeFile();
+    int h = isopen(path.c_str(), ISM_INOUT);
+    ASSERT_GE(h, 0);
+    for (int32_t i = 1; i <= 10; ++i) {
+        uint8_t record[8] = {};
+        is_put_long(i, record);
+        ASSERT_EQ(isdelete(h, record), 0);
+    }
+    isclose(h);
+    const auto good = ReadBytes(path + ".idx"), data = ReadBytes(path + ".dat");
+    const uint32_t dataHead = GetBe32(good, 25);
+    ASSERT_NE(dataHead, 0u);
+    struct Damage {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> apply;
+        bool opens;
+    };
+    const Damage cases[] = {
+        {"data free-list node without numbers", [&](auto& b) { isamtest::PutBe16(b, (dataHead - 1) * 1024, 6); }, true},
+        {"last record far past the data file", [&](auto& b) { isamtest::PutBe32(b, 33, 83886080); }, false},
+        {"last record one past the data file", [&](auto& b) { isamtest::PutBe32(b, 33, 301); }, false},
+        {"record length above the maximum", [&](auto& b) { isamtest::PutBe16(b, 13, IS_MAXRECLEN + 1); }, false},
+    };
+    for (const Damage& d : cases) {
+        SCOPED_TRACE(d.what);
+        auto bytes = good;
+        d.apply(bytes);
+        WriteBytes(path + ".idx", bytes);
+        WriteBytes(path + ".dat", data);
+        IsamCheckResult check = IsamCheckFile(path);
+        EXPECT_FALSE(check.sound);
+        if (d.opens) EXPECT_NE(check.verdict.find("holds no numbers"), std::string::npos) << check.verdict;
+        h = isopen(path.c_str(), ISM_INOUT);
+        if (!d.opens) {
+            EXPECT_EQ(h, -1);
+            EXPECT_EQ(is_error, ISE_CORRUPT);
+            continue;
+        }
+        ASSERT_GE(h, 0);
+        // The node's own number is not a record number: record 11 stays as it is.
+        uint8_t record[8] = {};
+        is_put_long(301, record);
+        EXPECT_EQ(iswrite(h, record), -1);
+        EXPECT_EQ(is_error, ISE_CORRUPT);
+        is_put_long(11, record);
+        EXPECT_EQ(isread(h, record, ISR_EQUAL), 0);
+        isclose(h);
+        EXPECT_EQ(ReadBytes(path + ".dat"), data);
+    }
+    WriteBytes(path + ".idx", good);
+    EXPECT_TRUE(IsamCheckFile(path).sound);
+}
+
+TEST_F(IsamAtomic, TwoFailuresPerCallLeaveTheFileUnchangedOrRecoveredOnOpen) {
+    std::string path = Path("DOUBLE");
+    iskeyspec keys[] = {Key(0, {{0, 4, KT_LONG}}), Key(KF_DUPS, {{4, 4, KT_LONG}})};
+    int h = isbuild(path.c_str(), 24, &keys[0], ISM_INOUT);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(isaddindex(h, &keys[1]), 0);
+    int failAt = 0, writes = 0;
+    rt::SetIoFaultHook([&](rt::IoOp op, int) {
+        if (op != rt::IoOp::Write || failAt == 0) return 0;
+        ++writes;
+        return writes == failAt || writes == failAt + 1 ? EIO : 0;
+    });
+    int unchanged = 0, recovered = 0;
+    std::vector<bool> present(301, false);
+    // Writes of every record, then deletes of the even ones, each with two failures.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int32_t i = 1; i <= 300; ++i) {
+            if (pass == 1 && (i % 2 != 0 || !present[i])) continue;
+            SCOPED_TRACE(i);
+            writes = 0;
+            failAt = 1 + i % 4;
+            auto record = Triple(i, i % 9, 0);
+            int rc = pass == 0 ? iswrite(h, record.data()) : isdelete(h, record.data());
+            failAt = 0;
+            if (rc == 0 || is_error == ISE_CORRUPT) present[i] = pass == 0;
+            if (rc == 0) continue;
+            if (is_error == EIO) {
+                ++unchanged;
+            } else {
+                // The change could neither be made nor put right: damage, completed on open.
+                ASSERT_EQ(is_error, ISE_CORRUPT);
+                ++recovered;
+                isclose(h);
+                h = isopen(path.c_str(), ISM_INOUT);
+                ASSERT_GE(h, 0);
+            }
+            IsamCheckResult check = IsamCheckFile(path);
+            ASSERT_TRUE(check.sound) << check.verdict;
+        }
+    }
+    EXPECT_GT(unchanged, 50);
+    EXPECT_GT(recovered, 50);
+    for (int32_t i = 1; i <= 300; ++i) {
+        auto record = Triple(i, 0, 0);
+        EXPECT_EQ(isread(h, record.data(), ISR_EQUAL) == 0, present[i]) << i;
+    }
+}
+
 }  // namespace

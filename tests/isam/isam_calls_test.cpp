@@ -213,10 +213,51 @@ TEST_F(IsamCalls, SystemErrorsPassThroughOrBecomeEio) {
         rt::SetIoFaultHook([injected = injected](rt::IoOp op, int) { return op == rt::IoOp::Write ? injected : 0; });
         EXPECT_EQ(iswrite(h, Pair(99, 9).data()), -1);
         EXPECT_EQ(is_error, expected);
-        EXPECT_EQ(is_error_detail, 80 + 2);  // write, data file
+        EXPECT_EQ(is_error_detail, 80 + 1);  // write, the journal beside the index file
     }
     rt::SetIoFaultHook(nullptr);
     EXPECT_EQ(iswrite(h, Pair(99, 9).data()), 0);
+}
+
+TEST_F(IsamCalls, ResultsOfTheMovingWritesAndTheRecordLength) {
+    std::string path = Path("MOVE");
+    int h = MakeFile("MOVE", 3);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(isrecordlength(h), 16);
+    EXPECT_EQ(isrecordlength(h + 7), -1);
+    EXPECT_EQ(is_error, ISE_NOTOPEN);
+
+    // The new record is left out of the selected index: the move to it fails, the write stays.
+    isclose(h);
+    iskeyspec key = Key(0, {{0, 4, KT_LONG}});
+    h = isbuild(Path("MASKED").c_str(), 16, &key, ISM_INOUT | ISM_RECMASK);
+    ASSERT_EQ(iswrite(h, Pair(1, 1).data()), 0);
+    ASSERT_EQ(issetmask(h, 0x1), 0);
+    EXPECT_EQ(iswrcurr(h, Pair(2, 2).data()), -1);
+    EXPECT_EQ(is_error, ISE_NOTFOUND);
+    auto record = Pair(0, 0);
+    EXPECT_EQ(isreadrec(h, record.data(), 2), 0);
+    EXPECT_EQ(record, Pair(2, 2));
+    ASSERT_EQ(issetmask(h, 0), 0);
+    EXPECT_EQ(iswrcurr(h, Pair(3, 3).data()), 0);
+    EXPECT_EQ(is_record_number, 3);
+    isclose(h);
+
+    // A handle that cannot read cannot move: the record is still replaced, then 110.
+    h = isopen(path.c_str(), ISM_OUTPUT);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(isrewnext(h, Pair(10, 99).data()), -1);
+    EXPECT_EQ(is_error, ISE_ENDFILE);
+    isclose(h);
+    h = isopen(path.c_str(), ISM_INOUT);
+    record = Pair(10, 0);
+    ASSERT_EQ(isread(h, record.data(), ISR_EQUAL), 0);
+    EXPECT_EQ(record, Pair(10, 99));
+    // At the plain end of the file the replacement succeeds.
+    ASSERT_EQ(isstart(h, &key, 0, Pair(30, 0).data(), ISR_EQUAL), 0);
+    ASSERT_EQ(isread(h, record.data(), ISR_CURRENT), 0);
+    EXPECT_EQ(isrewnext(h, Pair(30, 7).data()), 0);
+    EXPECT_TRUE(IsamCheckFile(path).sound);
 }
 
 }  // namespace

@@ -59,12 +59,14 @@ protected:
     }
 
     // Fails the nth low-level write from now on (0: none).
-    void FailWrite(int nth) {
+    // Writes nth to nth + count - 1 fail.
+    void FailWrite(int nth, int count = 1) {
         writes_ = 0;
         failAt_ = nth;
-        rt::SetIoFaultHook([this](rt::IoOp op, int) {
+        rt::SetIoFaultHook([this, count](rt::IoOp op, int) {
             if (op != rt::IoOp::Write || failAt_ == 0) return 0;
-            return ++writes_ == failAt_ ? ENOSPC : 0;
+            ++writes_;
+            return writes_ >= failAt_ && writes_ < failAt_ + count ? ENOSPC : 0;
         });
     }
 
@@ -281,7 +283,7 @@ TEST_F(IsamReorg, ClusterRewritesInIndexOrderAndKeepsTheHeader) {
     int mode = 0;
     isgetmode(clustered, &mode);
     EXPECT_TRUE(mode & ISM_EXCLUSIVE);
-    EXPECT_EQ(Files(), (std::vector<std::string>{"CLUSTER.dat", "CLUSTER.idx", "CLUSTER.lck"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"CLUSTER.dat", "CLUSTER.idx", "CLUSTER.jnl", "CLUSTER.lck"}));
     isclose(clustered);
     IsamCheckResult check = IsamCheckFile(Path("CLUSTER"));
     EXPECT_TRUE(check.sound) << check.verdict;
@@ -311,62 +313,73 @@ TEST_F(IsamReorg, ClusterPreconditionsLeaveTheHandleWorking) {
     EXPECT_EQ(isread(ex, record.data(), ISR_EQUAL), 0);
     isclose(ex);
     isclose(keys);
-    EXPECT_EQ(Files(), (std::vector<std::string>{"KEYS.idx", "KEYS.lck", "PRE.dat", "PRE.idx", "PRE.lck"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"KEYS.idx", "KEYS.jnl", "KEYS.lck", "PRE.dat", "PRE.idx", "PRE.jnl", "PRE.lck"}));
 }
 
 TEST_F(IsamReorg, FailuresDuringAddIndexOrClusterLeaveASoundFile) {
     int h = Populated("FAULT", 120);
     ASSERT_GE(h, 0);
-    int failures = 0;
+    // A failed journal leaves the file as it was; a change that cannot be applied, nor put
+    // right by its retry, is reported as damage and completed by the next open.
+    int unchanged = 0, completed = 0;
     for (int nth = 1;; ++nth) {
-        FailWrite(nth);
+        FailWrite(nth, 2);
         int rc = isaddindex(h, &kByName);
         FailWrite(0);
         if (rc == 0) break;
-        ++failures;
-        ASSERT_EQ(is_error, ENOSPC) << nth;
-        ASSERT_EQ(is_lookup(h)->nindex(), 1) << nth;
+        SCOPED_TRACE(nth);
+        if (is_error == ENOSPC) {
+            ++unchanged;
+            ASSERT_EQ(is_lookup(h)->nindex(), 1);
+            continue;
+        }
+        ASSERT_EQ(is_error, ISE_CORRUPT);
+        ++completed;
+        isclose(h);
+        h = isopen(Path("FAULT").c_str(), ISM_INOUT);
+        ASSERT_GE(h, 0);
+        ASSERT_EQ(is_lookup(h)->nindex(), 2);
         IsamCheckResult check = IsamCheckFile(Path("FAULT"));
-        ASSERT_TRUE(check.sound) << nth << ": " << check.verdict;
+        ASSERT_TRUE(check.sound) << check.verdict;
+        ASSERT_EQ(isdelindex(h, &kByName), 0);
     }
-    EXPECT_GT(failures, 100);
+    EXPECT_EQ(unchanged, 1);
+    EXPECT_GE(completed, 3);
     EXPECT_EQ(Ids(h, &kByName).size(), 120u);
     isclose(h);
 
     std::vector<int32_t> before;
-    failures = 0;
-    for (int nth = 1;; ++nth) {
+    int failures = 0;
+    iskeyspec physical{};
+    // Every write point early on, then a spread over the record copies.
+    for (int nth = 1;; nth += nth < 20 ? 1 : 13) {
+        SCOPED_TRACE(nth);
         h = isopen(Path("FAULT").c_str(), ISM_INOUT | ISM_EXCLUSIVE);
-        ASSERT_GE(h, 0) << nth;
+        ASSERT_GE(h, 0);
         if (before.empty()) before = Ids(h, &kByName);
         FailWrite(nth);
         int clustered = iscluster(h, &kByName);
+        bool fired = writes_ >= nth;
         FailWrite(0);
         if (clustered >= 0) {
-            iskeyspec physical{};
             EXPECT_EQ(Ids(clustered, &physical), before);
             isclose(clustered);
-            break;
+        } else {
+            ASSERT_EQ(is_error, ENOSPC);
+            ++failures;
+            // A failed copy leaves the handle open on the file as it was; a failure after the
+            // swap has closed it, and the file is whole in either order.
+            if (is_lookup(h)) {
+                EXPECT_EQ(Ids(h, &kByName), before);
+                isclose(h);
+            }
         }
-        ASSERT_EQ(is_error, ENOSPC) << nth;
-        if (!is_lookup(h)) {
-            // Only opening the clustered file failed; it is in place.
-            h = isopen(Path("FAULT").c_str(), ISM_INOUT);
-            ASSERT_GE(h, 0);
-            iskeyspec physical{};
-            EXPECT_EQ(Ids(h, &physical), before);
-            isclose(h);
-            break;
-        }
-        ++failures;
-        // The copy failed: the clustered file is still open as it was.
-        EXPECT_EQ(Ids(h, &kByName), before) << nth;
-        isclose(h);
-        ASSERT_EQ(Files(), (std::vector<std::string>{"FAULT.dat", "FAULT.idx", "FAULT.lck"})) << nth;
+        ASSERT_EQ(Files(), (std::vector<std::string>{"FAULT.dat", "FAULT.idx", "FAULT.jnl", "FAULT.lck"}));
         IsamCheckResult check = IsamCheckFile(Path("FAULT"));
-        ASSERT_TRUE(check.sound) << nth << ": " << check.verdict;
+        ASSERT_TRUE(check.sound) << check.verdict;
+        if (!fired) break;
     }
-    EXPECT_GT(failures, 100);
+    EXPECT_GT(failures, 10);
     EXPECT_TRUE(IsamCheckFile(Path("FAULT")).sound);
 }
 

@@ -132,6 +132,7 @@ private:
             if (bytes[ctx_->nodeSize - 3] != 0xFF || bytes[ctx_->nodeSize - 2] != 0x7F || used < 6 ||
                 used > ctx_->nodeSize - 4 || (used - 6) % 4)
                 fail("free-list node %ld is malformed", node);
+            if (list == 2 && used == 6) fail("data free-list node %ld holds no numbers", node);
             for (int pos = 6; pos < used; pos += 4) {
                 int32_t n = static_cast<int32_t>(is_get_be32(bytes.data() + pos));
                 if (list == 1) {

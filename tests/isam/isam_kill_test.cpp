@@ -1,0 +1,267 @@
+// A writer killed at any instant: the next open completes or drops its last change, the
+// file stays sound, and every call that returned success is in it.
+#include "isam_test_support.h"
+#include "isam/isops.h"
+#include "tools/isamcheck/isam_check.h"
+
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using isamtest::IsamTest;
+using isamtest::Key;
+
+namespace {
+
+constexpr int kLength = 40;
+constexpr int32_t kIds = 400;
+
+// id (unique), a category shared by many records, and the two together.
+const iskeyspec kById = Key(0, {{0, 4, KT_LONG}});
+const iskeyspec kByCategory = Key(KF_DUPS | KF_TRAILCOMP, {{4, 8, KT_CHAR}});
+const iskeyspec kByCategoryAndId = Key(KF_LEADCOMP, {{4, 8, KT_CHAR}, {0, 4, KT_LONG}});
+
+struct Op {
+    int kind;  // 0 write, 1 rewrite, 2 delete
+    std::vector<uint8_t> record;
+};
+
+std::vector<uint8_t> Record(int32_t id, uint32_t value) {
+    std::vector<uint8_t> record(kLength, ' ');
+    is_put_long(id, record.data());
+    std::string category = "CAT" + std::to_string(value % 6);
+    std::memcpy(record.data() + 4, category.data(), category.size());
+    is_put_long(static_cast<int32_t>(value), record.data() + 12);
+    std::string text = "V" + std::to_string(value);
+    std::memcpy(record.data() + 16, text.data(), text.size());
+    return record;
+}
+
+Op NextOp(std::mt19937& random) {
+    uint32_t r = random();
+    int kind = r % 10 < 5 ? 0 : (r % 10 < 8 ? 1 : 2);
+    return {kind, Record(static_cast<int32_t>(1 + (r >> 8) % kIds), random())};
+}
+
+int Perform(int h, const Op& op) {
+    if (op.kind == 0) return iswrite(h, op.record.data());
+    if (op.kind == 1) return isrewrite(h, op.record.data());
+    return isdelete(h, op.record.data());
+}
+
+using Model = std::map<int32_t, std::vector<uint8_t>>;
+
+// Applies op to the model; whether the engine's call should succeed.
+bool Predict(Model& model, const Op& op) {
+    int32_t id = is_get_long(op.record.data());
+    bool present = model.count(id) != 0;
+    if (op.kind == 0 && !present) model[id] = op.record;
+    if (op.kind == 1 && present) model[id] = op.record;
+    if (op.kind == 2 && present) model.erase(id);
+    return op.kind == 0 ? !present : present;
+}
+
+Model Contents(int h) {
+    Model found;
+    std::vector<uint8_t> record(kLength);
+    if (isstart(h, &kById, 0, record.data(), ISR_FIRST) != 0) return found;
+    while (isread(h, record.data(), ISR_NEXT) == 0) found[is_get_long(record.data())] = record;
+    return found;
+}
+
+// The writer: performs the seeded calls and reports each result once the call returned.
+[[noreturn]] void Writer(const std::string& path, unsigned seed, int mode, int ack) {
+    int h = isopen(path.c_str(), mode);
+    std::mt19937 random(seed);
+    for (int i = 0; h >= 0 && i < 5000; ++i) {
+        char result = Perform(h, NextOp(random)) == 0 ? 'y' : 'n';
+        if (write(ack, &result, 1) != 1) break;
+    }
+    pause();
+    _exit(0);
+}
+
+class IsamKill : public IsamTest {
+protected:
+    std::string Build(const std::string& name) {
+        std::string path = Path(name);
+        int h = isbuild(path.c_str(), kLength, &kById, ISM_INOUT);
+        EXPECT_GE(h, 0);
+        EXPECT_EQ(isaddindex(h, &kByCategory), 0);
+        EXPECT_EQ(isaddindex(h, &kByCategoryAndId), 0);
+        isclose(h);
+        return path;
+    }
+};
+
+TEST_F(IsamKill, EveryAcknowledgedCallSurvivesAKilledWriter) {
+    const std::string path = Build("KILL");
+    Model model;
+    int kills = 0;
+    for (unsigned seed = 1; seed <= 220; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 timing(seed * 7919);
+        int acks[2];
+        ASSERT_EQ(pipe(acks), 0);
+        int mode = ISM_INOUT | (seed % 3 == 0 ? ISM_EXCLUSIVE : ISM_MANLOCK);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(acks[0]);
+            Writer(path, seed, mode, acks[1]);
+        }
+        close(acks[1]);
+        // Let a seeded number of calls complete, then kill at a seeded moment after them.
+        std::string results;
+        size_t wanted = timing() % 40;
+        char byte;
+        while (results.size() < wanted && read(acks[0], &byte, 1) == 1) results += byte;
+        usleep(timing() % 300);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        while (read(acks[0], &byte, 1) == 1) results += byte;
+        close(acks[0]);
+        ++kills;
+
+        std::mt19937 replay(seed);
+        for (char result : results) ASSERT_EQ(Predict(model, NextOp(replay)), result == 'y');
+        Model withCut = model;
+        Predict(withCut, NextOp(replay));
+
+        int h = isopen(path.c_str(), ISM_INOUT);
+        ASSERT_GE(h, 0) << is_error;
+        Model found = Contents(h);
+        isclose(h);
+        IsamCheckResult check = IsamCheckFile(path);
+        ASSERT_TRUE(check.sound) << check.verdict;
+        // The call cut off may have been completed; nothing else may differ.
+        if (found == withCut) model = withCut;
+        ASSERT_EQ(found, model) << results.size() << " acknowledged";
+    }
+    EXPECT_GE(kills, 200);
+}
+
+// Kills the calling process at the n-th file operation of the engine.
+int stepsLeft = 0;
+void KillAtStep() {
+    if (--stepsLeft == 0) kill(getpid(), SIGKILL);
+}
+
+// Runs call in a child killed at its n-th file operation; false when the call ended first.
+bool KilledAt(int n, const std::function<void()>& call) {
+    pid_t child = fork();
+    if (child == 0) {
+        // The parent's handles are not the child's: its descriptors share their locks.
+        is_table_clear();
+        stepsLeft = n;
+        is_set_step_hook(KillAtStep);
+        call();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status);
+}
+
+// Undoes a completed call, for the next kill.
+void TakeBack(int h, const Op& op, const Model& before) {
+    int32_t id = is_get_long(op.record.data());
+    if (op.kind == 0) ASSERT_EQ(isdelete(h, op.record.data()), 0);
+    if (op.kind == 1) ASSERT_EQ(isrewrite(h, before.at(id).data()), 0);
+    if (op.kind == 2) ASSERT_EQ(iswrite(h, before.at(id).data()), 0);
+}
+
+TEST_F(IsamKill, AKillAtEachStepOfACallLeavesItWholeOrUndone) {
+    const std::string path = Build("STEP");
+    int h = isopen(path.c_str(), ISM_INOUT);
+    ASSERT_GE(h, 0);
+    for (int32_t id = 1; id <= 150; ++id) ASSERT_EQ(iswrite(h, Record(id * 2, id).data()), 0);
+    const Model before = Contents(h);
+    isclose(h);
+    const Op cases[] = {{0, Record(151, 9)}, {1, Record(40, 77)}, {2, Record(60, 0)}};
+
+    for (const Op& op : cases) {
+        Model after = before;
+        Predict(after, op);
+        for (int mode : {ISM_MANLOCK, ISM_EXCLUSIVE}) {
+            int steps = 0;
+            // Beside a shared writer, a handle open all along completes the change before
+            // it reads.
+            int watcher = mode == ISM_MANLOCK ? isopen(path.c_str(), ISM_INPUT) : -1;
+            for (int n = 1; KilledAt(n, [&] { Perform(isopen(path.c_str(), ISM_INOUT | mode), op); }); ++n) {
+                SCOPED_TRACE("call " + std::to_string(op.kind) + " killed at step " + std::to_string(n));
+                ++steps;
+                if (watcher >= 0) {
+                    Model seen = Contents(watcher);
+                    ASSERT_TRUE(seen == before || seen == after);
+                }
+                h = isopen(path.c_str(), ISM_INOUT);
+                ASSERT_GE(h, 0);
+                Model found = Contents(h);
+                IsamCheckResult check = IsamCheckFile(path);
+                ASSERT_TRUE(check.sound) << check.verdict;
+                ASSERT_TRUE(found == before || found == after);
+                if (found != before) TakeBack(h, op, before);
+                isclose(h);
+            }
+            if (watcher >= 0) isclose(watcher);
+            h = isopen(path.c_str(), ISM_INOUT);
+            ASSERT_EQ(Contents(h), after);
+            TakeBack(h, op, before);
+            isclose(h);
+            EXPECT_GE(steps, 3) << op.kind;
+        }
+    }
+}
+
+TEST_F(IsamKill, AKillAtEachStepOfAReorganisationIsSettledOnOpen) {
+    const std::string path = Build("REORG");
+    int h = isopen(path.c_str(), ISM_INOUT);
+    ASSERT_GE(h, 0);
+    for (int32_t id = 1; id <= 30; ++id) ASSERT_EQ(iswrite(h, Record(id, id * 37 % 101).data()), 0);
+    const Model before = Contents(h);
+    isclose(h);
+    int steps = 0;
+    for (int n = 1; KilledAt(n, [&] {
+             int f = isopen(path.c_str(), ISM_INOUT | ISM_EXCLUSIVE);
+             iscluster(f, &kByCategory);
+         });
+         ++n) {
+        SCOPED_TRACE("killed at step " + std::to_string(n));
+        ++steps;
+        h = isopen(path.c_str(), ISM_INOUT);
+        ASSERT_GE(h, 0) << is_error;
+        EXPECT_EQ(Contents(h), before);
+        isclose(h);
+        IsamCheckResult check = IsamCheckFile(path);
+        ASSERT_TRUE(check.sound) << check.verdict;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            ASSERT_NE(entry.path().filename().string().rfind("ist", 0), 0u) << entry.path();
+    }
+    EXPECT_GT(steps, 10);
+}
+
+TEST_F(IsamKill, AKillAtEachStepOfABuildLeavesAWholeFileOrRoomForANewOne) {
+    const std::string path = Path("BUILT");
+    int steps = 0;
+    for (int n = 1; KilledAt(n, [&] { isbuild(path.c_str(), kLength, &kById, ISM_INOUT); }); ++n) {
+        SCOPED_TRACE("killed at step " + std::to_string(n));
+        ++steps;
+        int h = isopen(path.c_str(), ISM_INOUT);
+        if (h < 0) h = isbuild(path.c_str(), kLength, &kById, ISM_INOUT);
+        ASSERT_GE(h, 0) << is_error;
+        EXPECT_EQ(iswrite(h, Record(1, 1).data()), 0);
+        isclose(h);
+        IsamCheckResult check = IsamCheckFile(path);
+        ASSERT_TRUE(check.sound) << check.verdict;
+        ASSERT_EQ(iserase(path.c_str()), 0);
+    }
+    EXPECT_GE(steps, 3);
+}
+
+}  // namespace
