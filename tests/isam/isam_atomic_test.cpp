@@ -257,7 +257,9 @@ TEST_F(IsamCorruptNodes, HeadersAndListsTheFilesCannotHoldAreRefused) {
         WriteBytes(path + ".dat", data);
         IsamCheckResult check = IsamCheckFile(path);
         EXPECT_FALSE(check.sound);
-        if (d.opens) EXPECT_NE(check.verdict.find("holds no numbers"), std::string::npos) << check.verdict;
+        if (d.opens) {
+            EXPECT_NE(check.verdict.find("holds no numbers"), std::string::npos) << check.verdict;
+        }
         h = isopen(path.c_str(), ISM_INOUT);
         if (!d.opens) {
             EXPECT_EQ(h, -1);

@@ -171,9 +171,15 @@ bool KilledAt(int n, const std::function<void()>& call) {
 // Undoes a completed call, for the next kill.
 void TakeBack(int h, const Op& op, const Model& before) {
     int32_t id = is_get_long(op.record.data());
-    if (op.kind == 0) ASSERT_EQ(isdelete(h, op.record.data()), 0);
-    if (op.kind == 1) ASSERT_EQ(isrewrite(h, before.at(id).data()), 0);
-    if (op.kind == 2) ASSERT_EQ(iswrite(h, before.at(id).data()), 0);
+    if (op.kind == 0) {
+        ASSERT_EQ(isdelete(h, op.record.data()), 0);
+    }
+    if (op.kind == 1) {
+        ASSERT_EQ(isrewrite(h, before.at(id).data()), 0);
+    }
+    if (op.kind == 2) {
+        ASSERT_EQ(iswrite(h, before.at(id).data()), 0);
+    }
 }
 
 TEST_F(IsamKill, AKillAtEachStepOfACallLeavesItWholeOrUndone) {
