@@ -36,13 +36,13 @@ SceneSetup::SceneSetup() {
     OptionFlags = 0;
     WinBox = ui::NewForm<TWinBox>(nullptr);
     form_ = new ui::TForm(ui::Application);
-    form_->SetBounds(0, 0, 640, 480);
+    form_->SetBounds(0, 0, 400, 300);
     auto* panel = new ui::TPanel(form_);
-    panel->SetBounds(5, 400, 600, 60);
+    panel->SetBounds(5, 240, 390, 50);
     panel->SetParent(form_);
     panel_ = panel;
     image_ = new ui::TImage(form_);
-    image_->SetBounds(0, 0, 640, 400);
+    image_->SetBounds(0, 0, 320, 240);
     image_->SetParent(form_);
 }
 
@@ -53,14 +53,13 @@ SceneSetup::~SceneSetup() {
     WinBox = nullptr;
 }
 
-TVTE& SceneSetup::NewEngine() {
-    engine_.reset();
-    ui::Application->ProcessMessages();
-    SceneImage = nullptr;
-    SceneParent = nullptr;
-    engine_ = std::make_unique<TVTE>();
-    engine_->SetControls(form_, panel_, image_, nullptr);
+TVTE& SceneSetup::ResetEngine() {
+    if (!engine_) {
+        engine_ = std::make_unique<TVTE>();
+        engine_->SetControls(form_, panel_, image_, nullptr);
+    }
     engine_->Reset();
+    ui::Application->ProcessMessages();
     return *engine_;
 }
 

@@ -1,6 +1,6 @@
 // Shared by the script and scene context harnesses: the sample product's catalogues,
 // pictures, cursors, sounds and scripts copied into the program folder once, and a form with
-// the main window's panel and background image that a fresh engine is bound to.
+// the main window's panel and background image that the engine is bound to.
 #pragma once
 
 #include <memory>
@@ -17,8 +17,8 @@ public:
     SceneSetup(const SceneSetup&) = delete;
     SceneSetup& operator=(const SceneSetup&) = delete;
 
-    // A new engine on the form, reset.
-    TVTE& NewEngine();
+    // The one engine on the form, reset as the main window resets it for each question.
+    TVTE& ResetEngine();
     // Timer ticks of 50 ms until the script ended or the limit is reached.
     void Ticks(TVTE& engine, int limit);
 

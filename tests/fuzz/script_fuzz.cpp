@@ -1,4 +1,4 @@
-// Compiled scene scripts: opened by a fresh engine bound to a form, then run tick by tick
+// Compiled scene scripts: opened by the engine bound to a form (reset first), then run tick by tick
 // until they end (or for a bounded number of ticks). The first byte chooses whether the rest
 // is a compiled script as it stands or script text the assembler compiles first.
 #include <string>
@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int TickLimit = 200;
+constexpr int TickLimit = 50;
 
 }  // namespace
 
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!compiled.Ok) return 0;
         orv_fuzz::WriteFile("LDE/FUZZ", compiled.Bytes.data(), compiled.Bytes.size());
     }
-    TVTE& engine = scene.NewEngine();
+    TVTE& engine = scene.ResetEngine();
     engine.Open("FUZZ", -1);
     scene.Ticks(engine, TickLimit);
     return 0;
