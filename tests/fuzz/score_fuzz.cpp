@@ -1,5 +1,6 @@
 // Score files, context lines and history lines: a user record as the USERS file holds it,
-// then a context line up to its line end, then the score file. The score file is read for
+// the answer chosen and the scene's read count (a byte each), the read allowance and penalty
+// a script set (four bytes each), then a context line up to its line end, then the score file. The score file is read for
 // the record's question total, the answer scored as the run does, the history line made and
 // the score file written back.
 #include <cstring>
@@ -20,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&user, record.data(), record.size());
     const uint8_t chosen = input.Byte();
     const uint8_t readCount = input.Byte();
+    const int32_t readAllowance = static_cast<int32_t>(input.U32());
+    const int32_t readPenalty = static_cast<int32_t>(input.U32());
     const std::string_view rest = input.Rest();
     const size_t lineEnd = std::min(rest.find('\n'), rest.size());
     const std::string_view line = rest.substr(0, lineEnd);
@@ -29,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QuestionState question;
     if (context.Accepted()) question.Take(context.Fields);
     question.ChosenAnswer = chosen % 8;
+    question.ReadAllowance = readAllowance;
+    question.ReadPenalty = readPenalty;
 
     orv_fuzz::WriteFile("SCO/FUZZ.SCO", score);
     UserLog log;
