@@ -1,8 +1,19 @@
 #include "app/run_scoring.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "foundation/options.h"
+
+namespace {
+
+// Totals and times come from stored records and catalogues: they stop at the ends of their
+// range rather than overflow.
+int32_t Saturated(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
 
 int32_t QuestionIndex(const UserRecord& user) { return user.StepBase + user.Question - 1; }
 
@@ -12,35 +23,35 @@ AnswerOutcome ScoreAnswer(UserRecord& user, UserLog& log, QuestionState& questio
     const bool inBlocks = UserLog::IsQuestionIndex(i);
     if (user.Retries == 0) {
         if (user.TriesLeft > 0) --user.TriesLeft;
-        user.MaxScore += question.FullPoints;
+        user.MaxScore = Saturated(int64_t{user.MaxScore} + question.FullPoints);
         if (inBlocks) {
-            log.MaxPoints[i] += question.FullPoints;
+            log.MaxPoints[i] = Saturated(int64_t{log.MaxPoints[i]} + question.FullPoints);
             if (log.Points[i] < 0) log.Points[i] = 0;
         }
     }
-    if (inBlocks) log.Seconds[i] += now - user.QuestionStart;
+    if (inBlocks) log.Seconds[i] = Saturated(int64_t{log.Seconds[i]} + now - user.QuestionStart);
 
     AnswerOutcome outcome;
     outcome.Kind = user.QuestionKind;
     outcome.Right = question.ChosenAnswer == question.RightAnswer;
     outcome.Marked = user.QuestionKind == 0 ? question.ChosenAnswer : (outcome.Right ? 2 : 1);
     if (outcome.Right) {
-        int32_t a = question.FullPoints;
+        int64_t a = question.FullPoints;
         if (user.QuestionKind == 0) {
             a = question.Points;
         } else if (user.QuestionKind == 1) {
             a = readCount < question.ReadAllowance
                     ? question.Points
-                    : question.Points - (readCount - question.ReadAllowance) * question.ReadPenalty;
+                    : question.Points - (int64_t{readCount} - question.ReadAllowance) * question.ReadPenalty;
             ++user.QuestionKind;
         }
-        outcome.Gained = std::max(a, int32_t{0});
-        if (inBlocks) log.Points[i] += outcome.Gained;
-        user.Score += outcome.Gained;
+        outcome.Gained = Saturated(std::max(a, int64_t{0}));
+        if (inBlocks) log.Points[i] = Saturated(int64_t{log.Points[i]} + outcome.Gained);
+        user.Score = Saturated(int64_t{user.Score} + outcome.Gained);
         user.Retries = 0;
     } else if (user.QuestionKind == 1) {
         question.Points /= 2;
-        ++user.Retries;
+        user.Retries = Saturated(int64_t{user.Retries} + 1);
     }
     if (inBlocks) log.States[i] = 3;
 
