@@ -150,7 +150,7 @@ unsigned TMessages::ReadExternal(std::string_view path, int n) {
     const int64_t table = header.TableOffset;
     if (!ReadWord(file, table, first) || first < table + 4 || first > size) return 0;
     const int64_t entries = (first - table) / 4;
-    if (n + 1 >= entries) return 0;
+    if (int64_t{n} + 1 >= entries) return 0;
     if (!ReadWord(file, table + 4 * n, start) || !ReadWord(file, table + 4 * (n + 1), end)) return 0;
     if (end < start || end - start < 5 || end > size) return 0;
 

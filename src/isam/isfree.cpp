@@ -1,7 +1,10 @@
 // The two free lists of a file: index nodes (list 1) and data record numbers (list 2).
 #include "isam/isops.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "platform/runtime/files.h"
 
 namespace {
 
@@ -27,6 +30,14 @@ void check_node(isctx* ctx, int list, const uint8_t* bytes, int32_t number) {
         if (!number_ok(ctx, list, n) || (list == 1 && n == static_cast<uint32_t>(number)))
             is_fatal(ctx, "ISFREE", 153);
     }
+}
+
+// Whole slots the data file holds. A damaged header or free list may name records far past
+// them; writing there would leave a gap of that size for every walk in physical order.
+// Without data records (or a size to tell) nothing is bounded.
+int64_t data_slots(isctx* ctx) {
+    const int64_t size = ctx->recordLength > 0 ? rt::FileSize(ctx->fd(ISK_DATA)) : -1;
+    return size < 0 ? INT32_MAX : size / ctx->slotSize;
 }
 
 void ensure_buffer(isctx* ctx, isfreelist& fl) {
@@ -65,11 +76,13 @@ void start_node(isctx* ctx, isfreelist& fl, int32_t number, int32_t next) {
 int32_t is_free_alloc(isctx* ctx, int list) {
     isfreelist& fl = list_of(ctx, list);
     if ((list == 2 && (ctx->state & ISS_APPEND_ONLY)) || fl.head == 0) {
+        if (list == 2) fl.last = static_cast<int32_t>(std::min<int64_t>(fl.last, data_slots(ctx)));
         if (fl.last >= 0x7FFFFFFF) is_raise(ctx, ISE_NOFREE);
         return ++fl.last;
     }
     load(ctx, list);
     int32_t result = fl.used > 6 ? static_cast<int32_t>(is_get_be32(fl.node + fl.used - 4)) : fl.head;
+    if (list == 2 && result > data_slots(ctx)) is_fatal(ctx, "ISFREE", 154);
     fl.used -= 4;
     if (fl.used > (list == 1 ? 2 : 6)) {
         is_put_be16(fl.node, static_cast<uint32_t>(fl.used));

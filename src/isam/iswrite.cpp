@@ -122,14 +122,20 @@ void record_rewrite(isctx* ctx, const uint8_t* record, int32_t n) {
     ctx->recnum = n;
 }
 
+// The index a keys-only file keeps its records in; a file without one has no current record.
+isindex* keys_index(isctx* ctx) {
+    if (ctx->nindex() == 0) is_raise(ctx, ISE_NOCURRENT);
+    return ctx->indexes[0].get();
+}
+
 // Keys-only files keep the record as the key; the index must still stand on it.
 void check_key_position(isctx* ctx) {
-    isindex* ix = ctx->indexes[0].get();
+    isindex* ix = keys_index(ctx);
     if (is_tree_refind(ctx, ix) != 1) is_raise(ctx, ISE_NOCURRENT);
 }
 
 void key_rewrite(isctx* ctx, const uint8_t* record, bool check) {
-    isindex* ix = ctx->indexes[0].get();
+    isindex* ix = keys_index(ctx);
     if (check) check_key_position(ctx);
     uint8_t key[IS_MAXKEY];
     is_key_build(ix, key, record);
@@ -159,7 +165,7 @@ void record_delete(isctx* ctx, int32_t n) {
 
 void key_delete_current(isctx* ctx, bool check) {
     if (check) check_key_position(ctx);
-    if (!is_key_delete(ctx, ctx->indexes[0].get(), nullptr, 0)) is_raise(ctx, ISE_NOCURRENT);
+    if (!is_key_delete(ctx, keys_index(ctx), nullptr, 0)) is_raise(ctx, ISE_NOCURRENT);
 }
 
 }  // namespace
