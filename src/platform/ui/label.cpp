@@ -27,6 +27,7 @@ TLabel::TLabel(TComponent* owner) : TControl(owner, detail::NewWidget<LabelWidge
     label->setContentsMargins(0, 0, 0, 0);
     label->setMargin(0);
     label->setIndent(0);
+    SetParentColor(true);
     SetBounds(0, 0, 65, 13);
     ApplyLook();
 }

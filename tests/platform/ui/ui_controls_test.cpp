@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QWidget>
 
 #include "platform/ui/combo_box.h"
 #include "platform/ui/form.h"
+#include "platform/ui/graphics_qt.h"
 #include "platform/ui/header_panels.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
@@ -115,6 +117,45 @@ TEST_F(ControlsTest, ALabelSizesItselfToItsText) {
     label->SetAutoSize(false);
     label->SetCaption("A fairly long caption again");
     EXPECT_EQ(label->Width(), label->Canvas()->TextWidth("Short"));
+}
+
+// On a black form each control keeps its class's colour; only labels take the form's.
+TEST_F(ControlsTest, EachControlClassHasItsOwnDefaultColour) {
+    form->SetColor(clBlack);
+    auto* bar = new TStatusBar(form);
+    bar->SetParent(form);
+    bar->SetSimplePanel(true);
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 100, 40);
+    auto* combo = new TComboBox(form);
+    combo->SetParent(form);
+    auto* label = new TLabel(form);
+    label->SetParent(form);
+    const struct {
+        const char* name;
+        TControl* control;
+        TColor colour;
+        bool parentColor;
+    } cases[] = {
+        {"status bar", bar, clBtnFace, false},
+        {"panel", panel, clBtnFace, false},
+        {"combo box", combo, clWindow, false},
+        {"label", label, clBtnFace, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.control->Color(), c.colour);
+        EXPECT_EQ(c.control->ParentColor(), c.parentColor);
+    }
+    form->Show();
+    for (TControl* painted : {static_cast<TControl*>(bar), static_cast<TControl*>(panel)}) {
+        QImage picture = painted->Widget()->grab().toImage();
+        EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), ToQColor(clBtnFace));
+    }
+    panel->SetParentColor(true);
+    QImage taken = panel->Widget()->grab().toImage();
+    EXPECT_EQ(taken.pixelColor(50, 20), QColor(Qt::black));
 }
 
 TEST_F(ControlsTest, AControlTakesItsParentsFontUnlessItsOwnWasChanged) {
