@@ -73,7 +73,7 @@ class Walk:
     def __init__(self, desktop, walk, shots):
         self.desktop, self.walk, self.shots = desktop, walk, shots
         self.windows = {}
-        self.last_shot = None
+        self.named_shots = {}
         self.number = 0
 
     def pattern(self, name):
@@ -128,21 +128,22 @@ class Walk:
 
     def shot(self, step):
         path = os.path.join(self.shots, f"{self.number:02d}-{step['name']}.png")
-        before = self.last_shot
         picture = self.desktop.shot(path)
-        self.last_shot = picture
+        self.named_shots[step["name"]] = picture
         for check in step.get("checks", []):
-            reason = self.check(check, picture, before)
+            reason = self.check(check, picture)
             if reason:
                 raise desk.Failure(f"{reason} (screenshot {path})")
 
-    def check(self, check, picture, before):
+    def check(self, check, picture):
         if "on_top" in check:
             name = check["on_top"]
             self.windows[name] = self.desktop.wait_window(self.pattern(name), 5) or self.windows.get(name)
             if self.windows[name] is None:
                 return f"no window '{self.pattern(name)}' is shown"
-            reason = screen_checks.on_top(self.desktop, picture, before, self.windows[name])
+            # The screen before the window opened; a covered window leaves it unchanged.
+            over = self.named_shots.get(check["over"]) if "over" in check else None
+            reason = screen_checks.on_top(self.desktop, picture, over, self.windows[name])
             return reason and f"'{name}' is not on top: {reason}"
         rect = self.rect(check)
         if "readable" in check:
@@ -191,6 +192,7 @@ def main():
                                    stdout=log, stderr=subprocess.STDOUT)
         for step in expand(walk["steps"], walk.get("routines", {})):
             runner.number += 1
+            step.setdefault("say", step.get("name", step["do"] + " " + str(step.get("window", ""))))
             if program.poll() is not None and step["do"] != "exit":
                 raise desk.Failure(f"the program ended (status {program.returncode}) before this step")
             runner.run_step(step)

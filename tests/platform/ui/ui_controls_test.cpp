@@ -117,6 +117,16 @@ TEST_F(ControlsTest, ALabelSizesItselfToItsText) {
     label->SetAutoSize(false);
     label->SetCaption("A fairly long caption again");
     EXPECT_EQ(label->Width(), label->Canvas()->TextWidth("Short"));
+
+    // Placed before it has a text, a word-wrapped label keeps its width and takes the
+    // height of the text it is given later.
+    auto* wrapped = new TLabel(form);
+    wrapped->SetBounds(10, 10, 120, 13);
+    wrapped->SetParent(form);
+    wrapped->SetWordWrap(true);
+    wrapped->SetCaption("A text long enough to wrap onto more than one line of the label");
+    EXPECT_EQ(wrapped->Width(), 120);
+    EXPECT_GT(wrapped->Height(), 2 * wrapped->Canvas()->TextHeight("X"));
 }
 
 // On a black form each control keeps its class's colour; only labels take the form's.
