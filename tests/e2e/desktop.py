@@ -3,7 +3,6 @@ windows, the mouse and keys, and screenshots read back as pixels."""
 
 import os
 import re
-import select
 import shutil
 import subprocess
 import time
@@ -31,31 +30,42 @@ class Desktop:
         for tool in ("openbox", "xdotool", "xwininfo", "xprop", "import", "convert"):
             need(tool)
         self.width, self.height = width, height
-        read_end, write_end = os.pipe()
-        # Xvfb picks a free display itself and writes its number to the pipe.
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        ready, _, _ = select.select([read_end], [], [], 15)
-        number = os.read(read_end, 16).decode().strip() if ready else ""
-        os.close(read_end)
-        if not number:
-            self.server.kill()
-            self.server.wait()
-            raise SkipTest("Xvfb did not start")
-        self.env = dict(os.environ, DISPLAY=":" + number, QT_QPA_PLATFORM="xcb")
+        number = self.start_server(width, height)
+        self.env = dict(os.environ, DISPLAY=f":{number}", QT_QPA_PLATFORM="xcb")
         self.env.pop("QT_QPA_PLATFORMTHEME", None)
-        self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
+        self.wm = None
+        deadline = time.monotonic() + 20
         while "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False):
             if time.monotonic() > deadline:
+                self.close()
                 raise Failure("openbox did not start")
-            time.sleep(0.1)
+            # Started while the fresh server still settles, openbox may give up: start it again.
+            if self.wm is None or self.wm.poll() is not None:
+                self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL)
+            time.sleep(0.2)
+
+    def start_server(self, width, height):
+        """Starts Xvfb on the first display number from 100 that no server holds; the number."""
+        for number in range(100, 200):
+            if os.path.exists(f"/tmp/.X{number}-lock"):
+                continue
+            self.server = subprocess.Popen(
+                ["Xvfb", f":{number}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 10
+            while self.server.poll() is None and time.monotonic() < deadline:
+                if os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                    return number
+                time.sleep(0.05)
+            if self.server.poll() is None:
+                self.server.kill()
+            self.server.wait()
+        raise SkipTest("Xvfb did not start on any display from :100 to :199")
 
     def close(self):
         for process in (self.wm, self.server):
-            if process.poll() is None:
+            if process is not None and process.poll() is None:
                 process.terminate()
                 try:
                     process.wait(5)

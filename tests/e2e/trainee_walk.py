@@ -116,6 +116,17 @@ class Walk:
             time.sleep(step["seconds"])
         elif kind == "shot":
             self.shot(step)
+        elif kind == "until":
+            # Screenshots until the checks hold: the scene plays at its own pace.
+            deadline = time.monotonic() + step.get("seconds", 20)
+            while True:
+                try:
+                    self.shot(step)
+                    break
+                except desk.Failure:
+                    if time.monotonic() > deadline:
+                        raise
+                    time.sleep(0.3)
         elif kind == "count":
             time.sleep(step.get("settle", 0))
             found = len(d.visible_windows(self.pattern(step["window"])))
@@ -127,7 +138,7 @@ class Walk:
             raise desk.Failure(f"unknown step kind '{kind}'")
 
     def shot(self, step):
-        path = os.path.join(self.shots, f"{self.number:02d}-{step['name']}.png")
+        path = os.path.join(self.shots, f"{self.number:03d}-{step['name']}.png")
         picture = self.desktop.shot(path)
         self.named_shots[step["name"]] = picture
         for check in step.get("checks", []):
@@ -151,7 +162,8 @@ class Walk:
         if "painted" in check:
             return screen_checks.painted(picture, rect, check["painted"], check.get("max_share", 0.5))
         if "colour" in check:
-            return screen_checks.shows_colour(picture, rect, check["colour"], check.get("min", 6))
+            return screen_checks.shows_colour(picture, rect, check["colour"], check.get("min", 6),
+                                              check.get("tolerance", 24))
         if "no_colour" in check:
             return screen_checks.lacks_colour(picture, rect, check["no_colour"], check.get("max", 0))
         return f"unknown check {check}"
@@ -180,6 +192,9 @@ def main():
     except desk.SkipTest as skip:
         print(f"e2e: SKIPPED: {skip}; the end-to-end test needs a virtual X server (Xvfb)")
         return SKIPPED
+    except desk.Failure as failure:
+        print(f"e2e: FAILED before the first step: {failure}")
+        return 1
     program = None
     runner = Walk(display, walk, shots)
     step = {"say": "start"}
