@@ -12,9 +12,12 @@ import subprocess
 import sys
 import time
 
-import desktop as desk
-import file_checks
-import screen_checks
+# The source tree stays clean of compiled modules.
+sys.dont_write_bytecode = True
+
+import desktop as desk  # noqa: E402
+import file_checks  # noqa: E402
+import screen_checks  # noqa: E402
 
 SKIPPED = 77
 # Build artefacts beside the program that the copy leaves out.

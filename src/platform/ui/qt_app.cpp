@@ -20,7 +20,7 @@ std::unordered_map<const QWidget*, TControl*>& Registry() {
 // A key press reaches notify once, and Qt then passes it up the parent widgets inside the
 // base notify; routing it here (not in an event filter, which sees every one of those steps)
 // previews it once.
-class Application : public QApplication {
+class RoutingApplication : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
@@ -40,7 +40,7 @@ void EnsureQtApplication() {
     static char name[] = "orvane";
     static char* argv[] = {name, nullptr};
     // Lives for the whole process, as the application object does.
-    auto* app = new Application(argc, argv);
+    auto* app = new RoutingApplication(argc, argv);
     app->setQuitOnLastWindowClosed(false);
 }
 
