@@ -56,6 +56,10 @@ def copy_product(source, target, walk, users_tool, users_list):
             continue
         path = os.path.join(source, name)
         (shutil.copytree if os.path.isdir(path) else shutil.copy2)(path, os.path.join(target, name))
+    # Settings the walk needs that the sample does not carry (a group INI file, say).
+    for name, text in walk.get("extra_files", {}).items():
+        with open(os.path.join(target, name), "w") as out:
+            out.write(text)
     extra = walk.get("extra_users", [])
     if not extra:
         return
