@@ -73,7 +73,6 @@ TApropos::TApropos(ui::TComponent* owner) : ui::TForm(owner) {
     auto makeLabel = [this](const char* name, ui::TWinControl* parent, int left, int top, int width, int height) {
         auto* label = new ui::TLabel(this);
         label->SetName(name);
-        label->SetAutoSize(false);
         label->SetBounds(left, top, width, height);
         label->SetParent(parent);
         return label;
@@ -100,6 +99,8 @@ TApropos::TApropos(ui::TComponent* owner) : ui::TForm(owner) {
     Panel2->SetParent(Panel1);
 
     Label1 = makeLabel("Label1", Panel2, 4, 4, 350, 30);
+    // Centred across the panel: a label that sized itself would have nothing to centre in.
+    Label1->SetAutoSize(false);
     Label1->SetAlignment(ui::taCenter);
     Label1->Font().Color = ui::clRed;
     Label1->Font().Height = -24;
@@ -134,6 +135,8 @@ TApropos::TApropos(ui::TComponent* owner) : ui::TForm(owner) {
     Label10 = makeLink("Label10", Panel1, 196, MakerWebAddress);
     Label10->OnClick = [this](ui::TObject* sender) { Label10Click(sender); };
     Label5 = makeLabel("Label5", Panel1, 8, 216, 92, 27);
+    // Its height is part of the layout that FormShow chooses.
+    Label5->SetAutoSize(false);
     Label5->SetWordWrap(true);
     Label11 = makeLink("Label11", Panel1, 216, MakerSupportName);
     Label11->OnClick = [this](ui::TObject* sender) { Label11Click(sender); };

@@ -106,6 +106,10 @@ TEST_F(AboutTest, ShowsTheCatalogueTextsInEitherLayout) {
             EXPECT_EQ(shown.Panel1->Height(), c.compact ? 257 : 267);
             EXPECT_EQ(shown.Label5->Height(), c.compact ? 17 : 27);
             EXPECT_EQ(shown.BitBtn1->Top(), c.compact ? 272 : 282);
+            // The labels size themselves to their texts, so none is cut.
+            for (ui::TLabel* label : {shown.Label2, shown.Label3, shown.Label7, shown.Label9, shown.Label12}) {
+                EXPECT_EQ(label->Width(), label->Canvas()->TextWidth(label->Caption())) << label->Caption();
+            }
             shown.BitBtn1->Click();
         });
         EXPECT_EQ(result, ui::mrOk) << c.message10;

@@ -48,6 +48,30 @@ TEST(OrvBmpCommand, PictureMaskAndCursorFromOneDescription) {
     EXPECT_NE(ui::LoadCursorFromFileA(folder.Host("out/CURSORS/curs01.cur")), nullptr);
 }
 
+TEST(OrvBmpCommand, FlagsOfBandsAndOfACross) {
+    orv_test::TempFolder folder;
+    ASSERT_EQ(RunBmp(folder,
+                     "bands RES/FR.BMP 30 20 v 0000FF FFFFFF FF0000\n"
+                     "bands RES/DE.BMP 30 21 h 000000 FF0000 FFCC00\n"
+                     "cross RES/GB.BMP 30 20 000080 FF0000\n"),
+              0);
+    ui::TBitmap fr, de, gb;
+    ASSERT_TRUE(fr.LoadFromFile(folder.Host("out/RES/FR.BMP")));
+    ASSERT_TRUE(de.LoadFromFile(folder.Host("out/RES/DE.BMP")));
+    ASSERT_TRUE(gb.LoadFromFile(folder.Host("out/RES/GB.BMP")));
+    // A grey frame, whose colour a menu makes see-through, around the flag.
+    EXPECT_EQ(fr.Canvas()->GetPixel(0, 19), ui::RGB(96, 96, 96));
+    EXPECT_EQ(fr.Canvas()->GetPixel(1, 10), ui::RGB(0, 0, 255));
+    EXPECT_EQ(fr.Canvas()->GetPixel(15, 10), ui::RGB(255, 255, 255));
+    EXPECT_EQ(fr.Canvas()->GetPixel(28, 10), ui::RGB(255, 0, 0));
+    EXPECT_EQ(de.Canvas()->GetPixel(15, 1), ui::RGB(0, 0, 0));
+    EXPECT_EQ(de.Canvas()->GetPixel(15, 10), ui::RGB(255, 0, 0));
+    EXPECT_EQ(de.Canvas()->GetPixel(15, 19), ui::RGB(255, 204, 0));
+    EXPECT_EQ(gb.Canvas()->GetPixel(15, 2), ui::RGB(255, 0, 0));
+    EXPECT_EQ(gb.Canvas()->GetPixel(2, 10), ui::RGB(255, 0, 0));
+    EXPECT_EQ(gb.Canvas()->GetPixel(2, 2), ui::RGB(0, 0, 128));
+}
+
 TEST(OrvBmpCommand, BadLinesAreRefused) {
     const char* const lines[] = {
         "picture ../ESCAPE.BMP 8 8 000000 FFFFFF\n",  // outside the output folder
@@ -58,6 +82,10 @@ TEST(OrvBmpCommand, BadLinesAreRefused) {
         "cursor A.cur 32 FFFFFF 40 0\n",              // hot spot outside
         "sprite A.BMP 8 8\n",                         // unknown kind
         "picture\n",                                  // no path
+        "bands A.BMP 8 8 d 000000\n",                 // no direction
+        "bands A.BMP 8 8 h\n",                        // no colour
+        "bands A.BMP 8 8 h 000000 red\n",             // a word that is no colour
+        "cross A.BMP 8 0 000000 FFFFFF\n",            // empty picture
     };
     for (const char* line : lines) {
         orv_test::TempFolder folder;

@@ -5,13 +5,19 @@
 //   cursor PATH SIZE COLOUR HOTX HOTY      cursor: a COLOUR arrow, see-through around it
 //   digits PATH WIDTH HEIGHT BACK FORE     a numeric display's digit set beside PATH (D.BMP):
 //                                          D0..D9, D# (point), D- (minus) and D itself (blank)
+//   bands PATH WIDTH HEIGHT h|v COLOUR...  24-bit flag of equal bands, top to bottom (h) or
+//                                          left to right (v)
+//   cross PATH WIDTH HEIGHT BACK FORE      24-bit flag: BACK with a FORE cross through it
+// Flags have a one-pixel grey frame: a menu takes the bottom-left pixel's colour as
+// see-through, and that must not be a colour of the flag.
 #include <algorithm>
 #include <cstdio>
-#include <utility>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/bmp/bmp_writer.h"
@@ -48,6 +54,40 @@ std::vector<uint8_t> Mask(int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) image.Pixels.push_back(InDisc(x, y, width, height) ? 0 : 1);
     return tools::bmp::EncodeIndexed(image, 1);
+}
+
+// Colours by position: the generators below stay within the writer's limits.
+template <class ColourAt>
+std::vector<uint8_t> Drawn(int width, int height, ColourAt colourAt) {
+    if (width < 1 || height < 1 || width > tools::bmp::kMaxSide || height > tools::bmp::kMaxSide ||
+        int64_t(width) * height > tools::bmp::kMaxPixels)
+        return {};
+    tools::bmp::RgbImage image{width, height, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.Pixels.push_back(colourAt(x, y));
+    return tools::bmp::EncodeRgb(image);
+}
+
+template <class ColourAt>
+std::vector<uint8_t> Flag(int width, int height, ColourAt colourAt) {
+    const Colour frame{96, 96, 96};
+    return Drawn(width, height, [&](int x, int y) {
+        return x == 0 || y == 0 || x == width - 1 || y == height - 1 ? frame : colourAt(x, y);
+    });
+}
+
+std::vector<uint8_t> Bands(int width, int height, bool across, const std::vector<Colour>& colours) {
+    const int64_t n = static_cast<int64_t>(colours.size());
+    return Flag(width, height, [&](int x, int y) {
+        return colours[static_cast<size_t>(across ? y * n / height : x * n / width)];
+    });
+}
+
+std::vector<uint8_t> Cross(int width, int height, Colour back, Colour fore) {
+    const int half = std::max(1, std::min(width, height) / 10);
+    return Flag(width, height, [&](int x, int y) {
+        return std::abs(x - width / 2) < half || std::abs(y - height / 2) < half ? fore : back;
+    });
 }
 
 std::vector<uint8_t> Cursor(int size, Colour colour, int hotX, int hotY) {
@@ -134,6 +174,28 @@ std::vector<uint8_t> Make(std::istringstream& words, const std::string& kind, st
             return {};
         }
         return Cursor(width, colour, hotX, hotY);
+    }
+    if (kind == "bands") {
+        std::string direction;
+        std::vector<Colour> colours;
+        bool readable = words >> width >> height >> direction && (direction == "h" || direction == "v");
+        for (Colour colour; readable && words >> first;) {
+            readable = ParseColour(first, colour);
+            colours.push_back(colour);
+        }
+        if (!readable || colours.empty()) {
+            error = "expected: bands PATH WIDTH HEIGHT h|v COLOUR...";
+            return {};
+        }
+        return Bands(width, height, direction == "h", colours);
+    }
+    if (kind == "cross") {
+        Colour back, fore;
+        if (!(words >> width >> height >> first >> second) || !ParseColour(first, back) || !ParseColour(second, fore)) {
+            error = "expected: cross PATH WIDTH HEIGHT BACK FORE";
+            return {};
+        }
+        return Cross(width, height, back, fore);
     }
     error = "unknown kind " + kind;
     return {};

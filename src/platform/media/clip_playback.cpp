@@ -33,6 +33,8 @@ void ClipPlayback::Play(int64_t nowMs) {
         return;
     }
     Interrupt(nvSuperseded);
+    if (!notifyChosen_) notify_ = true;
+    notifyChosen_ = false;
     if (position_ >= Length()) position_ = 0;
     state_ = PlayState::Playing;
     playStartFrame_ = position_;

@@ -39,8 +39,12 @@ public:
     const VideoFrame& Frame() const { return shown_; }
 
     // Arms a notice for the play in progress or, when nothing plays, for the next command.
-    // The notice disarms it.
-    void SetNotify(bool notify) { notify_ = notify; }
+    // The notice disarms it. As on the class library's player, a play that the caller did
+    // not choose for reports its end all the same.
+    void SetNotify(bool notify) {
+        notify_ = notify;
+        notifyChosen_ = true;
+    }
     bool Notify() const { return notify_; }
 
     // Plays from the position (from the start when at the end) to the end of the clip.
@@ -75,6 +79,7 @@ private:
     PlayState state_ = PlayState::NotReady;
     int position_ = 0;
     bool notify_ = false;
+    bool notifyChosen_ = false;
     int playStartFrame_ = 0;
     int64_t playStartMs_ = 0;
 };

@@ -161,6 +161,12 @@ TMPModes TMediaPlayer::Mode() const {
 }
 
 bool TMediaPlayer::Open() {
+    const bool opened = OpenFile();
+    playback_.Report(opened ? nvSuccessful : nvFailure);
+    return opened;
+}
+
+bool TMediaPlayer::OpenFile() {
     playback_.Close();
     error_ = mpeNone;
     if (fileName_.empty()) {
@@ -173,7 +179,6 @@ bool TMediaPlayer::Open() {
     displayRect_ = error_ == mpeNone ? ui::Rect(0, 0, playback_.Width(), playback_.Height()) : ui::TRect{};
     PlaceSurface();
     AfterCommand();
-    playback_.Report(error_ == mpeNone ? nvSuccessful : nvFailure);
     return error_ == mpeNone;
 }
 
@@ -250,12 +255,8 @@ void TMediaPlayer::ClickButton(TMPBtnType button) {
 bool TMediaPlayer::EnsureOpen() {
     if (playback_.IsOpen()) return true;
     if (autoOpen_ && !fileName_.empty()) {
-        const bool armed = playback_.Notify();
-        // The notice armed for this command must not be spent on the opening.
-        playback_.SetNotify(false);
-        const bool opened = Open();
-        playback_.SetNotify(armed);
-        if (opened) return true;
+        // The notice armed for this command is not spent on the opening.
+        if (OpenFile()) return true;
     } else {
         error_ = mpeNotOpen;
     }

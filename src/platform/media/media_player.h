@@ -98,6 +98,8 @@ private:
     // True when a clip is open (opening FileName with AutoOpen); otherwise reports the
     // armed notice as a failure.
     bool EnsureOpen();
+    // Open without its notice.
+    bool OpenFile();
     // Runs the timer exactly while a play is in progress.
     void AfterCommand();
     void Tick();

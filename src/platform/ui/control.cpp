@@ -195,6 +195,7 @@ void TControl::SetColor(TColor color) {
 
 void TControl::SetParentColor(bool parentColor) {
     parentColor_ = parentColor;
+    StyleChanged();
     widget_->update();
 }
 

@@ -88,6 +88,8 @@ public:
     const std::string& Text() const { return Caption(); }
     void SetText(const std::string& text) { SetCaption(text); }
 
+    // Each class has its own default colour (button face unless it says otherwise); only
+    // the classes that take their parent's by default (labels) start with ParentColor.
     TColor Color() const { return color_; }
     // Setting a colour ends ParentColor: the control then paints its own background.
     void SetColor(TColor color);
@@ -176,7 +178,7 @@ private:
     bool enabled_ = true;
     std::string caption_;
     TColor color_ = clBtnFace;
-    bool parentColor_ = true;
+    bool parentColor_ = false;
     TFont font_;
     bool parentFont_ = true;
     // The font last taken from the parent: a font that differs from it was changed here.

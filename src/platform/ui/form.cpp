@@ -1,5 +1,6 @@
 #include "platform/ui/form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -7,6 +8,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/ui/application.h"
@@ -52,6 +54,19 @@ protected:
     }
 };
 
+// The form shown last: the active one while the window system has not said otherwise.
+TForm*& LastShown() {
+    static TForm* form = nullptr;
+    return form;
+}
+
+bool AnyOtherFormOnTop(const TForm* self) {
+    for (TForm* form : detail::TopLevelForms()) {
+        if (form != self && form->Visible() && form->OnTop()) return true;
+    }
+    return false;
+}
+
 // The offscreen platform used by tests has no window stacking to change.
 void BringWindowUp(QWidget* window) {
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) window->raise();
@@ -63,6 +78,15 @@ TForm* GetParentForm(const TControl* control) {
     const TControl* c = control;
     while (c != nullptr && c->Parent() != nullptr) c = c->Parent();
     return const_cast<TForm*>(dynamic_cast<const TForm*>(c));
+}
+
+TForm* ActiveForm() {
+    if (QWidget* active = QApplication::activeWindow()) {
+        auto* form = dynamic_cast<TForm*>(detail::ControlOf(active));
+        if (form != nullptr && form->Visible()) return form;
+    }
+    TForm* last = LastShown();
+    return last != nullptr && last->Visible() ? last : nullptr;
 }
 
 void SetModalHook(ModalHook hook) { Hook() = std::move(hook); }
@@ -87,6 +111,7 @@ TForm::~TForm() {
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
     auto& modals = Modals();
     modals.erase(std::remove(modals.begin(), modals.end(), this), modals.end());
+    if (LastShown() == this) LastShown() = nullptr;
     EndModalLoop();
     if (menu_ != nullptr) menu_->DetachFromForm();
     detail::UnregisterWidget(client_);
@@ -201,8 +226,17 @@ void TForm::ApplyWindowFlags() {
             if (borderStyle_ != bsDialog && (borderIcons_ & biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
         }
     }
-    if (params.ExStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+    if ((params.ExStyle & WS_EX_TOPMOST) || onTopWhileModal_) flags |= Qt::WindowStaysOnTopHint;
     if (Widget()->windowFlags() != flags) Widget()->setWindowFlags(flags);
+}
+
+void TForm::ApplyOwner() {
+    // The window system keeps a window above the one it is transient for.
+    TForm* owner = modal_ ? ModalOwner() : nullptr;
+    if (owner != nullptr && !owner->Visible()) owner = nullptr;
+    if (owner == nullptr && Widget()->windowHandle() == nullptr) return;
+    Widget()->winId();
+    Widget()->windowHandle()->setTransientParent(owner != nullptr ? owner->Widget()->windowHandle() : nullptr);
 }
 
 void TForm::PlaceOnShow() {
@@ -246,6 +280,7 @@ void TForm::SetVisible(bool visible) {
     }
     TControl::SetVisible(visible);
     if (visible) {
+        LastShown() = this;
         BringWindowUp(Widget());
         if (activeControl_ != nullptr && activeControl_->CanFocus()) activeControl_->SetFocus();
     }
@@ -258,6 +293,7 @@ void TForm::ApplyVisibility() {
         return;
     }
     ApplyWindowFlags();
+    ApplyOwner();
     PlaceOnShow();
     ApplyGeometry();
     SyncStyle();
@@ -283,6 +319,10 @@ void TForm::SetActiveControl(TWinControl* control) {
 TModalResult TForm::ShowModal() {
     if (modal_) return mrCancel;
     std::weak_ptr<void> alive = AliveToken();
+    TForm* owner = ActiveForm();
+    modalOwner_ = owner != this ? owner : nullptr;
+    modalOwnerAlive_ = modalOwner_ != nullptr ? modalOwner_->AliveToken() : std::weak_ptr<void>();
+    onTopWhileModal_ = AnyOtherFormOnTop(this);
     modal_ = true;
     modalResult_ = mrNone;
     modalCloseAction_ = caHide;
@@ -317,6 +357,10 @@ TModalResult TForm::ShowModal() {
     SetVisible(false);
     if (alive.expired()) return result;
     modal_ = false;
+    modalOwner_ = nullptr;
+    modalOwnerAlive_.reset();
+    onTopWhileModal_ = false;
+    ApplyOwner();
     Widget()->setWindowModality(Qt::NonModal);
     if (modalCloseAction_ == caFree) Release();
     return result;

@@ -91,8 +91,14 @@ public:
     void SetVisible(bool visible) override;
     bool Showing() const override { return Visible(); }
     // Runs a nested event loop until ModalResult is set and the close is allowed; timers
-    // keep firing. A form that is already modal returns mrCancel at once.
+    // keep firing. A form that is already modal returns mrCancel at once. While modal the
+    // form is owned by the form that was active and kept above it, and above every form that
+    // stays on top.
     TModalResult ShowModal();
+    // The form that owns this one while it is modal, or null.
+    TForm* ModalOwner() const { return modalOwnerAlive_.expired() ? nullptr : modalOwner_; }
+    // Whether the window stays above the others now: by its style, or while modal.
+    bool OnTop() const { return formStyle_ == fsStayOnTop || onTopWhileModal_; }
     bool Modal() const { return modal_; }
     TModalResult ModalResult() const { return modalResult_; }
     void SetModalResult(TModalResult result);
@@ -132,6 +138,7 @@ protected:
 
 private:
     void ApplyWindowFlags();
+    void ApplyOwner();
     void PlaceOnShow();
     bool TryEndModal();
     void ScheduleModalCheck();
@@ -151,8 +158,15 @@ private:
     TModalResult modalResult_ = mrNone;
     TCloseAction modalCloseAction_ = caHide;
     void* modalLoop_ = nullptr;
+    TForm* modalOwner_ = nullptr;
+    std::weak_ptr<void> modalOwnerAlive_;
+    bool onTopWhileModal_ = false;
     TWinControl* activeControl_ = nullptr;
 };
+
+// The form that has the keyboard focus now: the active window's form, else the form shown
+// last that is still visible; null when none is.
+TForm* ActiveForm();
 
 // The form a control sits on (the form itself for a form), or null.
 TForm* GetParentForm(const TControl* control);

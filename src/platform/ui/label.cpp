@@ -27,6 +27,7 @@ TLabel::TLabel(TComponent* owner) : TControl(owner, detail::NewWidget<LabelWidge
     label->setContentsMargins(0, 0, 0, 0);
     label->setMargin(0);
     label->setIndent(0);
+    SetParentColor(true);
     SetBounds(0, 0, 65, 13);
     ApplyLook();
 }
@@ -85,7 +86,9 @@ void TLabel::ApplyLook() {
 }
 
 void TLabel::AdjustSize() {
-    if (!autoSize_ || adjusting_) return;
+    // A label without text keeps the bounds its form gave it: shrunk to nothing, it would
+    // leave no width for the text a word-wrapped label is given later.
+    if (!autoSize_ || adjusting_ || Caption().empty()) return;
     adjusting_ = true;
     QFontMetrics metrics(ToQFont(Font()));
     QString text = detail::ToQt(Caption());

@@ -33,7 +33,8 @@ TMenuItem::~TMenuItem() {
 void TMenuItem::SetCaption(const std::string& caption) {
     caption_ = caption;
     action_->setSeparator(IsLine());
-    action_->setText(detail::ToQt(caption_));
+    // A separator with a text is drawn as a section heading: the "-" would show beside it.
+    action_->setText(IsLine() ? QString() : detail::ToQt(caption_));
 }
 
 void TMenuItem::SetVisible(bool visible) {

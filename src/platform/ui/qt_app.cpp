@@ -17,13 +17,18 @@ std::unordered_map<const QWidget*, TControl*>& Registry() {
     return registry;
 }
 
-class AppFilter : public QObject {
+// A key press reaches notify once, and Qt then passes it up the parent widgets inside the
+// base notify; routing it here (not in an event filter, which sees every one of those steps)
+// previews it once.
+class RoutingApplication : public QApplication {
 public:
-    bool eventFilter(QObject* target, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && target->isWidgetType()) {
-            return RouteKeyPress(static_cast<QWidget*>(target), static_cast<QKeyEvent*>(event));
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && receiver->isWidgetType() &&
+            RouteKeyPress(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(event))) {
+            return true;
         }
-        return false;
+        return QApplication::notify(receiver, event);
     }
 };
 
@@ -35,9 +40,8 @@ void EnsureQtApplication() {
     static char name[] = "orvane";
     static char* argv[] = {name, nullptr};
     // Lives for the whole process, as the application object does.
-    auto* app = new QApplication(argc, argv);
+    auto* app = new RoutingApplication(argc, argv);
     app->setQuitOnLastWindowClosed(false);
-    app->installEventFilter(new AppFilter);
 }
 
 QString ToQt(std::string_view cp1252) { return QString::fromStdString(rt::Cp1252ToUtf8(cp1252)); }

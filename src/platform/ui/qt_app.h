@@ -17,7 +17,7 @@ class TControl;
 namespace ui::detail {
 
 // Creates the QApplication if none exists yet (the program may show a box before
-// Application.Initialize runs) and installs the layer's application-wide event filter.
+// Application.Initialize runs); its notify routes every key press through the forms once.
 void EnsureQtApplication();
 
 template <class W, class... A>

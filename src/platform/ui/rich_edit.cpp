@@ -1,5 +1,6 @@
 #include "platform/ui/rich_edit.h"
 
+#include <QEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -118,6 +119,18 @@ void TTextAttributes::SetSize(int size) {
     edit_->ApplyToSelection(a, kSize);
 }
 
+class SelectionFocusWatch : public QObject {
+public:
+    explicit SelectionFocusWatch(TRichEdit* edit) : edit_(edit) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) edit_->ShowSelection();
+        return false;
+    }
+
+private:
+    TRichEdit* edit_;
+};
+
 // ---- TRichEdit -------------------------------------------------------------------------
 
 TRichEdit::TRichEdit(TComponent* owner) : TWinControl(owner, detail::NewWidget<QTextEdit>()) {
@@ -137,6 +150,9 @@ TRichEdit::TRichEdit(TComponent* owner) : TWinControl(owner, detail::NewWidget<Q
         if (OnChange) detail::Guarded([&] { OnChange(this); });
     });
     WatchInner(edit->viewport());
+    auto* watch = new SelectionFocusWatch(this);
+    watch->setParent(SignalContext());
+    edit->installEventFilter(watch);
 }
 
 TRichEdit::~TRichEdit() { lines_.OnChange = nullptr; }
@@ -183,7 +199,7 @@ void TRichEdit::SetSelLength(int length) {
 void TRichEdit::ShowSelection() {
     QTextCursor cursor(EditOf(this)->document());
     cursor.setPosition(selStart_);
-    cursor.setPosition(selStart_ + selLength_, QTextCursor::KeepAnchor);
+    if (EditOf(this)->hasFocus()) cursor.setPosition(selStart_ + selLength_, QTextCursor::KeepAnchor);
     EditOf(this)->setTextCursor(cursor);
 }
 

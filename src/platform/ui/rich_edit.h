@@ -58,6 +58,8 @@ public:
     int TextLength() const;
     void Clear() { SetText(std::string()); }
 
+    // As on the class library's rich edit, the selection is highlighted only while the edit
+    // has the focus: the program selects text to colour it, and that colour must show.
     int SelStart() const { return selStart_; }
     void SetSelStart(int start);
     int SelLength() const { return selLength_; }
@@ -76,6 +78,7 @@ protected:
 
 private:
     friend class TTextAttributes;
+    friend class SelectionFocusWatch;
     void ApplyToSelection(const TCharAttributes& changes, unsigned which);
     TCharAttributes FontAttributes() const;
     void ShowSelection();

@@ -140,6 +140,24 @@ TEST_F(MediaPlayerTest, PlayPaintsEachFrameIntoTheDisplayAndNotifiesOnceAtTheEnd
     EXPECT_EQ(Mismatch(display->ClientWidget(), player_->DisplayRect(), kFrames - 1), "");
 }
 
+// The main window plays a scene's clip without arming a notice and hides the player when
+// it is told the play ended: a play reports its end unless the caller chose otherwise.
+TEST_F(MediaPlayerTest, APlayNotifiesItsEndUnlessTheCallerSaidNo) {
+    for (bool chooseNo : {false, true}) {
+        SCOPED_TRACE(chooseNo ? "Notify false before Play" : "Notify never set");
+        notices_.clear();
+        ASSERT_TRUE(player_->Open());
+        ui::Application->ProcessMessages();
+        EXPECT_TRUE(notices_.empty()) << "an opening notifies only when armed";
+        if (chooseNo) player_->SetNotify(false);
+        player_->Play();
+        for (int i = 0; i < kFrames; ++i) Run(100);
+        ui::Application->ProcessMessages();
+        EXPECT_EQ(player_->Mode(), media::mpStopped);
+        EXPECT_EQ(notices_.size(), chooseNo ? 0u : 1u);
+    }
+}
+
 TEST_F(MediaPlayerTest, WithoutADisplayThePlayerShowsTheClipScaledToItsRectangle) {
     ASSERT_TRUE(player_->Open());
     player_->SetBounds(0, 0, 2 * kWidth, 2 * kHeight);

@@ -12,6 +12,7 @@
 
 #include "platform/ui/combo_box.h"
 #include "platform/ui/form.h"
+#include "platform/ui/graphics_qt.h"
 #include "platform/ui/header_panels.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
@@ -163,6 +164,55 @@ TEST_F(ControlsTest, ALabelSizesItselfToItsText) {
     label->SetAutoSize(false);
     label->SetCaption("A fairly long caption again");
     EXPECT_EQ(label->Width(), label->Canvas()->TextWidth("Short"));
+
+    // Placed before it has a text, a word-wrapped label keeps its width and takes the
+    // height of the text it is given later.
+    auto* wrapped = new TLabel(form);
+    wrapped->SetBounds(10, 10, 120, 13);
+    wrapped->SetParent(form);
+    wrapped->SetWordWrap(true);
+    wrapped->SetCaption("A text long enough to wrap onto more than one line of the label");
+    EXPECT_EQ(wrapped->Width(), 120);
+    EXPECT_GT(wrapped->Height(), 2 * wrapped->Canvas()->TextHeight("X"));
+}
+
+// On a black form each control keeps its class's colour; only labels take the form's.
+TEST_F(ControlsTest, EachControlClassHasItsOwnDefaultColour) {
+    form->SetColor(clBlack);
+    auto* bar = new TStatusBar(form);
+    bar->SetParent(form);
+    bar->SetSimplePanel(true);
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 100, 40);
+    auto* combo = new TComboBox(form);
+    combo->SetParent(form);
+    auto* label = new TLabel(form);
+    label->SetParent(form);
+    const struct {
+        const char* name;
+        TControl* control;
+        TColor colour;
+        bool parentColor;
+    } cases[] = {
+        {"status bar", bar, clBtnFace, false},
+        {"panel", panel, clBtnFace, false},
+        {"combo box", combo, clWindow, false},
+        {"label", label, clBtnFace, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.control->Color(), c.colour);
+        EXPECT_EQ(c.control->ParentColor(), c.parentColor);
+    }
+    form->Show();
+    for (TControl* painted : {static_cast<TControl*>(bar), static_cast<TControl*>(panel)}) {
+        QImage picture = painted->Widget()->grab().toImage();
+        EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), ToQColor(clBtnFace));
+    }
+    panel->SetParentColor(true);
+    QImage taken = panel->Widget()->grab().toImage();
+    EXPECT_EQ(taken.pixelColor(50, 20), QColor(Qt::black));
 }
 
 TEST_F(ControlsTest, AControlTakesItsParentsFontUnlessItsOwnWasChanged) {

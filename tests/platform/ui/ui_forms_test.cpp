@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include "platform/ui/button.h"
 #include "platform/ui/form.h"
@@ -178,6 +180,43 @@ TEST_F(FormsTest, ShowRunsOnShowAndCentresOnTheScreen) {
     EXPECT_TRUE(d.ok->Showing());
     EXPECT_GT(d.form->Left(), 0);
     EXPECT_GT(d.form->Top(), 0);
+}
+
+// A list that stays on top must not cover the prompt it opens: the prompt is transient for
+// the active form and stays on top itself while modal, and is an ordinary window after.
+TEST_F(FormsTest, AModalFormIsOwnedByTheActiveFormAndKeptAboveAStayOnTopOne) {
+    TForm* list = new TForm(nullptr);
+    list->SetFormStyle(fsStayOnTop);
+    list->Show();
+    DialogFixture prompt;
+    bool checked = false;
+    test::ModalHookScope hook([&](TForm& shown) {
+        ASSERT_EQ(&shown, prompt.form);
+        EXPECT_EQ(shown.ModalOwner(), list);
+        EXPECT_TRUE(shown.OnTop());
+        EXPECT_TRUE(shown.Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+        ASSERT_NE(shown.Widget()->windowHandle(), nullptr);
+        EXPECT_EQ(shown.Widget()->windowHandle()->transientParent(), list->Widget()->windowHandle());
+        checked = true;
+    });
+    prompt.form->ShowModal();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(prompt.form->ModalOwner(), nullptr);
+    EXPECT_FALSE(prompt.form->OnTop());
+    EXPECT_EQ(prompt.form->Widget()->windowHandle()->transientParent(), nullptr);
+    list->Free();
+}
+
+TEST_F(FormsTest, AModalFormOverOrdinaryFormsIsNotKeptOnTop) {
+    TForm* main = new TForm(nullptr);
+    main->Show();
+    DialogFixture box;
+    test::ModalHookScope hook([&](TForm& shown) {
+        EXPECT_EQ(shown.ModalOwner(), main);
+        EXPECT_FALSE(shown.OnTop());
+    });
+    box.form->ShowModal();
+    main->Free();
 }
 
 TEST_F(FormsTest, ConstraintsBoundTheSize) {

@@ -1,6 +1,7 @@
 // Mouse and keyboard reach the program's handlers as the class library delivers them.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/ui_test_support.h"
@@ -124,6 +126,9 @@ TEST_F(InputTest, MenuItemsKeepTheirCaptionsAndClickWhateverEnabledSays) {
     }
     EXPECT_EQ(menu->Items()->Items(0)->Caption(), "Open valve");
     EXPECT_TRUE(menu->Items()->Items(1)->IsLine());
+    // Drawn as a bare line: a separator with a text would show it as a heading.
+    EXPECT_TRUE(menu->Items()->Items(1)->Action()->isSeparator());
+    EXPECT_TRUE(menu->Items()->Items(1)->Action()->text().isEmpty());
     EXPECT_EQ(menu->Items()->Items(2)->Caption(), "A&B");
     EXPECT_EQ(menu->Items()->Items(2)->MenuIndex(), 2);
     menu->Items()->Items(2)->Click();
@@ -145,6 +150,44 @@ TEST_F(InputTest, KeyPreviewLetsTheFormSeeAndSwallowKeysFirst) {
     Key(edit->Widget(), Qt::Key_X, "x");
     EXPECT_EQ(order, "FEF");
     EXPECT_EQ(edit->Text(), "a");
+}
+
+// Qt passes a key that a widget does not take up to each parent in turn; the form still
+// previews it once, and Enter on a focused button clicks it once.
+TEST_F(InputTest, AKeyIsPreviewedOnceWhateverControlHasIt) {
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    auto* button = new TButton(panel);
+    button->SetParent(panel);
+    auto* list = new TListView(panel);
+    list->SetParent(panel);
+    form->SetKeyPreview(true);
+    std::string previewed;
+    int clicks = 0;
+    form->OnKeyPress = [&](TObject*, char& key) { previewed += key; };
+    button->OnClick = [&](TObject*) { ++clicks; };
+    form->Show();
+    const struct {
+        TWinControl* target;
+        int key;
+        const char* text;
+        const char* previewed;
+        int clicks;
+    } cases[] = {
+        {button, Qt::Key_1, "1", "1", 0},
+        {button, Qt::Key_Escape, "\x1b", "\x1b", 0},
+        {button, Qt::Key_Return, "\r", "\r", 1},
+        {list, Qt::Key_6, "6", "6", 0},
+        {panel, Qt::Key_2, "2", "2", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        previewed.clear();
+        clicks = 0;
+        Key(c.target->Widget(), c.key, c.text);
+        EXPECT_EQ(previewed, c.previewed);
+        EXPECT_EQ(clicks, c.clicks);
+    }
 }
 
 TEST_F(InputTest, EnterPressesTheDefaultButtonAndEscTheCancelButton) {

@@ -1,6 +1,7 @@
 // The rich edit's per-character attributes and cp1252 texts at the Qt boundary.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QTextEdit>
 
@@ -92,6 +93,31 @@ TEST_F(RichEditTest, SelectionIsKeptInsideTheText) {
     edit->SetSelLength(50);
     EXPECT_EQ(edit->SelLength(), 2);
     EXPECT_EQ(edit->AttributesAt(-1), edit->AttributesAt(99));
+}
+
+// A wrong answer's text is selected whole and coloured red: without the focus the edit
+// shows the red text, not a selection highlight over it.
+TEST_F(RichEditTest, WithoutTheFocusTheSelectionIsNotHighlightedAndItsColourShows) {
+    edit->SetBounds(0, 0, 200, 40);
+    form->Show();
+    edit->SetText("The temperature of the gas");
+    Format(0, edit->TextLength(), clRed, TFontStyles{}, "", 0);
+    EXPECT_EQ(edit->SelLength(), edit->TextLength());
+    auto* qt = static_cast<QTextEdit*>(edit->Widget());
+    EXPECT_FALSE(qt->textCursor().hasSelection());
+    QImage picture = qt->viewport()->grab().toImage();
+    int red = 0;
+    int highlight = 0;
+    const QColor highlightColour = qt->palette().color(QPalette::Inactive, QPalette::Highlight);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 90 && c.blue() < 90) ++red;
+            if (c == highlightColour) ++highlight;
+        }
+    }
+    EXPECT_GT(red, 20);
+    EXPECT_EQ(highlight, 0);
 }
 
 TEST_F(RichEditTest, LinesReplaceTheText) {

@@ -1,0 +1,116 @@
+"""The files a run leaves behind, read as their stored layouts. Each check returns None when
+it holds, else the reason it does not."""
+
+import os
+import re
+import struct
+
+# The progress record's fields: offset and struct code (little-endian).
+USER_FIELDS = {
+    "UserId": (4, "<i"), "GroupId": (8, "<i"), "Step": (36, "<i"), "FirstStep": (40, "<i"),
+    "HistoryTag": (44, "<i"), "Question": (48, "<i"), "Retries": (52, "<i"),
+    "QuestionTotal": (56, "<i"), "StepBase": (60, "<i"), "TriesLeft": (64, "<i"),
+    "RunState": (68, "<i"), "Score": (72, "<i"), "MaxScore": (76, "<i"),
+    "OptionsAllowed": (88, "<h"), "QuestionKind": (112, "<h"), "MaxStep": (116, "<i"),
+}
+USER_RECORD_SIZE = 148
+
+
+def find_user_record(data, group, user, name):
+    """The 148-byte user record in the data file's bytes, found by its numbers and name."""
+    key = struct.pack("<ii", user, group) + name.encode("cp1252") + b"\0"
+    at = data.find(key, 4)
+    while at >= 0:
+        start = at - 4
+        if start + USER_RECORD_SIZE <= len(data):
+            return data[start:start + USER_RECORD_SIZE]
+        at = data.find(key, at + 1)
+    return None
+
+
+def user_record(folder, spec):
+    path = os.path.join(folder, spec["file"])
+    with open(path, "rb") as f:
+        record = find_user_record(f.read(), spec["group"], spec["user"], spec["name"])
+    if record is None:
+        return f"no record of {spec['name']} (group {spec['group']}, user {spec['user']}) in {path}"
+    for field, wanted in spec.get("fields", {}).items():
+        offset, code = USER_FIELDS[field]
+        value = struct.unpack_from(code, record, offset)[0]
+        if isinstance(wanted, list):
+            low, high = wanted
+            if not low <= value <= high:
+                return f"{field} of {spec['name']} is {value}, not within {low}..{high}"
+        elif value != wanted:
+            return f"{field} of {spec['name']} is {value}, not {wanted}"
+    return None
+
+
+def score_file(folder, spec):
+    """16 + 24N bytes; the points of the questions named are as expected."""
+    path = os.path.join(folder, spec["file"])
+    if not os.path.isfile(path):
+        return f"{path} is missing"
+    data = open(path, "rb").read()
+    n = spec["questions"]
+    if len(data) != 16 + 24 * n:
+        return f"{path} holds {len(data)} bytes, not 16 + 24 * {n}"
+    points = struct.unpack_from(f"<{n}i", data, 16)
+    states = struct.unpack_from(f"<{n}i", data, 16 + 20 * n)
+    for index, wanted in spec.get("points", {}).items():
+        if points[int(index)] != wanted:
+            return f"question {index} has {points[int(index)]} points in {path}, not {wanted}"
+    for index in spec.get("answered", []):
+        if states[index] != 3:
+            return f"question {index} has state {states[index]} in {path}, not 3 (answered)"
+    return None
+
+
+HISTORY_LINE = re.compile(r"#F(\d+) E(\d+) Q(\d+) (\d+):(\d+) N(\d+) (.*)")
+
+
+def history_file(folder, spec):
+    """One line per evaluated answer: "#F%d E%d Q%d %d:%d N%d %s"."""
+    path = os.path.join(folder, spec["file"])
+    if not os.path.isfile(path):
+        return f"{path} is missing"
+    lines = open(path, "rb").read().decode("cp1252").split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    for number, line in enumerate(lines, 1):
+        if not HISTORY_LINE.fullmatch(line):
+            return f"line {number} of {path} is not a history line: {line!r}"
+    got = [" ".join(HISTORY_LINE.fullmatch(l).group(1, 2, 3, 4, 5, 6)) for l in lines]
+    wanted = spec["answers"]
+    if got[-len(wanted):] != wanted or len(got) < len(wanted):
+        return f"{path} ends with {got}, not with {wanted} (F E Q right chosen N)"
+    return None
+
+
+def ini_file(folder, spec):
+    """Exactly the sixteen keys in slot order, with the values named."""
+    path = os.path.join(folder, spec["file"])
+    if not os.path.isfile(path):
+        return f"{path} is missing"
+    lines = open(path, "rb").read().decode("cp1252").split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    keys = ["Language=", "Gaz=", "Unit=", "CheckID=", "Evaluate=", "Start=", "Level=", "IPserv=", "IPport=",
+            "RootDir=", "Directory=", "Editor=", "Flag=", "Symbol=", "Resolution=", "Random="]
+    if len(lines) != 16 or any(not l.startswith(k) for l, k in zip(lines, keys)):
+        return f"{path} does not hold the sixteen keys in order: {lines}"
+    for line in spec.get("lines", []):
+        if line not in lines:
+            return f"{path} lacks the line {line!r}"
+    return None
+
+
+def exists(folder, spec):
+    path = os.path.join(folder, spec["file"])
+    if not os.path.isfile(path) or os.path.getsize(path) < spec.get("min_size", 1):
+        return f"{path} is missing or smaller than {spec.get('min_size', 1)} bytes"
+    return None
+
+
+CHECKS = {"user_record": user_record, "score": score_file, "history": history_file, "ini": ini_file,
+          "exists": exists}

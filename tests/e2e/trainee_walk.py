@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""End-to-end test: the real program on a copy of the sample product, on a virtual desktop
+with a window manager, driven as a trainee would drive it. The walk (steps, checks, files) is
+data: see sample_walk.json. Exit 0 passed, 1 failed, 77 skipped (no X server here)."""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+# The source tree stays clean of compiled modules.
+sys.dont_write_bytecode = True
+
+import desktop as desk  # noqa: E402
+import file_checks  # noqa: E402
+import screen_checks  # noqa: E402
+
+SKIPPED = 77
+# Build artefacts beside the program that the copy leaves out.
+NOT_COPIED = {"CMakeFiles", "cmake_install.cmake", "CTestTestfile.cmake", "Makefile"}
+
+
+def substitute(value, args):
+    """${name} in the routine's strings becomes the caller's value (typed when it is all)."""
+    if isinstance(value, str):
+        whole = re.fullmatch(r"\$\{(\w+)\}", value)
+        if whole:
+            return args[whole.group(1)]
+        return re.sub(r"\$\{(\w+)\}", lambda m: str(args[m.group(1)]), value)
+    if isinstance(value, list):
+        return [substitute(v, args) for v in value]
+    if isinstance(value, dict):
+        return {k: substitute(v, args) for k, v in value.items()}
+    return value
+
+
+def expand(steps, routines, args=None):
+    for step in steps:
+        step = substitute(step, args) if args else step
+        if step.get("do") == "call":
+            yield from expand(routines[step["routine"]], routines, step.get("args", {}))
+        else:
+            yield step
+
+
+def copy_product(source, target, walk, users_tool, users_list):
+    if os.path.exists(target):
+        shutil.rmtree(target)
+    os.makedirs(target)
+    for name in os.listdir(source):
+        if name in NOT_COPIED or name.endswith(".a"):
+            continue
+        path = os.path.join(source, name)
+        (shutil.copytree if os.path.isdir(path) else shutil.copy2)(path, os.path.join(target, name))
+    # Settings the walk needs that the sample does not carry (a group INI file, say).
+    for name, text in walk.get("extra_files", {}).items():
+        with open(os.path.join(target, name), "w") as out:
+            out.write(text)
+    extra = walk.get("extra_users", [])
+    if not extra:
+        return
+    # Users the walk needs that the sample does not have yet: the same list plus these lines.
+    listing = os.path.join(target, "e2e_users.txt")
+    with open(users_list) as f, open(listing, "w") as out:
+        out.write(f.read().rstrip("\n") + "\n" + "\n".join(extra) + "\n")
+    for language in walk["languages"]:
+        folder = os.path.join(target, walk["data_folder"], language)
+        for name in os.listdir(folder):
+            if name.split(".")[0] in ("GROUP", "USERS"):
+                os.remove(os.path.join(folder, name))
+        subprocess.run([users_tool, listing, os.path.join(folder, "GROUP"), os.path.join(folder, "USERS")],
+                       check=True, capture_output=True)
+
+
+class Walk:
+    def __init__(self, desktop, walk, shots):
+        self.desktop, self.walk, self.shots = desktop, walk, shots
+        self.windows = {}
+        self.named_shots = {}
+        self.number = 0
+
+    def pattern(self, name):
+        return self.walk["windows"].get(name, name)
+
+    def window(self, name):
+        if name not in self.windows:
+            raise desk.Failure(f"window '{name}' was not waited for")
+        return self.windows[name]
+
+    def rect(self, check):
+        x, y, w, h = check["rect"]
+        if "window" in check:
+            wx, wy, _, _ = self.desktop.geometry(self.window(check["window"]))
+            x, y = x + wx, y + wy
+        return x, y, w, h
+
+    def run_step(self, step):
+        d = self.desktop
+        kind = step["do"]
+        if kind == "wait":
+            found = d.wait_window(self.pattern(step["window"]), step.get("seconds", 20))
+            if found is None:
+                raise desk.Failure(f"no window '{self.pattern(step['window'])}' appeared")
+            self.windows[step.get("as", step["window"])] = found
+            time.sleep(step.get("settle", 0.4))
+        elif kind == "gone":
+            if not d.wait_gone(self.pattern(step["window"]), step.get("seconds", 10)):
+                raise desk.Failure(f"the window '{self.pattern(step['window'])}' is still shown")
+        elif kind == "click":
+            x, y = step["at"]
+            d.click(self.window(step["window"]), x, y, step.get("button", 1))
+            time.sleep(step.get("settle", 0.4))
+        elif kind == "key":
+            d.keys(step["keys"])
+            time.sleep(step.get("settle", 0.4))
+        elif kind == "type":
+            d.type(step["text"])
+        elif kind == "sleep":
+            time.sleep(step["seconds"])
+        elif kind == "shot":
+            self.shot(step)
+        elif kind == "until":
+            # Screenshots until the checks hold: the scene plays at its own pace.
+            deadline = time.monotonic() + step.get("seconds", 20)
+            while True:
+                try:
+                    self.shot(step)
+                    break
+                except desk.Failure:
+                    if time.monotonic() > deadline:
+                        raise
+                    time.sleep(0.3)
+        elif kind == "count":
+            time.sleep(step.get("settle", 0))
+            found = len(d.visible_windows(self.pattern(step["window"])))
+            if found != step["equals"]:
+                raise desk.Failure(f"{found} windows '{self.pattern(step['window'])}' are shown, not {step['equals']}")
+        elif kind == "exit":
+            return
+        else:
+            raise desk.Failure(f"unknown step kind '{kind}'")
+
+    def shot(self, step):
+        path = os.path.join(self.shots, f"{self.number:03d}-{step['name']}.png")
+        picture = self.desktop.shot(path)
+        self.named_shots[step["name"]] = picture
+        for check in step.get("checks", []):
+            reason = self.check(check, picture)
+            if reason:
+                raise desk.Failure(f"{reason} (screenshot {path})")
+
+    def check(self, check, picture):
+        if "on_top" in check:
+            name = check["on_top"]
+            self.windows[name] = self.desktop.wait_window(self.pattern(name), 5) or self.windows.get(name)
+            if self.windows[name] is None:
+                return f"no window '{self.pattern(name)}' is shown"
+            # The screen before the window opened; a covered window leaves it unchanged.
+            over = self.named_shots.get(check["over"]) if "over" in check else None
+            reason = screen_checks.on_top(self.desktop, picture, over, self.windows[name])
+            return reason and f"'{name}' is not on top: {reason}"
+        rect = self.rect(check)
+        if "readable" in check:
+            return screen_checks.readable(picture, rect, check.get("min", 20))
+        if "painted" in check:
+            return screen_checks.painted(picture, rect, check["painted"], check.get("max_share", 0.5))
+        if "colour" in check:
+            return screen_checks.shows_colour(picture, rect, check["colour"], check.get("min", 6),
+                                              check.get("tolerance", 24))
+        if "no_colour" in check:
+            return screen_checks.lacks_colour(picture, rect, check["no_colour"], check.get("max", 0))
+        return f"unknown check {check}"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--sample", required=True, help="the folder the build put the sample product in")
+    parser.add_argument("--users-tool", required=True)
+    parser.add_argument("--users-list", required=True)
+    parser.add_argument("--walk", required=True)
+    parser.add_argument("--out", required=True)
+    options = parser.parse_args()
+    with open(options.walk) as f:
+        walk = json.load(f)
+    started = time.monotonic()
+
+    product = os.path.join(options.out, "product")
+    shots = os.path.join(options.out, "screenshots")
+    shutil.rmtree(shots, ignore_errors=True)
+    os.makedirs(shots)
+    print(f"e2e: screenshots in {shots}", flush=True)
+    try:
+        display = desk.Desktop(*walk["screen"])
+    except desk.SkipTest as skip:
+        print(f"e2e: SKIPPED: {skip}; the end-to-end test needs a virtual X server (Xvfb)")
+        return SKIPPED
+    except desk.Failure as failure:
+        print(f"e2e: FAILED before the first step: {failure}")
+        return 1
+    program = None
+    runner = Walk(display, walk, shots)
+    step = {"say": "start"}
+    try:
+        copy_product(options.sample, product, walk, options.users_tool, options.users_list)
+        shutil.copy2(options.program, os.path.join(product, os.path.basename(options.program)))
+        log = open(os.path.join(options.out, "program.log"), "w")
+        env = dict(display.env, SDL_AUDIODRIVER="dummy")
+        program = subprocess.Popen([os.path.join(".", os.path.basename(options.program))], cwd=product, env=env,
+                                   stdout=log, stderr=subprocess.STDOUT)
+        for step in expand(walk["steps"], walk.get("routines", {})):
+            runner.number += 1
+            step.setdefault("say", step.get("name", step["do"] + " " + str(step.get("window", ""))))
+            if program.poll() is not None and step["do"] != "exit":
+                raise desk.Failure(f"the program ended (status {program.returncode}) before this step")
+            runner.run_step(step)
+            if step["do"] == "exit":
+                program.wait(step.get("seconds", 20))
+        step = {"say": "files afterwards"}
+        for spec in walk.get("files", []):
+            reason = file_checks.CHECKS[spec["check"]](product, spec)
+            if reason:
+                raise desk.Failure(reason)
+    except subprocess.TimeoutExpired:
+        print(f"e2e: FAILED at step {runner.number} ({step.get('say', step['do'])}): the program did not end")
+        return 1
+    except desk.Failure as failure:
+        print(f"e2e: FAILED at step {runner.number} ({step.get('say', step['do'])}): {failure}")
+        return 1
+    finally:
+        if program is not None and program.poll() is None:
+            program.kill()
+            program.wait()
+        display.close()
+    print(f"e2e: passed {runner.number} steps and {len(walk.get('files', []))} file checks "
+          f"in {time.monotonic() - started:.0f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
