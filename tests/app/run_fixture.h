@@ -38,6 +38,21 @@ struct RunQuestion {
     std::string text, answers, explanations, context;
 };
 
+// The list, the box, the files and the catalogue a session made, in the program's order.
+inline void FreeSessionObjects() {
+        UsrList->Free();
+        WinBox->Free();
+        UsrList = nullptr;
+        WinBox = nullptr;
+        HistoryFile.Close();
+        UserSession.Release();
+        FreeRecordFiles();
+        delete CommonMessages;
+        CommonMessages = nullptr;
+        delete AppProduct;
+        AppProduct = nullptr;
+}
+
 class RunTest : public testing::Test {
 protected:
     static constexpr const char* DataFolder = "PROD/ABC/GB";
@@ -93,17 +108,7 @@ protected:
     void TearDown() override {
         ui::SetModalHook(nullptr);
         CloseWindow();
-        UsrList->Free();
-        WinBox->Free();
-        UsrList = nullptr;
-        WinBox = nullptr;
-        HistoryFile.Close();
-        UserSession.Release();
-        FreeRecordFiles();
-        delete CommonMessages;
-        CommonMessages = nullptr;
-        delete AppProduct;
-        AppProduct = nullptr;
+        FreeSessionObjects();
         RunFromCD = 0;
         programFolder.reset();
     }

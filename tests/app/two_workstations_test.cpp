@@ -238,17 +238,7 @@ public:
         SceneParent = nullptr;
         SceneImage = nullptr;
         win->Free();
-        UsrList->Free();
-        WinBox->Free();
-        UsrList = nullptr;
-        WinBox = nullptr;
-        HistoryFile.Close();
-        UserSession.Release();
-        FreeRecordFiles();
-        delete CommonMessages;
-        CommonMessages = nullptr;
-        delete AppProduct;
-        AppProduct = nullptr;
+        FreeSessionObjects();
     }
 
     std::string Run(const std::string& command) {
