@@ -20,6 +20,7 @@
 #include "foundation/system_error_box.h"
 #include "isam/isam.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/paths.h"
 #include "platform/ui/cursors.h"
 #include "records/record_access.h"
 #include "records/record_files.h"
@@ -169,7 +170,8 @@ void TOrvWin::SaveProgress() {
 void TOrvWin::SaveScore() {
     if (SavingSuppressed() || !RunLog) return;
     const std::string path = ScoreFileOf(UserRec);
-    if (RunLog->WriteScore(path, UserRec.QuestionTotal)) return;
+    // Written only where reading may go: the name comes from the configuration's folders.
+    if (rt::IsConfined(path) && RunLog->WriteScore(path, UserRec.QuestionTotal)) return;
     if (WinBox != nullptr)
         WinBox->ShowBox(CommonText(78, {"wr", path}).c_str(), CommonText(76).c_str(), BB_OK, BI_ERROR, 0, nullptr);
     if ((OptionFlags & OPT_TRACE) != 0 && TraceLog)

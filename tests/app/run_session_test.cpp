@@ -273,6 +273,16 @@ TEST_F(RunTest, HistoryIsWrittenOnlyInsideTheProgramAndProductFolders) {
     std::filesystem::remove_all(outside);
 }
 
+TEST_F(RunTest, ScoreIsWrittenOnlyInsideTheProgramAndProductFolders) {
+    // A user folder that the product code led outside.
+    const std::filesystem::path outside = std::filesystem::path(temp.Host()).parent_path() / "outside-score";
+    UserFile->Dir = temp.Win("PROD\\..\\..\\outside-score");
+    Start();
+    Key('2');
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(RunTest, SceneQuestionIsSolvedInTheSceneAndHalvedByWrongAnswers) {
     WriteStep({{"Open the right valve", "scene", "", "K[2100:200] BR2 PT9 LDE- F1 P0:[-]"},
                {"Which valve?", "\nA\nB", "", "K[2100:200] BR1 PT4 LDE- F2 P0:[-]"}});
