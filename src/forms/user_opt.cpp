@@ -224,7 +224,8 @@ void TUserOption::BitBtn1Click(ui::TObject*) {
 void TUserOption::WriteUserIni() {
     const std::string path = UserIniPath();
     // Without a group file there is no data folder: the name would land in the drive's root.
-    if (DataFolder().empty()) {
+    // A data folder that leads outside is refused as reading refuses it.
+    if (DataFolder().empty() || !rt::IsConfined(path)) {
         SystemErrorBox(path.c_str(), static_cast<int>(rt::ERROR_PATH_NOT_FOUND));
         return;
     }

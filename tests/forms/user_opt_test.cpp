@@ -211,6 +211,18 @@ TEST_F(UserOptionTest, WithoutDataFolderNothingIsWrittenOutsideIt) {
     EXPECT_STREQ(AppConfig.Get(CFG_UNIT), "US");
 }
 
+TEST_F(UserOptionTest, ADataFolderLeadingOutsideIsNotWrittenTo) {
+    const std::filesystem::path outside = std::filesystem::path(folder.Host()).parent_path() / "outside-ini";
+    std::filesystem::create_directories(outside);
+    GroupFile->Dir = folder.Win("PRD\\..\\..\\outside-ini");
+    Create();
+    EXPECT_EQ(Show([](TUserOption& shown) { shown.BitBtn1->Click(); }), ui::mrOk);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find("INI007.003"), std::string::npos) << boxes.back().text;
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(UserOptionTest, WithoutCommonCatalogueTheDialogStillWorks) {
     std::filesystem::remove_all(folder.Host("MSG"));
     LoadCommon();
