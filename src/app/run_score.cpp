@@ -82,16 +82,8 @@ void TOrvWin::EvaluateAnswer() {
     }
     InfoText->SetCursor(q.DocName == "-" ? ui::crArrow : ui::crHandPoint);
     if (WantsHistoryLine(OptionFlags, q)) {
-        HistoryLine line;
-        line.F = q.HistoryF;
-        line.Step = UserRec.Step;
-        line.Question = UserRec.Question;
-        line.RightAnswer = q.RightAnswer;
-        line.ChosenAnswer = q.ChosenAnswer;
-        line.Tag = UserRec.HistoryTag;
         const std::string directory = ConfigText(CFG_DIRECTORY);
-        line.Directory = directory;
-        WriteHistoryLine(HistoryFile, line);
+        WriteHistoryLine(HistoryFile, AnswerHistoryLine(UserRec, q, directory));
     }
 
     TMessages catalogue;

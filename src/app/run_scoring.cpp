@@ -73,3 +73,15 @@ bool WantsHistoryLine(uint32_t options, const QuestionState& question) {
     return (options & (OPT_AUTO | OPT_FIXEDRUN)) == 0 && question.Jumped == 0 &&
            question.RightAnswer != 0 && question.ChosenAnswer != 0;
 }
+
+HistoryLine AnswerHistoryLine(const UserRecord& user, const QuestionState& question, std::string_view directory) {
+    HistoryLine line;
+    line.F = question.HistoryF;
+    line.Step = user.Step;
+    line.Question = user.Question;
+    line.RightAnswer = question.RightAnswer;
+    line.ChosenAnswer = question.ChosenAnswer;
+    line.Tag = user.HistoryTag;
+    line.Directory = directory;
+    return line;
+}

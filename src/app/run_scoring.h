@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
+#include "app/history_line.h"
 #include "app/run_question_state.h"
 #include "records/training_records.h"
 #include "records/user_log.h"
@@ -39,3 +41,5 @@ AnswerOutcome ScoreAnswer(UserRecord& user, UserLog& log, QuestionState& questio
 
 // A history line is written only for a trainee's own run and a question it reached in order.
 bool WantsHistoryLine(uint32_t options, const QuestionState& question);
+// The history line of the answer just scored; directory is the configuration's Directory=.
+HistoryLine AnswerHistoryLine(const UserRecord& user, const QuestionState& question, std::string_view directory);

@@ -42,15 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     log.StepFinished(user.Step);
     ScoreAnswer(user, log, question, 1000, readCount);
 
-    HistoryLine history;
-    history.F = question.HistoryF;
-    history.Step = user.Step;
-    history.Question = user.Question;
-    history.RightAnswer = question.RightAnswer;
-    history.ChosenAnswer = question.ChosenAnswer;
-    history.Tag = user.HistoryTag;
-    history.Directory = question.DocName;
-    FormatHistoryLine(history);
+    FormatHistoryLine(AnswerHistoryLine(user, question, question.DocName));
     log.WriteScore("SCO\\OUT.SCO", user.QuestionTotal);
     return 0;
 }
