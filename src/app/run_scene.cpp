@@ -46,7 +46,7 @@ void TOrvWin::SceneObjectClicked() {
     TArray<int>& ids = Engine->ObjectIds[BmpKind];
     for (int i = 0; i < static_cast<int>(ids.Count) && i < SlotsPerKind; ++i) {
         if (ids.At(ids.Base + i) == -1) continue;
-        Sprite* object = Engine->Objects[BmpKind * SlotsPerKind + i];
+        Sprite* object = Engine->ObjectAt(BmpKind, i);
         ui::TImage* image = object != nullptr ? object->Image : nullptr;
         const int t = image != nullptr ? image->Tag() : -1;
         ui::TPopupMenu* menu = image != nullptr ? image->PopupMenu() : nullptr;

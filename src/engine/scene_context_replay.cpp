@@ -55,7 +55,7 @@ float RealOperand(const DecodedInstruction& in, int k) {
 std::string SelectorValue(int selector, FrameView frame) {
     if (selector < SelectorUserFirst) return AppConfig.Get(selector - SelectorSystemBase);
     const int slot = selector - SelectorUserBase;
-    if (slot < 0 || slot >= static_cast<int>(frame.size()) || frame[size_t(slot)] == nullptr) return "";
+    if (slot < 0 || slot >= static_cast<int>(frame.size())) return "";
     return frame[size_t(slot)];
 }
 
@@ -126,7 +126,7 @@ void TVTE::ReplayMetrix(Data& record) {
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(Script->Buffer.get()),
                                          static_cast<size_t>(Script->Size));
     const unsigned depth = CallStack.Count < unsigned(CallDepths) ? CallStack.Count : CallDepths - 1;
-    const FrameView frame(Frames[depth].Items, Frames[depth].Count);
+    const FrameView frame(Frames[depth]);
     const auto id = static_cast<int16_t>(record.Id);
 
     CaseMatched = 0;

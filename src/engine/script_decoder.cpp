@@ -104,18 +104,18 @@ bool IsNoObjectOpcode(int opcode) {
 }
 
 int16_t FrameNumber(FrameView frame, int n) {
-    if (n < 1 || n > static_cast<int>(frame.size()) - 1 || frame[n] == nullptr) return 0;
-    const long long value = std::strtoll(frame[n], nullptr, 10);
+    if (n < 1 || n > static_cast<int>(frame.size()) - 1) return 0;
+    const long long value = std::strtoll(frame[n].c_str(), nullptr, 10);
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long long>(value) & 0xFFFF));
 }
 
 float FrameReal(FrameView frame, int n) {
-    if (n < 1 || n > static_cast<int>(frame.size()) || frame[n - 1] == nullptr) return 0.0f;
-    return static_cast<float>(std::atof(frame[n - 1]));
+    if (n < 1 || n > static_cast<int>(frame.size())) return 0.0f;
+    return static_cast<float>(std::atof(frame[n - 1].c_str()));
 }
 
 std::string FrameText(FrameView frame, int n) {
-    if (n < 1 || n > static_cast<int>(frame.size()) || frame[n - 1] == nullptr) return "";
+    if (n < 1 || n > static_cast<int>(frame.size())) return "";
     std::string text = frame[n - 1];
     if (text.size() > TextOperandCapacity) text.resize(TextOperandCapacity);
     return text;

@@ -39,7 +39,7 @@ struct DecodedInstruction {
 };
 
 // A variable frame: the texts of its slots.
-using FrameView = std::span<char* const>;
+using FrameView = std::span<const std::string>;
 
 // 0 for an empty signature, else 1 + the commas before its end or a ')'.
 int OperandCount(const char* signature);

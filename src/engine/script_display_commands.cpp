@@ -253,10 +253,9 @@ void CreateVideoObject(TVTE& vte, const DecodedInstruction& in) {
     }
     const int index = RegisterNewObject(vte, in);
     if (index < 0) return;
-    auto* object = new Sprite();
+    Sprite* object = vte.ReplaceSlot(in.Kind, index);
     object->Kind = KIND_AVI;
     object->Init(in.Id);
-    vte.Objects[SlotsPerKind * in.Kind + index] = object;
     if (SceneParent == nullptr) SceneParent = vte.Parent;
     object->Motion = 82;
     object->X = object->TargetX = object->StartX = std::abs(int(in.Ints[0]));

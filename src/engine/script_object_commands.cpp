@@ -230,10 +230,9 @@ int RegisterNewObject(TVTE& vte, const DecodedInstruction& in) {
 void CreateBitmapObject(TVTE& vte, const DecodedInstruction& in) {
     const int index = RegisterNewObject(vte, in);
     if (index < 0) return;
-    auto* object = new Sprite();
+    Sprite* object = vte.ReplaceSlot(in.Kind, index);
     object->Kind = KIND_BMP;
     object->Init(in.Id);
-    vte.Objects[SlotsPerKind * in.Kind + index] = object;
     if (SceneParent == nullptr) SceneParent = vte.Parent;
     CopyField(object->Script, ScriptName(vte));
     object->Motion = 0;

@@ -65,12 +65,11 @@ void DeleteGauge(TVTE& vte, int position) {
 }
 
 void DestroyObject(TVTE& vte, int kind, int index, bool erase) {
-    Sprite*& slot = vte.Objects[SlotsPerKind * kind + index];
+    std::unique_ptr<Sprite>& slot = vte.Objects[SlotsPerKind * kind + index];
     RemoveAnimated(vte, kind, index);
     if (kind == KIND_BMP) DeleteGauge(vte, GaugeOf(vte, index));
     if (slot != nullptr && erase) EraseObject(vte, *slot);
-    delete slot;
-    slot = nullptr;
+    slot.reset();
     vte.ObjectIds[kind].SetAt(vte.ObjectIds[kind].Base + index, -1);
     vte.ZOrder[kind].Remove(index);
 }

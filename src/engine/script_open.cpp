@@ -1,6 +1,4 @@
 // Opening scripts, variable frames and the end of the code.
-#include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "engine/scene_messages.h"
@@ -38,7 +36,7 @@ void CleanInterpreter(TVTE& vte) {
     vte.CallStack.Clear();
     vte.LoopKeys.Clear();
     for (int32_t& counter : vte.LoopCounters) counter = 0;
-    for (TArray<char*>& frame : vte.Frames) EmptyFrame(frame);
+    for (std::vector<std::string>& frame : vte.Frames) frame.clear();
 }
 
 }  // namespace
@@ -85,7 +83,7 @@ bool OpenScript(TVTE& vte, std::string_view name, int offset, OpenKind kind) {
     vte.Ended = 0;
     vte.CaseMatched = 0;
     if (kind == OpenKind::TopLevel) CleanInterpreter(vte);
-    if (kind != OpenKind::Return) EmptyFrame(CurrentFrame(vte));
+    if (kind != OpenKind::Return) CurrentFrame(vte).clear();
     vte.Timer->SetEnabled(true);
     return true;
 }
@@ -95,38 +93,26 @@ int CallDepth(const TVTE& vte) {
     return depth < CallDepths ? depth : CallDepths - 1;
 }
 
-TArray<char*>& CurrentFrame(TVTE& vte) { return vte.Frames[CallDepth(vte)]; }
+std::vector<std::string>& CurrentFrame(TVTE& vte) { return vte.Frames[CallDepth(vte)]; }
 
-FrameView CurrentFrameView(TVTE& vte) {
-    TArray<char*>& frame = CurrentFrame(vte);
-    return frame.Items == nullptr ? FrameView() : FrameView(frame.Items, frame.Count);
-}
-
-void EmptyFrame(TArray<char*>& frame) {
-    for (unsigned i = 0; i < frame.Count; ++i) std::free(frame.Items[i]);
-    frame.Clear();
-}
+FrameView CurrentFrameView(TVTE& vte) { return CurrentFrame(vte); }
 
 void StoreResult(TVTE& vte, int var, std::string_view text) {
     if (var < 0) return;
-    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-    if (copy == nullptr) return;
-    std::memcpy(copy, text.data(), text.size());
-    copy[text.size()] = '\0';
-    TArray<char*>& frame = CurrentFrame(vte);
-    if (var < static_cast<int>(frame.Count)) {
-        std::free(frame.Items[var]);
-        frame.SetAt(frame.Base + var, copy);
-    } else if (frame.Insert(frame.Base + int(frame.Count), copy, 1) < frame.Base) {
-        std::free(copy);
-    }
+    // A variable's text ends at its first NUL, as it always has for its readers.
+    const std::string_view value = text.substr(0, text.find('\0'));
+    std::vector<std::string>& frame = CurrentFrame(vte);
+    if (var < static_cast<int>(frame.size()))
+        frame[size_t(var)] = value;
+    else
+        frame.emplace_back(value);
 }
 
 std::string SelectorValue(TVTE& vte, int selector) {
     if (selector >= 400) {
         const FrameView frame = CurrentFrameView(vte);
         const int slot = selector - 401;
-        if (slot < 0 || slot >= static_cast<int>(frame.size()) || frame[slot] == nullptr) return "";
+        if (slot < 0 || slot >= static_cast<int>(frame.size())) return "";
         return frame[slot];
     }
     const int n = selector - 200;

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/script_decoder.h"
 #include "engine/vte.h"
@@ -26,9 +27,8 @@ std::string ScriptPath(std::string_view name);
 bool OpenScript(TVTE& vte, std::string_view name, int offset, OpenKind kind);
 
 int CallDepth(const TVTE& vte);
-TArray<char*>& CurrentFrame(TVTE& vte);
+std::vector<std::string>& CurrentFrame(TVTE& vte);
 FrameView CurrentFrameView(TVTE& vte);
-void EmptyFrame(TArray<char*>& frame);
 // A command's result: replaces slot var, or is appended when var is past the frame's end.
 void StoreResult(TVTE& vte, int var, std::string_view text);
 // If and Case: 401 and up name frame slots, 200 to 215 the system variables.

@@ -2,10 +2,8 @@
 #include "engine/vte.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "engine/script_tables.h"
 #include "foundation/config.h"
 #include "foundation/messages.h"
 #include "foundation/name_table.h"
@@ -29,7 +27,6 @@ TVTE::TVTE() {
     LoadCatalogue();
     RegisterCursors();
     Script = std::make_unique<TMFile>();
-    FillTables();
     Timer = new ui::TTimer(nullptr);
     Timer->SetEnabled(false);
 }
@@ -40,11 +37,6 @@ TVTE::~TVTE() {
         Timer->Free();
     }
     DestroyGauges();
-    for (Sprite*& object : Objects) {
-        delete object;
-        object = nullptr;
-    }
-    FreeFrames();
 }
 
 void TVTE::LoadCatalogue() {
@@ -70,13 +62,6 @@ void TVTE::RegisterCursors() {
         std::snprintf(name, sizeof name, "curs%02d", n);
         if (ui::HCURSOR cursor = ui::LoadCursorA(nullptr, name)) ui::Screen->SetCursors(n + CursorBase, cursor);
     }
-}
-
-void TVTE::FillTables() {
-    for (const char* signature : CommandSignatures) Signatures.Insert(Signatures.Base + int(Signatures.Count), signature, 1);
-    for (const char* signature : KeywordSignatures) Signatures.Insert(Signatures.Base + int(Signatures.Count), signature, 1);
-    for (int opcode : NoObjectOpcodes) NoObjectOps.Insert(NoObjectOps.Base + int(NoObjectOps.Count), opcode, 1);
-    for (int k = 0; k < KeywordCount; ++k) Keywords.Insert(Keywords.Base + int(Keywords.Count), KeywordFirst + k, 1);
 }
 
 void TVTE::SetControls(ui::TWinControl* parent, ui::TControl* panel, ui::TImage* image, media::TMediaPlayer* player) {
@@ -108,7 +93,7 @@ void TVTE::Reset() {
 
 void TVTE::CreateFixedObjects() {
     if (Image != nullptr && Objects[0] == nullptr) {
-        auto* background = new Sprite();
+        Sprite* background = ReplaceSlot(KIND_BACKGROUND, 0);
         background->Kind = KIND_BACKGROUND;
         background->Init(BackgroundId);
         const int width = Image->Width();
@@ -126,11 +111,10 @@ void TVTE::CreateFixedObjects() {
         ui::TCanvas* pristine = background->Pristine->Canvas();
         pristine->CopyMode = ui::SRCCOPY;
         pristine->CopyRect(whole, Image->Canvas(), whole);
-        Objects[0] = background;
         SceneImage = Image;
     }
     if (PanelControl != nullptr && Objects[SlotsPerKind] == nullptr) {
-        auto* panel = new Sprite();
+        Sprite* panel = ReplaceSlot(KIND_PANEL, 0);
         panel->Kind = KIND_PANEL;
         panel->Init(PanelId);
         panel->X = panel->TargetX = PanelControl->Left();
@@ -138,7 +122,6 @@ void TVTE::CreateFixedObjects() {
         panel->Height = panel->TargetHeight = PanelControl->Height();
         panel->Width = panel->TargetWidth = PanelControl->Width();
         panel->Control = PanelControl;
-        Objects[SlotsPerKind] = panel;
     }
 }
 
@@ -148,11 +131,4 @@ void TVTE::DestroyGauges() {
         gauge = nullptr;
     }
     GaugeObjects.Clear();
-}
-
-void TVTE::FreeFrames() {
-    for (TArray<char*>& frame : Frames) {
-        for (unsigned i = 0; i < frame.Count; ++i) std::free(frame.Items[i]);
-        frame.Clear();
-    }
 }

@@ -2,8 +2,11 @@
 // instruction and then repairs, animates and redraws the scene on the background image.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/mfile.h"
 #include "engine/sprite.h"
@@ -78,8 +81,10 @@ public:
     // A new object of that kind and id in a newly registered slot, with its defaults; the
     // first such object makes Parent the scene's parent. Null when the kind is full.
     Sprite* CreateObject(int kind, int id);
-    Sprite* BackgroundObject() const { return Objects[0]; }
-    Sprite* PanelObject() const { return Objects[SlotsPerKind]; }
+    // A fresh object in that slot (the old one freed), its kind and id not yet set.
+    Sprite* ReplaceSlot(int kind, int index);
+    Sprite* BackgroundObject() const { return Objects[0].get(); }
+    Sprite* PanelObject() const { return Objects[SlotsPerKind].get(); }
     // Frees every gauge track bar and empties GaugeObjects.
     void DestroyGauges();
 
@@ -90,9 +95,6 @@ public:
     std::unique_ptr<TMessages> Messages;
     std::unique_ptr<TMFile> Script;
     TLogerr* Log = nullptr;
-    TArray<const char*> Signatures{10};
-    TArray<int> NoObjectOps{10};
-    TArray<int> Keywords{10};
     ui::TTimer* Timer = nullptr;
     uint32_t WakeTick = 0;
     uint8_t Ready = 0;
@@ -101,8 +103,8 @@ public:
     uint8_t CaseMatched = 0;
     TArray<int> LoopKeys{10};
     int32_t LoopCounters[LoopLevels] = {};
-    // Variable texts per call depth, allocated with malloc (freed with the engine).
-    TArray<char*> Frames[CallDepths];
+    // Variable texts per call depth.
+    std::vector<std::string> Frames[CallDepths];
     TArray<CallRecord> CallStack{10};
     TArray<int> Animated[SceneKindCount];
     ui::TTrackBar* Gauges[MaxGauges] = {};
@@ -110,13 +112,12 @@ public:
     int32_t Line = 0;
     TArray<int> ZOrder[SceneKindCount];
     TArray<int> ObjectIds[SceneKindCount];
-    Sprite* Objects[ObjectSlots] = {};
+    std::array<std::unique_ptr<Sprite>, ObjectSlots> Objects;
     int32_t ReadCount = 0;
 
 private:
     void LoadCatalogue();
     void RegisterCursors();
-    void FillTables();
     void CreateFixedObjects();
     void Trace(const char* format, long value) const;
     void Trace(const char* format, int count, long value) const;
@@ -128,8 +129,6 @@ private:
     void AnimateObjects();
     void RedrawObjects(int drawn);
     void ReportMissingMask(Sprite& object);
-    void DeleteSlot(int kind, int index);
-    void FreeFrames();
 
     // interpreter
 public:

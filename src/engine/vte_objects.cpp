@@ -20,7 +20,7 @@ Sprite* TVTE::FindObject(int id, int kind) const { return ObjectAt(kind, FindInd
 
 Sprite* TVTE::ObjectAt(int kind, int index) const {
     if (!ValidKind(kind) || index < 0 || index >= SlotsPerKind) return nullptr;
-    return Objects[SlotsPerKind * kind + index];
+    return Objects[SlotsPerKind * kind + index].get();
 }
 
 int TVTE::RegisterId(int kind, int id) {
@@ -41,19 +41,17 @@ int TVTE::RegisterId(int kind, int id) {
 Sprite* TVTE::CreateObject(int kind, int id) {
     const int index = RegisterId(kind, id);
     if (index < 0) return nullptr;
-    Sprite*& slot = Objects[SlotsPerKind * kind + index];
-    delete slot;
-    slot = new Sprite();
-    slot->Kind = kind;
-    slot->Init(id);
+    Sprite* object = ReplaceSlot(kind, index);
+    object->Kind = kind;
+    object->Init(id);
     if (SceneParent == nullptr && kind != KIND_BACKGROUND && kind != KIND_PANEL) SceneParent = Parent;
-    return slot;
+    return object;
 }
 
-void TVTE::DeleteSlot(int kind, int index) {
-    Sprite*& slot = Objects[SlotsPerKind * kind + index];
-    delete slot;
-    slot = nullptr;
+Sprite* TVTE::ReplaceSlot(int kind, int index) {
+    std::unique_ptr<Sprite>& slot = Objects[SlotsPerKind * kind + index];
+    slot = std::make_unique<Sprite>();
+    return slot.get();
 }
 
 void TVTE::ClearSprites() {
@@ -61,7 +59,7 @@ void TVTE::ClearSprites() {
         const bool fixed = kind == KIND_BACKGROUND || kind == KIND_PANEL;
         // Every slot but the fixed objects', whatever its id says.
         for (int i = fixed ? 1 : 0; i < SlotsPerKind; ++i) {
-            if (Objects[SlotsPerKind * kind + i] != nullptr) DeleteSlot(kind, i);
+            Objects[SlotsPerKind * kind + i].reset();
         }
         ObjectIds[kind].Clear();
         ZOrder[kind].Clear();

@@ -16,18 +16,10 @@ std::vector<uint8_t> Assemble(const std::string& source) {
     return result.Bytes;
 }
 
-// A frame of owned texts.
-struct Frame {
-    explicit Frame(std::vector<std::string> texts) : texts(std::move(texts)) {
-        for (std::string& text : this->texts) pointers.push_back(text.data());
-    }
-    FrameView View() const { return FrameView(pointers.data(), pointers.size()); }
-    std::vector<std::string> texts;
-    std::vector<char*> pointers;
-};
+using Frame = std::vector<std::string>;
 
-DecodedInstruction Decode(const std::vector<uint8_t>& bytes, const Frame& frame = Frame({})) {
-    return DecodeInstruction(bytes, 0, frame.View());
+DecodedInstruction Decode(const std::vector<uint8_t>& bytes, const Frame& frame = Frame()) {
+    return DecodeInstruction(bytes, 0, frame);
 }
 
 TEST(ScriptDecoder, NumericOperandsShareOnePosition) {

@@ -95,12 +95,7 @@ protected:
         for (int i = 0; i < limit && engine_->Ended == 0; ++i) Ticks(1);
     }
 
-    std::vector<std::string> Frame(int depth = 0) const {
-        std::vector<std::string> texts;
-        const TArray<char*>& frame = engine_->Frames[depth];
-        for (unsigned i = 0; i < frame.Count; ++i) texts.emplace_back(frame.Items[i]);
-        return texts;
-    }
+    std::vector<std::string> Frame(int depth = 0) const { return engine_->Frames[depth]; }
 
     int SceneDone() const { return form_->Count(WM_SCENEDONE); }
 
