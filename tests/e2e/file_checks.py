@@ -47,12 +47,12 @@ def user_record(folder, spec):
 
 
 def score_file(folder, spec):
-    """16 + 24N bytes; the points of the questions named are as expected."""
+    """16 + 24N bytes (N as named, when named); the points of the questions named are as expected."""
     path = os.path.join(folder, spec["file"])
     if not os.path.isfile(path):
         return f"{path} is missing"
     data = open(path, "rb").read()
-    n = spec["questions"]
+    n = spec.get("questions", (len(data) - 16) // 24)
     if len(data) != 16 + 24 * n:
         return f"{path} holds {len(data)} bytes, not 16 + 24 * {n}"
     points = struct.unpack_from(f"<{n}i", data, 16)

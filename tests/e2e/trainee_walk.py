@@ -47,7 +47,8 @@ def expand(steps, routines, args=None):
             yield step
 
 
-def copy_product(source, target, walk, users_tool, users_list):
+def copy_product(source, target):
+    """The sample product as it ships: its own users, groups and INI files."""
     if os.path.exists(target):
         shutil.rmtree(target)
     os.makedirs(target)
@@ -56,24 +57,6 @@ def copy_product(source, target, walk, users_tool, users_list):
             continue
         path = os.path.join(source, name)
         (shutil.copytree if os.path.isdir(path) else shutil.copy2)(path, os.path.join(target, name))
-    # Settings the walk needs that the sample does not carry (a group INI file, say).
-    for name, text in walk.get("extra_files", {}).items():
-        with open(os.path.join(target, name), "w") as out:
-            out.write(text)
-    extra = walk.get("extra_users", [])
-    if not extra:
-        return
-    # Users the walk needs that the sample does not have yet: the same list plus these lines.
-    listing = os.path.join(target, "e2e_users.txt")
-    with open(users_list) as f, open(listing, "w") as out:
-        out.write(f.read().rstrip("\n") + "\n" + "\n".join(extra) + "\n")
-    for language in walk["languages"]:
-        folder = os.path.join(target, walk["data_folder"], language)
-        for name in os.listdir(folder):
-            if name.split(".")[0] in ("GROUP", "USERS"):
-                os.remove(os.path.join(folder, name))
-        subprocess.run([users_tool, listing, os.path.join(folder, "GROUP"), os.path.join(folder, "USERS")],
-                       check=True, capture_output=True)
 
 
 class Walk:
@@ -180,8 +163,6 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--sample", required=True, help="the folder the build put the sample product in")
-    parser.add_argument("--users-tool", required=True)
-    parser.add_argument("--users-list", required=True)
     parser.add_argument("--walk", required=True)
     parser.add_argument("--out", required=True)
     options = parser.parse_args()
@@ -206,7 +187,7 @@ def main():
     runner = Walk(display, walk, shots)
     step = {"say": "start"}
     try:
-        copy_product(options.sample, product, walk, options.users_tool, options.users_list)
+        copy_product(options.sample, product)
         shutil.copy2(options.program, os.path.join(product, os.path.basename(options.program)))
         log = open(os.path.join(options.out, "program.log"), "w")
         env = dict(display.env, SDL_AUDIODRIVER="dummy")
