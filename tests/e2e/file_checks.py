@@ -28,39 +28,39 @@ def find_user_record(data, group, user, name):
     return None
 
 
-def user_record(folder, spec):
-    path = os.path.join(folder, spec["file"])
+def user_record(folder, check):
+    path = os.path.join(folder, check["file"])
     with open(path, "rb") as f:
-        record = find_user_record(f.read(), spec["group"], spec["user"], spec["name"])
+        record = find_user_record(f.read(), check["group"], check["user"], check["name"])
     if record is None:
-        return f"no record of {spec['name']} (group {spec['group']}, user {spec['user']}) in {path}"
-    for field, wanted in spec.get("fields", {}).items():
+        return f"no record of {check['name']} (group {check['group']}, user {check['user']}) in {path}"
+    for field, wanted in check.get("fields", {}).items():
         offset, code = USER_FIELDS[field]
         value = struct.unpack_from(code, record, offset)[0]
         if isinstance(wanted, list):
             low, high = wanted
             if not low <= value <= high:
-                return f"{field} of {spec['name']} is {value}, not within {low}..{high}"
+                return f"{field} of {check['name']} is {value}, not within {low}..{high}"
         elif value != wanted:
-            return f"{field} of {spec['name']} is {value}, not {wanted}"
+            return f"{field} of {check['name']} is {value}, not {wanted}"
     return None
 
 
-def score_file(folder, spec):
+def score_file(folder, check):
     """16 + 24N bytes (N as named, when named); the points of the questions named are as expected."""
-    path = os.path.join(folder, spec["file"])
+    path = os.path.join(folder, check["file"])
     if not os.path.isfile(path):
         return f"{path} is missing"
     data = open(path, "rb").read()
-    n = spec.get("questions", (len(data) - 16) // 24)
+    n = check.get("questions", (len(data) - 16) // 24)
     if len(data) != 16 + 24 * n:
         return f"{path} holds {len(data)} bytes, not 16 + 24 * {n}"
     points = struct.unpack_from(f"<{n}i", data, 16)
     states = struct.unpack_from(f"<{n}i", data, 16 + 20 * n)
-    for index, wanted in spec.get("points", {}).items():
+    for index, wanted in check.get("points", {}).items():
         if points[int(index)] != wanted:
             return f"question {index} has {points[int(index)]} points in {path}, not {wanted}"
-    for index in spec.get("answered", []):
+    for index in check.get("answered", []):
         if states[index] != 3:
             return f"question {index} has state {states[index]} in {path}, not 3 (answered)"
     return None
@@ -69,9 +69,9 @@ def score_file(folder, spec):
 HISTORY_LINE = re.compile(r"#F(\d+) E(\d+) Q(\d+) (\d+):(\d+) N(\d+) (.*)")
 
 
-def history_file(folder, spec):
+def history_file(folder, check):
     """One line per evaluated answer: "#F%d E%d Q%d %d:%d N%d %s"."""
-    path = os.path.join(folder, spec["file"])
+    path = os.path.join(folder, check["file"])
     if not os.path.isfile(path):
         return f"{path} is missing"
     lines = open(path, "rb").read().decode("cp1252").split("\n")
@@ -81,15 +81,15 @@ def history_file(folder, spec):
         if not HISTORY_LINE.fullmatch(line):
             return f"line {number} of {path} is not a history line: {line!r}"
     got = [" ".join(HISTORY_LINE.fullmatch(l).group(1, 2, 3, 4, 5, 6)) for l in lines]
-    wanted = spec["answers"]
+    wanted = check["answers"]
     if got[-len(wanted):] != wanted or len(got) < len(wanted):
         return f"{path} ends with {got}, not with {wanted} (F E Q right chosen N)"
     return None
 
 
-def ini_file(folder, spec):
+def ini_file(folder, check):
     """Exactly the sixteen keys in slot order, with the values named."""
-    path = os.path.join(folder, spec["file"])
+    path = os.path.join(folder, check["file"])
     if not os.path.isfile(path):
         return f"{path} is missing"
     lines = open(path, "rb").read().decode("cp1252").split("\n")
@@ -99,16 +99,16 @@ def ini_file(folder, spec):
             "RootDir=", "Directory=", "Editor=", "Flag=", "Symbol=", "Resolution=", "Random="]
     if len(lines) != 16 or any(not l.startswith(k) for l, k in zip(lines, keys)):
         return f"{path} does not hold the sixteen keys in order: {lines}"
-    for line in spec.get("lines", []):
+    for line in check.get("lines", []):
         if line not in lines:
             return f"{path} lacks the line {line!r}"
     return None
 
 
-def exists(folder, spec):
-    path = os.path.join(folder, spec["file"])
-    if not os.path.isfile(path) or os.path.getsize(path) < spec.get("min_size", 1):
-        return f"{path} is missing or smaller than {spec.get('min_size', 1)} bytes"
+def exists(folder, check):
+    path = os.path.join(folder, check["file"])
+    if not os.path.isfile(path) or os.path.getsize(path) < check.get("min_size", 1):
+        return f"{path} is missing or smaller than {check.get('min_size', 1)} bytes"
     return None
 
 
