@@ -127,8 +127,7 @@ void is_raise(isctx* ctx, int number, int detail) {
                 }
                 is_op_unlock(ctx);
             } catch (const IsRaised&) {
-                // The call fails with its first error either way; a second one here
-                // leaves only caches that the next refresh reloads.
+                // Best effort: the error that ended the call stands (see above).
             }
             ctx->raising = false;
             ctx->curOp = 0;
