@@ -1,3 +1,16 @@
+// A context file is 788-byte records, no header or trailer, kind by kind (Background,
+// Panel, Bmp, Avi, Var) and back to front within a kind. Little-endian; texts are
+// NUL-ended within their size; "gap" bytes are alignment, "res" reserved:
+//   0 Id  4 Kind  8 Ident[21]  29 Tag[21]  50 Script[21]  71 BitmapName[260]
+//   331 ZoomName[260]  591 gap  592 Motion  596 res(2)  598 BlinkPeriod(i16)  600 res(4)
+//   604 Period(i16)  606 res(6)  612 BlinkCount(i16)  614 res(4)  618 TickCount(i16)
+//   620 res(4)  624 ExpCount  628..712 TargetX TargetY X Y StartX StartY PrevX PrevY
+//   SpeedX SpeedY TargetHeight TargetWidth Height Width OldHeight OldWidth PrevHeight
+//   PrevWidth SpeedHeight SpeedWidth ZoomHeight ZoomWidth (i32 each)  716 Asleep
+//   717 Visible  718 Transparent  719 gap  720 Cursor  724 ShowHint  725 Hint[21]
+//   746 gap(2)  748..768 Value ValueTo AleaMin AleaMax Tau ValueStep (f32 each)
+//   772 ValueWidth  776 Decimals  780 Sync  781 Daemon  782 res(1)  783 gap  784 Color
+// Unmarked fields are int32, the single bytes at 716-718, 724 and 780-781 are bytes.
 #include "engine/scene_context_codec.h"
 
 #include <bit>

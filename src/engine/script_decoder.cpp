@@ -1,3 +1,11 @@
+// A compiled script is instructions, little-endian, with no header or trailer; jumps are
+// int16 byte offsets from its start. Each instruction is an int16 opcode, then:
+//   0-87       command: int16 result variable (-1 none); per operand an int16 tag and
+//              what it announces (4 variable: int16 number, 5 int16, 6 float32,
+//              7 text up to and including its NUL; any other tag: nothing); then,
+//              except for NoObjectOpcodes, int16 object id and int16 kind
+//   1000-1018  keyword: its operands untagged (M, N int16; R float32; S NUL-ended text)
+// Any other opcode is invalid.
 #include "engine/script_decoder.h"
 
 #include <bit>

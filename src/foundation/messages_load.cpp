@@ -1,4 +1,16 @@
 // Catalogue loading, raw reads, check sums, in-memory copies and the file's argument formats.
+//
+// A catalogue file, little-endian, absolute offsets:
+//   0        1          minor version          1  1  major version
+//   2        2          T, start of the offset table (24)
+//   4        4          text key: 0 plain, else the key the texts and formats are scrambled with
+//   8        4          time stamp          12  12  reserved
+//   T        4 (n + 1)  offsets: record i starts at entry i, entry n is the trailer;
+//                       n + 1 = (entry 0 - T) / 4
+//   entry i             record i: text, NUL, 32-bit check sum of the plain text
+//   entry n  8          trailer chunk: id, size S; then S bytes. Id 0xFFFF0001 holds
+//                       the argument formats, '#'-separated (NUL counts as '#'), one
+//                       ignored field last, scrambled as one block under a text key
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

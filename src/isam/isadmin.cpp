@@ -71,6 +71,7 @@ void detach(isctx* ctx) {
         try {
             is_open_unlock(ctx);
         } catch (const IsRaised&) {
+            // Best effort: closing the lock file just below drops its locks anyway.
         }
         close_phys(*ctx->phys);
     }

@@ -166,6 +166,7 @@ int copy_records(isctx* target, isctx* source, const iskeyspec* key) {
         try {
             if (other->curOp != 0) end_op(other);
         } catch (const IsRaised&) {
+            // The call already fails with the first error; this one must not replace it.
         }
         other->curOp = 0;
         if (acting->error == 0) acting->error = raised.number;
@@ -176,6 +177,7 @@ int copy_records(isctx* target, isctx* source, const iskeyspec* key) {
             try {
                 end_op(ctx);
             } catch (const IsRaised&) {
+                // The call fails for want of memory whatever the clean-up meets.
             }
         }
         is_error = ISE_NOMEMORY;

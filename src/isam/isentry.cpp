@@ -127,6 +127,7 @@ void is_raise(isctx* ctx, int number, int detail) {
                 }
                 is_op_unlock(ctx);
             } catch (const IsRaised&) {
+                // Best effort: the error that ended the call stands (see above).
             }
             ctx->raising = false;
             ctx->curOp = 0;

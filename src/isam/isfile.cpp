@@ -1,4 +1,19 @@
 // Building, opening, closing, erasing and renaming ISAM files; the header node.
+//
+// An ISAM file N is N.idx (index), N.dat (data slots, absent for keys only), N.lck (lock
+// ranges) and N.jnl (journal); N.lnk, when present, names another base. The index file is
+// nodes of S = 1024 bytes, node n at (n - 1) * S, big-endian integers. Node 1, the header:
+//   0      6  FE 53 02 02 04 04              41     4  update counter, +1 per header write
+//   6      2  node size - 1                  45     4  unique-id counter, 1 when new
+//   8      2  descriptors in the chain       54     1  8 (written, never read)
+//   10     1  7 (written, never read)        59     2  maximum length (variable), else 0
+//   11     1  duplicate serial width, 4      S-16  10  user area, the caller's
+//   13     2  record length                  S-6    2  flags: 0x01 masks, 0x02 append only,
+//   15     4  first key-descriptor node                   0x04 variable length
+//   25/29  4  free-list heads: data, nodes   S-4    4  "kjsk"
+//   33/37  4  last data record, last node    others    0
+// Key descriptors: iskeydesc.cpp; tree nodes: isidxio.cpp; free lists: isfree.cpp; data
+// slots: isslot.cpp; lock ranges: islock.cpp; journal: isjournal.cpp.
 #include "isam/isframe.h"
 
 #include "platform/runtime/files.h"
@@ -25,14 +40,26 @@ enum HeaderField {
     kUniqueId = 45,
     kMaxLength = 59,
 };
+// Two bytes every header carries and no reader looks at.
+constexpr int kFixedSevenAt = 10;
+constexpr uint8_t kFixedSeven = 7;
+constexpr int kFixedEightAt = 54;
+constexpr uint8_t kFixedEight = 8;
+// Counted back from the end of the header node.
+constexpr int kFlagsFromEnd = 6;
+constexpr int kTrailerFromEnd = 4;
+constexpr uint16_t kFlagRecordMasks = 0x01;
+constexpr uint16_t kFlagAppendOnly = 0x02;
+constexpr uint16_t kFlagVariableLength = 0x04;
 
-int flags_offset(const isctx* ctx) { return ctx->nodeSize - 6; }
+int flags_offset(const isctx* ctx) { return ctx->nodeSize - kFlagsFromEnd; }
 
 uint16_t flags_word(const isctx* ctx) {
     uint16_t flags = 0;
-    if (ctx->mode & ISM_RECMASK) flags |= 0x01;
-    if (ctx->state & ISS_APPEND_ONLY) flags |= 0x02;
-    if ((ctx->mode & (ISM_VARLEN | ISM_VARLEN_FILE)) == (ISM_VARLEN | ISM_VARLEN_FILE)) flags |= 0x04;
+    if (ctx->mode & ISM_RECMASK) flags |= kFlagRecordMasks;
+    if (ctx->state & ISS_APPEND_ONLY) flags |= kFlagAppendOnly;
+    if ((ctx->mode & (ISM_VARLEN | ISM_VARLEN_FILE)) == (ISM_VARLEN | ISM_VARLEN_FILE))
+        flags |= kFlagVariableLength;
     return flags;
 }
 
@@ -45,7 +72,7 @@ void take_dynamic_fields(isctx* ctx) {
     ctx->freeLists[0].last = static_cast<int32_t>(is_get_be32(h + kLastIndex));
     ctx->updateCounter = is_get_be32(h + kUpdateCounter);
     ctx->uniqueId = static_cast<int32_t>(is_get_be32(h + kUniqueId));
-    if (is_get_be16(h + flags_offset(ctx)) & 0x02)
+    if (is_get_be16(h + flags_offset(ctx)) & kFlagAppendOnly)
         ctx->state |= ISS_APPEND_ONLY;
     else
         ctx->state &= ~ISS_APPEND_ONLY;
@@ -185,12 +212,12 @@ void is_header_init(isctx* ctx) {
     uint8_t* h = ctx->header.data();
     std::memcpy(h, kMagic, sizeof kMagic);
     is_put_be16(h + kNodeSizeField, static_cast<uint32_t>(ctx->nodeSize - 1));
-    h[10] = 7;
+    h[kFixedSevenAt] = kFixedSeven;
     h[kSerialWidth] = static_cast<uint8_t>(ctx->serialWidth);
     is_put_be16(h + kRecordLength, static_cast<uint32_t>(ctx->recordLength));
-    h[54] = 8;
+    h[kFixedEightAt] = kFixedEight;
     is_put_be16(h + kMaxLength, static_cast<uint32_t>(ctx->maxLength));
-    std::memcpy(h + ctx->nodeSize - 4, "kjsk", 4);
+    std::memcpy(h + ctx->nodeSize - kTrailerFromEnd, "kjsk", 4);
     ctx->freeLists[0] = isfreelist{};
     ctx->freeLists[1] = isfreelist{};
     ctx->freeLists[0].last = 1;
@@ -216,8 +243,8 @@ void is_header_read(isctx* ctx) {
     if (ctx->recordLength > IS_MAXRECLEN) is_fatal(ctx, "ISSYSTEM", 14);
     ctx->maxLength = static_cast<int32_t>(is_get_be16(h + kMaxLength));
     uint32_t flags = is_get_be16(h + flags_offset(ctx));
-    if (flags & 0x01) ctx->mode |= ISM_RECMASK;
-    if (flags & 0x04) ctx->mode |= ISM_VARLEN | ISM_VARLEN_FILE;
+    if (flags & kFlagRecordMasks) ctx->mode |= ISM_RECMASK;
+    if (flags & kFlagVariableLength) ctx->mode |= ISM_VARLEN | ISM_VARLEN_FILE;
     take_dynamic_fields(ctx);
 }
 
@@ -334,6 +361,8 @@ int isclose(int handle) {
             try {
                 is_rec_unlock_all(ctx);
             } catch (const IsRaised&) {
+                // Best effort: the handle goes either way, and a range left locked goes
+                // with the lock file's last close.
             }
         }
         is_ctx_free(ctx);

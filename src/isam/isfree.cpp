@@ -1,4 +1,11 @@
 // The two free lists of a file: index nodes (list 1) and data record numbers (list 2).
+//
+// A free-list node (an index node, S bytes; big-endian), heads in header offsets 25/29:
+//   0      2  used length: 6 + 4 * count
+//   2      4  next node of the list, 0 in the last
+//   6         the free numbers, 4 bytes each, oldest first; used length + 4 <= S - 4
+//   S-3    1  FF              S-2  1  7F
+// The nodes that hold the data list are index nodes taken from the node list.
 #include "isam/isops.h"
 
 #include <algorithm>

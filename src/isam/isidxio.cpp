@@ -1,4 +1,13 @@
 // Reading and writing index nodes by number, and checking what was read.
+//
+// A tree node (S bytes at (n - 1) * S; big-endian):
+//   0      2  used length: 2 + the entries' bytes (2 = empty), at most S - 5
+//   2         entries in key order
+//   S-2    1  level: 0 for a leaf, one above its children otherwise
+// An entry: the key (whole, or its compressed part in a compressed index), the serial
+// (serial width bytes, only with KF_DUPS), then a 4-byte pointer: the record number in a
+// leaf, the child node otherwise. The pointer's top bit marks "the next entry repeats
+// this key" in compressed indexes; its value is the low 31 bits.
 #include "isam/isops.h"
 
 #include <cstring>

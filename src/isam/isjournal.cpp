@@ -13,8 +13,19 @@
 
 namespace {
 
-// Record: magic, state, total length, update counter before and after, entry count, the
-// entries (kind, offset, length, bytes) and a check over everything after the state.
+// N.jnl holds one record at offset 0 (big-endian):
+//   0      4  "OIJ1"
+//   4      1  state: 0 done; 1 a write's after-images; 2 building a copy, 3 swapping it
+//             in (intents of a reorganisation)
+//   5      3  0
+//   8      4  total length T, the check included
+//   12     4  update counter before the change
+//   16     4  update counter after it
+//   20     4  entry count
+//   24        entries: kind (1), offset (8), length L (4), L bytes
+//   T-8    8  check over bytes 8 .. T-9
+// An entry's kind is the file it goes to (1 index, 2 data); kind 0, first in an intent,
+// is the temporary name of the copy. A torn or unchecked record is not applied.
 constexpr uint8_t kMagic[4] = {'O', 'I', 'J', '1'};
 constexpr int kStateAt = 4;
 constexpr int kFixed = 24;

@@ -1,4 +1,18 @@
 // Key descriptors: validation, matching, the descriptor chain in the index file.
+//
+// A chain node (S bytes, linked from header offset 15; big-endian):
+//   0        2  used length: 6 + the entries' lengths
+//   2        4  next chain node, 0 in the last
+//   6           entries, one after another
+//   S-3      1  FF              S-2  1  FE
+// An entry of p parts (part size 5, or 6 with KF_NULLKEY):
+//   0        2  entry length: 7 + part size * p
+//   2        4  root node of the index (absent when p = 0)
+//   6        1  flags >> 1 (absent when p = 0)
+//   7 + 5i   2  length of part i; in part 0 the top bit is KF_DUPS
+//   9 + 5i   2  start of part i
+//   11 + 5i  1  type of part i (2 bytes with KF_NULLKEY)
+// Descriptors keep the order they were added in; index numbers follow it.
 #include "isam/isops.h"
 
 #include <cstring>

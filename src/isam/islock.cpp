@@ -1,4 +1,17 @@
 // The lock-file protocol: opener ids, open and per-operation locks, record locks, lock modes.
+//
+// N.lck holds one stored field; the rest is byte ranges that are locked, never written:
+//   0                 4           opener counter (big-endian, last id given), locked while
+//                                 an id is taken
+//   id                1           shared open lock of opener id (4 <= id < 0x20000000)
+//   0                 0x20000000  exclusive open lock
+//   0x20000000 + id   1           per-operation read lock
+//   0x20000000        0x20000000  per-operation write lock
+//   0x40000000 + n    1           lock of record n
+//   0x40000000        0x40000000  whole-file record lock
+//   0x80000000 + group * 256 + user  1  user in use, on the user file's lock file only
+//                                       (records/user_session_lock.cpp)
+// An exclusive lock covers its whole class, so it conflicts with every shared byte of it.
 #include "isam/isframe.h"
 
 #include "platform/runtime/files.h"
@@ -67,6 +80,7 @@ int32_t is_lock_id(isctx* ctx) {
         try {
             is_range_unlock(ctx, ISK_LOCK, 0, 4);
         } catch (const IsRaised&) {
+            // The counter write's error is rethrown below; it is the one the caller needs.
         }
         throw;
     }

@@ -24,6 +24,8 @@ void give_back_quietly(isctx* ctx) {
     try {
         give_back_file(ctx);
     } catch (const IsRaised&) {
+        // Only on paths that already fail, and their error stands; an open lock the
+        // downgrade leaves exclusive goes when the lock file closes.
     }
 }
 

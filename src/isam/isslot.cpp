@@ -1,4 +1,10 @@
 // Data file slots: the record, its state byte and, in files with masks, its index mask.
+//
+// Record n lies at (n - 1) * slot size in the data file, without header:
+//   0              record length  the record's bytes
+//   record length  1              state: 0A live, 00 deleted (anything else reads as live)
+//   + 1            4              index-exclusion mask, big-endian, only with masks;
+//                                 bit i set: no entry in index i
 #include "isam/isops.h"
 
 #include <cstring>

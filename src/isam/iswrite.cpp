@@ -70,6 +70,7 @@ int32_t record_write(isctx* ctx, const uint8_t* record) {
             try {
                 is_rec_unlock(ctx, n);
             } catch (const IsRaised&) {
+                // The write's own error is rethrown below; it is the one the caller needs.
             }
         }
         throw;

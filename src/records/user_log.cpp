@@ -1,3 +1,10 @@
+// The score file SCOnnn.ggg, little-endian int32 throughout, N = the record's question
+// total (blocks are moved only while 0 < N < 1024, else the file stays empty):
+//   0          8   questions of steps 1 and 2
+//   8          8   done marks of steps 1 and 2 (-1 done)
+//   16         4N  Points          16 + 12N  4N  Seconds
+//   16 + 4N    4N  MaxPoints       16 + 16N  4N  Views
+//   16 + 8N    4N  Reserved        16 + 20N  4N  States
 #include "records/user_log.h"
 
 #include <vector>

@@ -1,3 +1,6 @@
+// The user-in-use lock: one byte of the user file's lock file, at
+// 0x80000000 + group * 256 + user (both cut to 8 bits), held while that user works.
+// It lies above the ISAM engine's ranges (isam/islock.cpp), so the two never meet.
 #include "records/user_session_lock.h"
 
 #include "platform/runtime/files.h"
