@@ -109,14 +109,7 @@ protected:
         SetProgramArguments(std::vector<std::string>{"orvane"});
         MakeProgramObjects();
         ui::Application->SetTag(0);
-        ui::Application->CreateForm(OrvWin);
-        ui::Application->CreateForm(Apropos);
-        ui::Application->CreateForm(WinBox);
-        ui::Application->CreateForm(UsrList);
-        ui::Application->CreateForm(EditView);
-        ui::Application->CreateForm(AVIview);
-        ui::Application->CreateForm(Passwd);
-        ui::Application->CreateForm(UserOption);
+        CreateProgramForms();
     }
 
     void TearDown() override {
