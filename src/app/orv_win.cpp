@@ -1,5 +1,6 @@
 #include "app/orv_win.h"
 
+#include "app/run_texts.h"
 #include "engine/vte.h"
 #include "foundation/product.h"
 #include "foundation/logerr.h"
@@ -117,7 +118,7 @@ void TOrvWin::BuildLayout() {
     Label40 = rich("Label40", Panel1, 4, 28, PanelWidth - 8, 88);
     ui::TRichEdit** labels[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6};
     ui::TButton** buttons[] = {&Button1, &Button2, &Button3, &Button4, &Button5, &Button6};
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < AnswerSlots; ++i) {
         const std::string number = std::to_string(i + 1);
         const int top = AnswerTop + i * AnswerPitch;
         *labels[i] = rich(("Label" + number).c_str(), Panel1, 40, top, PanelWidth - 44, AnswerPitch - 4);
@@ -139,7 +140,7 @@ void TOrvWin::BuildLayout() {
         made->SetParent(parent);
         return made;
     };
-    const int buttonTop = AnswerTop + 6 * AnswerPitch + 8;
+    const int buttonTop = AnswerTop + AnswerSlots * AnswerPitch + 8;
     BitBtn8 = bitBtn("BitBtn8", Panel1, 20, buttonTop);
     BitBtn2 = bitBtn("BitBtn2", Panel1, 110, buttonTop);
     BitBtn1 = bitBtn("BitBtn1", Panel1, 200, buttonTop);
@@ -182,12 +183,12 @@ void TOrvWin::BuildLayout() {
 
 ui::TButton* TOrvWin::AnswerButton(int i) const {
     ui::TButton* const buttons[] = {Button1, Button2, Button3, Button4, Button5, Button6};
-    return i >= 1 && i <= 6 ? buttons[i - 1] : nullptr;
+    return i >= 1 && i <= AnswerSlots ? buttons[i - 1] : nullptr;
 }
 
 ui::TRichEdit* TOrvWin::AnswerLabel(int i) const {
     ui::TRichEdit* const labels[] = {Label1, Label2, Label3, Label4, Label5, Label6};
-    return i >= 1 && i <= 6 ? labels[i - 1] : nullptr;
+    return i >= 1 && i <= AnswerSlots ? labels[i - 1] : nullptr;
 }
 
 std::string ProductCodeToFirstDot() { return AppProduct != nullptr ? AppProduct->CodeToFirstDot() : ""; }

@@ -7,6 +7,7 @@
 #include "app/orv_win.h"
 #include "app/run_texts.h"
 #include "engine/vte.h"
+#include "foundation/common_messages.h"
 #include "foundation/config.h"
 #include "foundation/product.h"
 #include "records/record_files.h"
@@ -33,7 +34,7 @@ std::string MessageText(TMessages& catalogue, unsigned n) {
 }
 
 void ApplyUnits(TMessages& catalogue) {
-    const bool primary = ConfigText(CFG_UNIT) == CommonText(101);
+    const bool primary = ConfigText(CFG_UNIT) == CommonText(CM_PRIMARY_UNITS);
     catalogue.PrimaryUnits = primary ? 1 : 0;
     catalogue.CnvLine = primary ? 0 : 1;
 }
