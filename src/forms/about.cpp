@@ -25,6 +25,26 @@ constexpr const char* MakerSupportName = "Orvane support";
 constexpr unsigned CloseSoundEntry = 10;
 constexpr unsigned SoundAsync = 1;
 
+// ABOUT catalogue entries.
+enum AboutText : unsigned {
+    AT_BUILD_YEAR = 0,
+    AT_PRODUCT = 2,
+    AT_DESCRIPTION = 3,
+    AT_MAIL_LABEL = 4,
+    AT_WEB_LABEL = 5,
+    AT_BUILD_DATE = 6,
+    AT_MAKER = 7,
+    AT_MAIL_ADDRESS = 8,
+    AT_CONTACT_LABEL = 9,
+    // "?" when there is no second contact line.
+    AT_CONTACT = 10,
+    AT_OK_BUTTON = 11,
+    AT_SYSTEM_INFO_BUTTON = 12,
+    AT_MAIL_BUTTON = 13,
+    // The month names, one a line.
+    AT_MONTHS = 14,
+};
+
 // Argument formats of the ABOUT catalogue: 0 the build year, 6 the build date and time.
 constexpr const char* const AboutFormats[] = {"%d", "", "", "", "", "", "%02d %s %d %s", "", "",
                                               "", "", "", "", "", "", nullptr};
@@ -198,21 +218,21 @@ void TApropos::FormShow(ui::TObject*) {
     }
 
     const BuildDay built = ParseBuildDay(BuildDate);
-    const std::string month = MonthName(BuildDate, CatalogueText(*Msgs, 14));
+    const std::string month = MonthName(BuildDate, CatalogueText(*Msgs, AT_MONTHS));
     Label1->SetCaption(ui::Application->Title());
-    Label2->SetCaption(CatalogueText(*Msgs, 6, {built.day, month, built.year, BuildTime}));
-    Label3->SetCaption(CatalogueText(*Msgs, 0, {built.year}));
-    Label4->SetCaption(CatalogueText(*Msgs, 3));
-    Label7->SetCaption(CatalogueText(*Msgs, 4));
-    Label9->SetCaption(CatalogueText(*Msgs, 5));
-    Label5->SetCaption(CatalogueText(*Msgs, 7));
-    Label12->SetCaption(CatalogueText(*Msgs, 9));
-    Label13->SetCaption(CatalogueText(*Msgs, 10));
+    Label2->SetCaption(CatalogueText(*Msgs, AT_BUILD_DATE, {built.day, month, built.year, BuildTime}));
+    Label3->SetCaption(CatalogueText(*Msgs, AT_BUILD_YEAR, {built.year}));
+    Label4->SetCaption(CatalogueText(*Msgs, AT_DESCRIPTION));
+    Label7->SetCaption(CatalogueText(*Msgs, AT_MAIL_LABEL));
+    Label9->SetCaption(CatalogueText(*Msgs, AT_WEB_LABEL));
+    Label5->SetCaption(CatalogueText(*Msgs, AT_MAKER));
+    Label12->SetCaption(CatalogueText(*Msgs, AT_CONTACT_LABEL));
+    Label13->SetCaption(CatalogueText(*Msgs, AT_CONTACT));
     SetLayout(Label13->Caption() == "?");
-    Label6->SetCaption(CatalogueText(*Msgs, 2));
-    Button1->SetCaption(CatalogueText(*Msgs, 12));
-    Button2->SetCaption(CatalogueText(*Msgs, 13));
-    BitBtn1->SetCaption(CatalogueText(*Msgs, 11));
+    Label6->SetCaption(CatalogueText(*Msgs, AT_PRODUCT));
+    Button1->SetCaption(CatalogueText(*Msgs, AT_SYSTEM_INFO_BUTTON));
+    Button2->SetCaption(CatalogueText(*Msgs, AT_MAIL_BUTTON));
+    BitBtn1->SetCaption(CatalogueText(*Msgs, AT_OK_BUTTON));
     SetActiveControl(BitBtn1);
 }
 
@@ -239,7 +259,7 @@ void TApropos::Button1Click(ui::TObject*) {
 
 void TApropos::Label8Click(ui::TObject*) { SendMail(Label8->Caption()); }
 
-void TApropos::Label11Click(ui::TObject*) { SendMail(Msgs ? CatalogueText(*Msgs, 8) : std::string()); }
+void TApropos::Label11Click(ui::TObject*) { SendMail(Msgs ? CatalogueText(*Msgs, AT_MAIL_ADDRESS) : std::string()); }
 
 void TApropos::Label10Click(ui::TObject*) {
     const std::string type = ReadRegistryString(ui::HKEY_CLASSES_ROOT, "\\.htm", "");
