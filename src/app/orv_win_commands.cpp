@@ -22,7 +22,8 @@ void TOrvWin::AboutMeClick(ui::TObject*) {
     const std::string name = AppProduct->NameText();
     Apropos->SetCaption(CommonMessages->Get(CM_ABOUT_CAPTION, {name}));
     Apropos->Label1->SetCaption(CommonMessages->Get(CM_VERSION_TITLE, {name, 4, 7}));
-    const std::string picture = std::string("BMP\\") + CommonMessages->Get(CM_PRODUCT_PICTURE, {ProductCodeToFirstDot()}) + ".BMP";
+    const std::string picture =
+        std::string("BMP\\") + CommonMessages->Get(CM_PRODUCT_PICTURE, {ProductCodeToFirstDot()}) + ".BMP";
     if (rt::IsRegularFile(picture)) Apropos->Image1->Picture()->LoadFromFile(picture);
     Apropos->ShowModal();
 }

@@ -24,7 +24,7 @@ constexpr unsigned SoundAsync = 1;
 void TOrvWin::FormCloseQuery(ui::TObject*, bool& canClose) {
     const std::string quit = Quit->Caption();
     const std::string caption = quit.empty() ? quit : quit.substr(1);
-    const std::string text = CommonMessages != nullptr ? CommonMessages->Get(CM_ASK_QUIT) : "";
+    const std::string text = CommonText(CM_ASK_QUIT);
     if (WinBox != nullptr && WinBox->ShowBox(text.c_str(), caption.c_str(), BB_YES_NO, BI_QUESTION, 0, nullptr) == ui::mrNo) {
         canClose = false;
         return;

@@ -33,7 +33,7 @@ std::string ProgramFolderPrefix() {
 }
 
 std::string DocumentTitle(const char* docName) {
-    return CommonMessages != nullptr ? std::string(CommonMessages->Get(CM_DOCUMENT_CAPTION, {docName})) : std::string();
+    return CommonText(CM_DOCUMENT_CAPTION, {docName});
 }
 
 const char* SpawnErrorText(int error) {
@@ -86,7 +86,7 @@ void TOrvWin::InfoTextMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState,
         else
             ui::Application->MessageBox(path, "", ui::MB_ICONASTERISK);
     } else if ((OptionFlags & OPT_DEBUG) != 0) {
-        ui::Application->MessageBox(path, CommonMessages != nullptr ? CommonMessages->Get(CM_DOCUMENT_CAPTION) : "",
+        ui::Application->MessageBox(path, CommonText(CM_DOCUMENT_CAPTION),
                                     ui::MB_ICONASTERISK);
     }
 }
@@ -107,7 +107,7 @@ void TOrvWin::LaunchProgram(int mode, const std::string& program, const std::str
     // The document travels as one argv entry of its own, so it needs no quotes.
     if (rt::Spawn(mode, program, {program, rt::HostPath(argument)}) == -1) {
         const int error = errno;
-        const std::string caption = CommonMessages != nullptr ? CommonMessages->Get(CM_PROGRAM_BOX_CAPTION) : "";
+        const std::string caption = CommonText(CM_PROGRAM_BOX_CAPTION);
         if (WinBox != nullptr) WinBox->ShowBox(SpawnErrorText(error), caption.c_str(), BB_OK, BI_ERROR, 0, nullptr);
         return;
     }

@@ -13,10 +13,6 @@
 
 namespace {
 
-std::string Common(unsigned n, std::initializer_list<MessageArg> args = {}) {
-    return CommonMessages != nullptr ? std::string(CommonMessages->Get(n, args)) : std::string();
-}
-
 // Where the program keeps its own pictures (language flags, menu pictures).
 constexpr const char* ResourceFolder = "BMP\\RES\\";
 
@@ -32,25 +28,25 @@ std::string LanguageCodeOf(const std::string& caption) {
 
 void TOrvWin::FormShow(ui::TObject*) {
     if (ui::Application->Tag() != 1) return;
-    const std::string versionLines = Common(CM_HEADER_LINES);
+    const std::string versionLines = CommonText(CM_HEADER_LINES);
     const std::string firstLine = versionLines.substr(0, versionLines.find('\n'));
 
-    SetCaption(Common(CM_PROGRAM_CAPTION));
+    SetCaption(CommonText(CM_PROGRAM_CAPTION));
     const std::string caption = Caption();
-    ui::Application->SetTitle(Common(CM_VERSION_TITLE, {caption, 4, 7}));
-    SetCaption(caption + " [" + Common(CM_PRODUCT_CAPTION) + " - " + firstLine + "]");
+    ui::Application->SetTitle(CommonText(CM_VERSION_TITLE, {caption, 4, 7}));
+    SetCaption(caption + " [" + CommonText(CM_PRODUCT_CAPTION) + " - " + firstLine + "]");
 
     const std::pair<ui::TMenuItem*, unsigned> menuTexts[] = {
         {Language, CM_LANGUAGE_MENU}, {Config, CM_SETTINGS_MENU}, {Option, CM_TOOLS_MENU},
         {Reset, CM_RESET_MENU},       {Help, CM_HELP_MENU},       {Topics, CM_TOPICS_MENU},
         {AboutMe, CM_ABOUT_MENU},     {Quit, CM_QUIT_MENU}};
-    for (const auto& [item, n] : menuTexts) item->SetCaption(Common(n));
+    for (const auto& [item, n] : menuTexts) item->SetCaption(CommonText(n));
     Reset->SetEnabled(true);
 
-    BitBtn1->SetCaption(Common(CM_NEXT_BUTTON));
-    BitBtn2->SetCaption(Common(CM_STOP_BUTTON));
-    BitBtn8->SetCaption(Common(CM_PREV_BUTTON));
-    BitBtn10->SetCaption(Common(CM_EXIT_BUTTON));
+    BitBtn1->SetCaption(CommonText(CM_NEXT_BUTTON));
+    BitBtn2->SetCaption(CommonText(CM_STOP_BUTTON));
+    BitBtn8->SetCaption(CommonText(CM_PREV_BUTTON));
+    BitBtn10->SetCaption(CommonText(CM_EXIT_BUTTON));
 
     if ((OptionFlags & OPT_PREVBUTTON) != 0) {
         BitBtn8->SetVisible(true);
@@ -89,7 +85,7 @@ void TOrvWin::BuildMenus() {
     const std::pair<ui::TMenuItem*, unsigned> pictures[] = {
         {Reset, CM_RESET_PICTURE}, {Topics, CM_TOPICS_PICTURE}, {AboutMe, CM_ABOUT_PICTURE}};
     for (const auto& [item, n] : pictures) {
-        const std::unique_ptr<ui::TBitmap> picture = LoadResourceBitmap(Common(n));
+        const std::unique_ptr<ui::TBitmap> picture = LoadResourceBitmap(CommonText(n));
         item->SetBitmap(picture.get());
     }
 }

@@ -32,7 +32,7 @@ bool TOrvWin::DropLostServer() {
     // the trainee hears of it once.
     Server.reset();
     if (WinBox != nullptr)
-        WinBox->ShowBox(CommonText(CM_SERVER_LOST, {AppConfig.Get(CFG_IPSERV)}).c_str(), CommonText(CM_SERVER_CAPTION).c_str(), BB_OK,
-                        BI_WARNING, 0, nullptr);
+        WinBox->ShowBox(CommonText(CM_SERVER_LOST, {AppConfig.Get(CFG_IPSERV)}).c_str(),
+                        CommonText(CM_SERVER_CAPTION).c_str(), BB_OK, BI_WARNING, 0, nullptr);
     return true;
 }

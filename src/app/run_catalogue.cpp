@@ -22,12 +22,6 @@ std::string StepCatalogue(int32_t step) {
     return StepCataloguePath(ConfigText(CFG_LANGUAGE), ConfigText(CFG_DIRECTORY), step);
 }
 
-std::string CommonText(unsigned n, std::initializer_list<MessageArg> args) {
-    if (CommonMessages == nullptr) return {};
-    const char* text = CommonMessages->Get(n, args);
-    return text != nullptr ? std::string(text) : std::string();
-}
-
 std::string MessageText(TMessages& catalogue, unsigned n) {
     const char* text = catalogue.Get(n);
     return text != nullptr ? std::string(text) : std::string();

@@ -85,7 +85,8 @@ void TOrvWin::NextQuestion() {
         DropLostServer();
         RunLog.reset();
         if (!((OptionFlags & OPT_AUTO) != 0 && (OptionFlags & OPT_QCONTEXT) == 0) && WinBox != nullptr)
-            WinBox->ShowBox(CommonText(CM_TRAINING_DONE).c_str(), CommonText(CM_TRAINING_DONE_CAPTION).c_str(), BB_OK, BI_INFORMATION, 0, nullptr);
+            WinBox->ShowBox(CommonText(CM_TRAINING_DONE).c_str(), CommonText(CM_TRAINING_DONE_CAPTION).c_str(), BB_OK,
+                            BI_INFORMATION, 0, nullptr);
         CommencerClick(nullptr);
         return;
     }
@@ -121,8 +122,8 @@ void TOrvWin::NextQuestion() {
         // the scene; Stop and closing stay available.
         if (!context.Accepted() || !context.Fields.HasCurrentDataVersion()) {
             if (WinBox != nullptr)
-                WinBox->ShowBox(CommonText(CM_BAD_CONTEXT_LINE, {context.ValuesRead, static_cast<int>(4 * u.Question - 1),
-                                                contextText})
+                WinBox->ShowBox(CommonText(CM_BAD_CONTEXT_LINE,
+                                           {context.ValuesRead, static_cast<int>(4 * u.Question - 1), contextText})
                                     .c_str(),
                                 catalogue.Path.c_str(), BB_OK, BI_ERROR, 0, nullptr);
             return;
@@ -152,7 +153,8 @@ void TOrvWin::ShowStatus(const std::string& text) {
     texts.push_back(std::string(UserRec.NameText()));
     texts.push_back(CommonText(CM_STEP_LINE, {UserRec.Step}));
     if ((OptionFlags & OPT_DEBUG) != 0)
-        texts.push_back(CommonText(CM_QUESTION_LINE, {UserRec.Question, RunLog ? RunLog->StepQuestionCount(UserRec.Step) : 0}));
+        texts.push_back(
+            CommonText(CM_QUESTION_LINE, {UserRec.Question, RunLog ? RunLog->StepQuestionCount(UserRec.Step) : 0}));
     texts.push_back(CommonText(CM_SCORE_LINE, {UserRec.Score, static_cast<double>(percent)}));
     texts.push_back(text);
     StatusBar->SetSimplePanel(false);

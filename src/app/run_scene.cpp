@@ -67,8 +67,8 @@ void TOrvWin::SceneObjectClicked() {
         std::string script = "-";
         if (!loaded) {
             if (WinBox != nullptr)
-                WinBox->ShowBox(CommonText(CM_CATALOGUE_MISSING, {path}).c_str(), CommonText(CM_PROGRAM_BOX_CAPTION).c_str(), BB_OK, BI_ERROR, 0,
-                                nullptr);
+                WinBox->ShowBox(CommonText(CM_CATALOGUE_MISSING, {path}).c_str(),
+                                CommonText(CM_PROGRAM_BOX_CAPTION).c_str(), BB_OK, BI_ERROR, 0, nullptr);
         } else {
             const std::string shown = MessageText(catalogue, 3);
             std::string parsed = shown + '\0';

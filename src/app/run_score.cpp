@@ -174,7 +174,8 @@ void TOrvWin::SaveScore() {
     // Written only where reading may go: the name comes from the configuration's folders.
     if (rt::IsConfined(path) && RunLog->WriteScore(path, UserRec.QuestionTotal)) return;
     if (WinBox != nullptr)
-        WinBox->ShowBox(CommonText(CM_SCORE_FILE_FAILED, {"wr", path}).c_str(), CommonText(CM_PROGRAM_BOX_CAPTION).c_str(), BB_OK, BI_ERROR, 0, nullptr);
+        WinBox->ShowBox(CommonText(CM_SCORE_FILE_FAILED, {"wr", path}).c_str(),
+                        CommonText(CM_PROGRAM_BOX_CAPTION).c_str(), BB_OK, BI_ERROR, 0, nullptr);
     if ((OptionFlags & OPT_TRACE) != 0 && TraceLog)
         TraceLog->Print(">saveScore> %d %d", UserRec.QuestionTotal, UserLogQuestions);
 }

@@ -105,7 +105,8 @@ void TOrvWin::StartSession() {
         RestoreScore();
     } else {
         if ((OptionFlags & OPT_AUTO) == 0 && WinBox != nullptr)
-            WinBox->ShowBox(CommonText(CM_WELCOME_TEXT).c_str(), CommonText(CM_WELCOME_CAPTION).c_str(), BB_OK, BI_INFORMATION, 0, nullptr);
+            WinBox->ShowBox(CommonText(CM_WELCOME_TEXT).c_str(), CommonText(CM_WELCOME_CAPTION).c_str(), BB_OK,
+                            BI_INFORMATION, 0, nullptr);
         UserRec.RunState = RUN_IN_PROGRESS;
     }
     LoadSteps();

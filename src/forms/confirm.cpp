@@ -8,12 +8,6 @@
 
 TEditView* EditView = nullptr;
 
-namespace {
-
-std::string CommonText(unsigned n) { return CommonMessages != nullptr ? CommonMessages->Get(n) : ""; }
-
-}  // namespace
-
 TEditView::TEditView(ui::TComponent* owner) : ui::TForm(owner) {
     SetName("EditView");
     SetBorderStyle(ui::bsDialog);

@@ -22,8 +22,6 @@ TUsrList* UsrList = nullptr;
 
 namespace {
 
-std::string CommonText(unsigned n) { return CommonMessages != nullptr ? CommonMessages->Get(n) : ""; }
-
 std::string ProductText(const char* (Product::*field)()) {
     return AppProduct != nullptr ? (AppProduct->*field)() : "";
 }
@@ -276,7 +274,7 @@ std::string TUsrList::StatusText(const UserRecord& user) const {
     if (user.RunState == RUN_SET_UP || UserFile == nullptr) return "";
     const std::optional<int> step = ReachedStep(UserFile->Dir, user);
     if (!step) return "";
-    return CommonMessages != nullptr ? CommonMessages->Get(CM_STATUS_STEP, {*step}) : "";
+    return CommonText(CM_STATUS_STEP, {*step});
 }
 
 void TUsrList::TreeViewClick(ui::TObject* sender) {

@@ -20,8 +20,6 @@
 
 namespace {
 
-std::string CommonText(unsigned n) { return CommonMessages != nullptr ? CommonMessages->Get(n) : ""; }
-
 int ShowBox(const std::string& text, const std::string& caption, int16_t buttons, int16_t icon) {
     if (WinBox == nullptr) return ui::mrCancel;
     return WinBox->ShowBox(text.c_str(), caption.c_str(), buttons, icon, 0, nullptr);
@@ -66,7 +64,7 @@ void TUsrList::ListViewClick(ui::TObject*) {
 bool ClaimUserSession(const UserRecord& user) {
     if (UserFile == nullptr) return true;
     if (UserSession.Claim(UserFile->FullPath, user.GroupId, user.UserId) != SessionClaim::InUse) return true;
-    const std::string text = CommonMessages != nullptr ? CommonMessages->Get(CM_USER_ELSEWHERE, {user.NameText()}) : "";
+    const std::string text = CommonText(CM_USER_ELSEWHERE, {user.NameText()});
     ShowBox(text, CommonText(CM_USER_ELSEWHERE_CAPTION), BB_OK, BI_WARNING);
     return false;
 }
@@ -90,7 +88,7 @@ bool TUsrList::ConfirmIdentity(const UserRecord& user) {
     if (*AppConfig.Get(CFG_CHECKID) != '\0') {
         return EditView != nullptr && EditView->ConfirmUser(user) == ui::mrYes;
     }
-    const std::string text = CommonMessages != nullptr ? CommonMessages->Get(CM_ASK_IDENTITY, {user.NameText()}) : "";
+    const std::string text = CommonText(CM_ASK_IDENTITY, {user.NameText()});
     return ShowBox(text, lblGroup->Caption(), BB_YES_NO, BI_QUESTION) == ui::mrYes;
 }
 
@@ -101,6 +99,7 @@ bool TUsrList::CheckPassword(const UserRecord& user) {
     Passwd->StoredPassword = stored;
     const int result = Passwd->ShowModal();
     if (result == ui::mrOk) return true;
-    if (result == ui::mrIgnore) ShowBox(CommonText(CM_PASSWORD_WRONG), CommonText(CM_PASSWORD_CAPTION), BB_CANCEL, BI_ERROR);
+    if (result == ui::mrIgnore)
+        ShowBox(CommonText(CM_PASSWORD_WRONG), CommonText(CM_PASSWORD_CAPTION), BB_CANCEL, BI_ERROR);
     return false;
 }

@@ -11,8 +11,6 @@
 
 namespace {
 
-std::string CommonText(unsigned n) { return CommonMessages != nullptr ? std::string(CommonMessages->Get(n)) : ""; }
-
 // "BMP\%s.BMP" with the picture's name.
 std::string BitmapPath(const std::string& name) {
     std::string path = NameTable[NT_BITMAP];

@@ -24,11 +24,6 @@ namespace {
 
 constexpr size_t MaxCodeLength = 20;
 
-std::string CommonText(unsigned n) {
-    if (CommonMessages == nullptr) return "";
-    return CommonMessages->Get(n);
-}
-
 // A menu caption without its leading accelerator mark.
 std::string WithoutFirstCharacter(const std::string& text) { return text.empty() ? text : text.substr(1); }
 
@@ -114,7 +109,9 @@ std::string TUserOption::UserIniPath() const {
     return FormatFolderPath(NameTable[NT_USER_INI], DataFolder(), UserNo, GroupNo);
 }
 
-std::string TUserOption::GroupIniPath() const { return FormatFolderPath(NameTable[NT_GROUP_INI], DataFolder(), GroupNo); }
+std::string TUserOption::GroupIniPath() const {
+    return FormatFolderPath(NameTable[NT_GROUP_INI], DataFolder(), GroupNo);
+}
 
 void TUserOption::FormCreate(ui::TObject*) {
     LangCodes.Clear();
@@ -206,7 +203,8 @@ void TUserOption::Preselect() {
 
 void TUserOption::BitBtn1Click(ui::TObject*) {
     if (ComboBox1->ItemIndex() != -1) AppConfig.Set(CFG_LANGUAGE, LangCodes[ComboBox1->ItemIndex()].c_str());
-    if (ComboBox2->ItemIndex() != -1) AppConfig.Set(CFG_GAZ, ComboBox2->Items()->Strings(ComboBox2->ItemIndex()).c_str());
+    if (ComboBox2->ItemIndex() != -1)
+        AppConfig.Set(CFG_GAZ, ComboBox2->Items()->Strings(ComboBox2->ItemIndex()).c_str());
     if (ComboBox3->ItemIndex() != -1) AppConfig.Set(CFG_UNIT, UnitCodes[ComboBox3->ItemIndex()].c_str());
     if (ComboBox4->ItemIndex() != -1) AppConfig.Set(CFG_SYMBOL, SymbolCodes[ComboBox4->ItemIndex()].c_str());
     if (!RunningFromCdRom()) WriteUserIni();

@@ -2,6 +2,11 @@
 // catalogue's own and fixed by every translation of it.
 #pragma once
 
+#include <initializer_list>
+#include <string>
+
+#include "foundation/messages.h"
+
 enum CommonMessage : unsigned {
     // Language name with its code in parentheses, "English (GB)".
     CM_LANGUAGE_NAME = 0,
@@ -126,3 +131,10 @@ enum CommonMessage : unsigned {
     CM_SERVER_CAPTION = 203,
     CM_SERVER_REFUSED = 204,
 };
+
+// COMMON message n, copied out of the catalogue's buffer; empty before the catalogue exists.
+inline std::string CommonText(unsigned n, std::initializer_list<MessageArg> args = {}) {
+    if (CommonMessages == nullptr) return {};
+    const char* text = CommonMessages->Get(n, args);
+    return text != nullptr ? std::string(text) : std::string();
+}
