@@ -1,6 +1,8 @@
 #include "app/orv_win.h"
 
+#include "app/run_texts.h"
 #include "engine/vte.h"
+#include "forms/form_control.h"
 #include "foundation/product.h"
 #include "foundation/logerr.h"
 #include "platform/media/media_player.h"
@@ -89,38 +91,26 @@ void TOrvWin::BuildLayout() {
     MediaPlayer->SetVisible(false);
     MediaPlayer->OnNotify = [this](ui::TObject* sender) { MediaPlayerNotify(sender); };
 
-    auto panel = [this](const char* name, ui::TWinControl* parent, int left, int top, int width, int height) {
-        auto* made = new ui::TPanel(this);
-        made->SetName(name);
-        made->SetBounds(left, top, width, height);
-        made->SetParent(parent);
-        return made;
-    };
-    Panel1 = panel("Panel1", this, DefaultScreenWidth - PanelWidth, 0, PanelWidth, DefaultScreenHeight - 60);
+    Panel1 = MakeControl<ui::TPanel>(this, "Panel1", this, DefaultScreenWidth - PanelWidth, 0, PanelWidth,
+                                     DefaultScreenHeight - 60);
     Panel1->SetVisible(false);
-    Panel2 = panel("Panel2", Panel1, 0, 0, PanelWidth, 24);
-    Panel11 = panel("Panel11", this, 0, 0, 80, 200);
+    Panel2 = MakeControl<ui::TPanel>(this, "Panel2", Panel1, 0, 0, PanelWidth, 24);
+    Panel11 = MakeControl<ui::TPanel>(this, "Panel11", this, 0, 0, 80, 200);
     Panel11->SetVisible(false);
-    PanelInfo = panel("PanelInfo", this, 200, 200, 400, 250);
+    PanelInfo = MakeControl<ui::TPanel>(this, "PanelInfo", this, 200, 200, 400, 250);
     PanelInfo->SetVisible(false);
 
-    auto rich = [this](const char* name, ui::TWinControl* parent, int left, int top, int width, int height) {
-        auto* made = new ui::TRichEdit(this);
-        made->SetName(name);
-        made->SetBounds(left, top, width, height);
-        made->SetParent(parent);
-        return made;
-    };
-    InfoText = rich("InfoText", PanelInfo, 4, 4, 392, 242);
+    InfoText = MakeControl<ui::TRichEdit>(this, "InfoText", PanelInfo, 4, 4, 392, 242);
     InfoText->OnMouseDown = [this](ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x,
                                    int y) { InfoTextMouseDown(sender, button, shift, x, y); };
-    Label40 = rich("Label40", Panel1, 4, 28, PanelWidth - 8, 88);
+    Label40 = MakeControl<ui::TRichEdit>(this, "Label40", Panel1, 4, 28, PanelWidth - 8, 88);
     ui::TRichEdit** labels[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6};
     ui::TButton** buttons[] = {&Button1, &Button2, &Button3, &Button4, &Button5, &Button6};
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < AnswerSlots; ++i) {
         const std::string number = std::to_string(i + 1);
         const int top = AnswerTop + i * AnswerPitch;
-        *labels[i] = rich(("Label" + number).c_str(), Panel1, 40, top, PanelWidth - 44, AnswerPitch - 4);
+        *labels[i] = MakeControl<ui::TRichEdit>(this, ("Label" + number).c_str(), Panel1, 40, top, PanelWidth - 44,
+                                                AnswerPitch - 4);
         auto* button = new ui::TButton(this);
         button->SetName("Button" + number);
         button->SetCaption(number);
@@ -133,13 +123,9 @@ void TOrvWin::BuildLayout() {
     }
 
     auto bitBtn = [this](const char* name, ui::TWinControl* parent, int left, int top) {
-        auto* made = new ui::TBitBtn(this);
-        made->SetName(name);
-        made->SetBounds(left, top, 75, 25);
-        made->SetParent(parent);
-        return made;
+        return MakeControl<ui::TBitBtn>(this, name, parent, left, top, 75, 25);
     };
-    const int buttonTop = AnswerTop + 6 * AnswerPitch + 8;
+    const int buttonTop = AnswerTop + AnswerSlots * AnswerPitch + 8;
     BitBtn8 = bitBtn("BitBtn8", Panel1, 20, buttonTop);
     BitBtn2 = bitBtn("BitBtn2", Panel1, 110, buttonTop);
     BitBtn1 = bitBtn("BitBtn1", Panel1, 200, buttonTop);
@@ -182,12 +168,12 @@ void TOrvWin::BuildLayout() {
 
 ui::TButton* TOrvWin::AnswerButton(int i) const {
     ui::TButton* const buttons[] = {Button1, Button2, Button3, Button4, Button5, Button6};
-    return i >= 1 && i <= 6 ? buttons[i - 1] : nullptr;
+    return i >= 1 && i <= AnswerSlots ? buttons[i - 1] : nullptr;
 }
 
 ui::TRichEdit* TOrvWin::AnswerLabel(int i) const {
     ui::TRichEdit* const labels[] = {Label1, Label2, Label3, Label4, Label5, Label6};
-    return i >= 1 && i <= 6 ? labels[i - 1] : nullptr;
+    return i >= 1 && i <= AnswerSlots ? labels[i - 1] : nullptr;
 }
 
 std::string ProductCodeToFirstDot() { return AppProduct != nullptr ? AppProduct->CodeToFirstDot() : ""; }

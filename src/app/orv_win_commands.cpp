@@ -1,4 +1,5 @@
 #include "app/orv_win.h"
+#include "foundation/common_messages.h"
 #include "foundation/messages.h"
 #include "foundation/product.h"
 #include "forms/about.h"
@@ -19,9 +20,10 @@ void TOrvWin::ConfigClick(ui::TObject*) {
 void TOrvWin::AboutMeClick(ui::TObject*) {
     if (Apropos == nullptr || CommonMessages == nullptr || AppProduct == nullptr) return;
     const std::string name = AppProduct->NameText();
-    Apropos->SetCaption(CommonMessages->Get(12, {name}));
-    Apropos->Label1->SetCaption(CommonMessages->Get(7, {name, 4, 7}));
-    const std::string picture = std::string("BMP\\") + CommonMessages->Get(2, {ProductCodeToFirstDot()}) + ".BMP";
+    Apropos->SetCaption(CommonMessages->Get(CM_ABOUT_CAPTION, {name}));
+    Apropos->Label1->SetCaption(CommonMessages->Get(CM_VERSION_TITLE, {name, 4, 7}));
+    const std::string picture =
+        std::string("BMP\\") + CommonMessages->Get(CM_PRODUCT_PICTURE, {ProductCodeToFirstDot()}) + ".BMP";
     if (rt::IsRegularFile(picture)) Apropos->Image1->Picture()->LoadFromFile(picture);
     Apropos->ShowModal();
 }

@@ -9,6 +9,7 @@
 #include "app/orv_win.h"
 #include "app/program_arguments.h"
 #include "engine/vte.h"
+#include "foundation/common_messages.h"
 #include "foundation/config.h"
 #include "foundation/ini_file.h"
 #include "foundation/logerr.h"
@@ -42,15 +43,15 @@ const char* const* CommonFormatTable() {
     static const std::array<const char*, 117> table = [] {
         std::array<const char*, 117> formats{};
         formats.fill("");
-        formats[7] = "%s %d %d";
-        formats[55] = "%02d %d";
+        formats[CM_VERSION_TITLE] = "%s %d %d";
+        formats[CM_STEP_LINE] = "%02d %d";
         formats[56] = "%.10s %s %d %s";
-        formats[57] = "%d %02.1lf";
-        formats[58] = "%d %-d";
-        formats[59] = "%d %d %.80s";
+        formats[CM_SCORE_LINE] = "%d %02.1lf";
+        formats[CM_QUESTION_LINE] = "%d %-d";
+        formats[CM_BAD_CONTEXT_LINE] = "%d %d %.80s";
         for (int n : {67, 68, 69, 75}) formats[n] = "%d";
         formats[77] = "%d %d %s %d";
-        formats[81] = "%s %d";
+        formats[CM_SERVER_UNREACHABLE] = "%s %d";
         formats[100] = "%lX %lX %lX %lX";
         for (int n : {110, 111, 112}) formats[n] = "%02X";
         formats[116] = nullptr;
@@ -107,9 +108,9 @@ bool TOrvWin::StartUp() {
     ApplyCommonStampGate();
     if (!ConnectServer()) return false;
 
-    SetCaption(CommonMessages->Get(1));
+    SetCaption(CommonMessages->Get(CM_PROGRAM_CAPTION));
     const std::string caption = Caption();
-    ui::Application->SetTitle(CommonMessages->Get(7, {caption, 4, 7}));
+    ui::Application->SetTitle(CommonMessages->Get(CM_VERSION_TITLE, {caption, 4, 7}));
 
     const std::string code = ProductCodeToFirstDot();
     const std::string iconPath = "BMP\\" + code + ".ICO";
@@ -135,7 +136,7 @@ bool TOrvWin::StartUp() {
     ui::Application->SetHintHidePause(30000);
     ui::Application->SetHintShortPause(0);
     Timer->SetEnabled(true);
-    PlaySoundFile(CommonMessages->Get(5, {code}), SoundAsync);
+    PlaySoundFile(CommonMessages->Get(CM_START_SOUND, {code}), SoundAsync);
     ui::Application->SetTag(1);
     return true;
 }

@@ -2,6 +2,7 @@
 #include "app/run_scoring.h"
 #include "engine/vte.h"
 #include "forms/list_user.h"
+#include "foundation/common_messages.h"
 #include "foundation/logerr.h"
 #include "foundation/messages.h"
 #include "foundation/msg_box.h"
@@ -23,7 +24,7 @@ constexpr unsigned SoundAsync = 1;
 void TOrvWin::FormCloseQuery(ui::TObject*, bool& canClose) {
     const std::string quit = Quit->Caption();
     const std::string caption = quit.empty() ? quit : quit.substr(1);
-    const std::string text = CommonMessages != nullptr ? CommonMessages->Get(32) : "";
+    const std::string text = CommonText(CM_ASK_QUIT);
     if (WinBox != nullptr && WinBox->ShowBox(text.c_str(), caption.c_str(), BB_YES_NO, BI_QUESTION, 0, nullptr) == ui::mrNo) {
         canClose = false;
         return;
@@ -40,7 +41,7 @@ void TOrvWin::FormCloseQuery(ui::TObject*, bool& canClose) {
 
 void TOrvWin::FormClose(ui::TObject*, ui::TCloseAction&) {
     CloseDocWindow();
-    if (CommonMessages != nullptr) PlaySoundFile(CommonMessages->Get(6), SoundAsync);
+    if (CommonMessages != nullptr) PlaySoundFile(CommonMessages->Get(CM_CLOSE_SOUND), SoundAsync);
 }
 
 void TOrvWin::FormDestroy(ui::TObject*) {

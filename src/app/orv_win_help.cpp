@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/orv_win.h"
+#include "foundation/common_messages.h"
 #include "foundation/config.h"
 #include "foundation/logerr.h"
 #include "foundation/messages.h"
@@ -32,7 +33,7 @@ std::string ProgramFolderPrefix() {
 }
 
 std::string DocumentTitle(const char* docName) {
-    return CommonMessages != nullptr ? std::string(CommonMessages->Get(54, {docName})) : std::string();
+    return CommonText(CM_DOCUMENT_CAPTION, {docName});
 }
 
 const char* SpawnErrorText(int error) {
@@ -85,7 +86,7 @@ void TOrvWin::InfoTextMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState,
         else
             ui::Application->MessageBox(path, "", ui::MB_ICONASTERISK);
     } else if ((OptionFlags & OPT_DEBUG) != 0) {
-        ui::Application->MessageBox(path, CommonMessages != nullptr ? CommonMessages->Get(54) : "",
+        ui::Application->MessageBox(path, CommonText(CM_DOCUMENT_CAPTION),
                                     ui::MB_ICONASTERISK);
     }
 }
@@ -106,7 +107,7 @@ void TOrvWin::LaunchProgram(int mode, const std::string& program, const std::str
     // The document travels as one argv entry of its own, so it needs no quotes.
     if (rt::Spawn(mode, program, {program, rt::HostPath(argument)}) == -1) {
         const int error = errno;
-        const std::string caption = CommonMessages != nullptr ? CommonMessages->Get(76) : "";
+        const std::string caption = CommonText(CM_PROGRAM_BOX_CAPTION);
         if (WinBox != nullptr) WinBox->ShowBox(SpawnErrorText(error), caption.c_str(), BB_OK, BI_ERROR, 0, nullptr);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "app/orv_win.h"
 #include "forms/list_user.h"
+#include "foundation/common_messages.h"
 #include "foundation/config.h"
 #include "foundation/messages.h"
 #include "foundation/numeric_key.h"
@@ -11,10 +12,6 @@
 #include "platform/ui/graphics.h"
 
 namespace {
-
-std::string Common(unsigned n, std::initializer_list<MessageArg> args = {}) {
-    return CommonMessages != nullptr ? std::string(CommonMessages->Get(n, args)) : std::string();
-}
 
 // Where the program keeps its own pictures (language flags, menu pictures).
 constexpr const char* ResourceFolder = "BMP\\RES\\";
@@ -31,24 +28,25 @@ std::string LanguageCodeOf(const std::string& caption) {
 
 void TOrvWin::FormShow(ui::TObject*) {
     if (ui::Application->Tag() != 1) return;
-    const std::string versionLines = Common(11);
+    const std::string versionLines = CommonText(CM_HEADER_LINES);
     const std::string firstLine = versionLines.substr(0, versionLines.find('\n'));
 
-    SetCaption(Common(1));
+    SetCaption(CommonText(CM_PROGRAM_CAPTION));
     const std::string caption = Caption();
-    ui::Application->SetTitle(Common(7, {caption, 4, 7}));
-    SetCaption(caption + " [" + Common(10) + " - " + firstLine + "]");
+    ui::Application->SetTitle(CommonText(CM_VERSION_TITLE, {caption, 4, 7}));
+    SetCaption(caption + " [" + CommonText(CM_PRODUCT_CAPTION) + " - " + firstLine + "]");
 
-    const std::pair<ui::TMenuItem*, unsigned> menuTexts[] = {{Language, 18}, {Config, 19}, {Option, 23},
-                                                             {Reset, 25},    {Help, 26},   {Topics, 27},
-                                                             {AboutMe, 28},  {Quit, 29}};
-    for (const auto& [item, n] : menuTexts) item->SetCaption(Common(n));
+    const std::pair<ui::TMenuItem*, unsigned> menuTexts[] = {
+        {Language, CM_LANGUAGE_MENU}, {Config, CM_SETTINGS_MENU}, {Option, CM_TOOLS_MENU},
+        {Reset, CM_RESET_MENU},       {Help, CM_HELP_MENU},       {Topics, CM_TOPICS_MENU},
+        {AboutMe, CM_ABOUT_MENU},     {Quit, CM_QUIT_MENU}};
+    for (const auto& [item, n] : menuTexts) item->SetCaption(CommonText(n));
     Reset->SetEnabled(true);
 
-    BitBtn1->SetCaption(Common(21));
-    BitBtn2->SetCaption(Common(22));
-    BitBtn8->SetCaption(Common(20));
-    BitBtn10->SetCaption(Common(30));
+    BitBtn1->SetCaption(CommonText(CM_NEXT_BUTTON));
+    BitBtn2->SetCaption(CommonText(CM_STOP_BUTTON));
+    BitBtn8->SetCaption(CommonText(CM_PREV_BUTTON));
+    BitBtn10->SetCaption(CommonText(CM_EXIT_BUTTON));
 
     if ((OptionFlags & OPT_PREVBUTTON) != 0) {
         BitBtn8->SetVisible(true);
@@ -74,7 +72,7 @@ void TOrvWin::BuildMenus() {
         TMessages catalogue;
         if (!catalogue.Load(path, NumericKey)) continue;
         catalogue.Key = MessageKey;
-        const std::string caption = catalogue.Get(0);
+        const std::string caption = catalogue.Get(CM_LANGUAGE_NAME);
         auto* item = new ui::TMenuItem(this);
         item->SetCaption(caption);
         item->SetName(LanguageCodeOf(caption));
@@ -84,9 +82,10 @@ void TOrvWin::BuildMenus() {
         Language->Add(item);
     }
 
-    const std::pair<ui::TMenuItem*, unsigned> pictures[] = {{Reset, 109}, {Topics, 107}, {AboutMe, 108}};
+    const std::pair<ui::TMenuItem*, unsigned> pictures[] = {
+        {Reset, CM_RESET_PICTURE}, {Topics, CM_TOPICS_PICTURE}, {AboutMe, CM_ABOUT_PICTURE}};
     for (const auto& [item, n] : pictures) {
-        const std::unique_ptr<ui::TBitmap> picture = LoadResourceBitmap(Common(n));
+        const std::unique_ptr<ui::TBitmap> picture = LoadResourceBitmap(CommonText(n));
         item->SetBitmap(picture.get());
     }
 }

@@ -4,6 +4,7 @@
 
 #include "app/orv_win.h"
 #include "app/temporary_box.h"
+#include "foundation/common_messages.h"
 #include "foundation/config.h"
 #include "foundation/messages.h"
 #include "foundation/msg_box.h"
@@ -42,34 +43,34 @@ bool TOrvWin::CheckResolution() {
     mode.dmPelsWidth = static_cast<uint32_t>(std::max(screenWidth, width));
     mode.dmPelsHeight = static_cast<uint32_t>(std::max(screenHeight, height));
 
-    const std::string caption = CommonMessages->Get(84);
+    const std::string caption = CommonMessages->Get(CM_RESOLUTION_CAPTION);
     auto box = [&](unsigned n, int buttons = BB_OK) {
         return ShowTemporaryBox(this, CommonMessages->Get(n), caption, buttons, BI_ERROR);
     };
     bool refused = false;
     switch (ui::ChangeDisplaySettingsA(&mode, ui::CDS_TEST)) {
-    case ui::DISP_CHANGE_BADFLAGS: box(91); refused = true; break;
-    case ui::DISP_CHANGE_BADMODE: box(85); refused = true; break;
-    case ui::DISP_CHANGE_FAILED: box(88); refused = true; break;
-    case ui::DISP_CHANGE_RESTART: refused = box(87, BB_YES_NO) != ui::mrYes; break;
+    case ui::DISP_CHANGE_BADFLAGS: box(CM_RESOLUTION_BAD_REQUEST); refused = true; break;
+    case ui::DISP_CHANGE_BADMODE: box(CM_RESOLUTION_BAD_MODE); refused = true; break;
+    case ui::DISP_CHANGE_FAILED: box(CM_RESOLUTION_FAILED); refused = true; break;
+    case ui::DISP_CHANGE_RESTART: refused = box(CM_RESOLUTION_ASK_RESTART, BB_YES_NO) != ui::mrYes; break;
     default: break;
     }
     if (refused) return false;
 
     switch (ui::ChangeDisplaySettingsA(&mode, 0)) {
     case ui::DISP_CHANGE_SUCCESSFUL:
-        box(86);
+        box(CM_RESOLUTION_CHANGED);
         ui::ChangeDisplaySettingsA(&mode, ui::CDS_UPDATEREGISTRY);
         return true;
     case ui::DISP_CHANGE_RESTART:
         if (ui::ChangeDisplaySettingsA(&mode, ui::CDS_UPDATEREGISTRY) == ui::DISP_CHANGE_NOTUPDATED) {
-            box(90);
+            box(CM_RESOLUTION_NOT_IN_SETTINGS);
             return false;
         }
         ui::ExitWindowsEx(ui::EWX_REBOOT, 0);
         return true;
     default:
-        box(89);
+        box(CM_RESOLUTION_NOT_STORED);
         return false;
     }
 }

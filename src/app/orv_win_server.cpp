@@ -3,6 +3,7 @@
 #include "app/orv_win.h"
 #include "app/run_catalogue.h"
 #include "app/temporary_box.h"
+#include "foundation/common_messages.h"
 #include "foundation/config.h"
 #include "foundation/messages.h"
 #include "foundation/msg_box.h"
@@ -16,7 +17,7 @@ bool TOrvWin::ConnectServer() {
     const long port = std::atol(AppConfig.Get(CFG_IPPORT));
     Server = std::make_unique<rmIsam>(host, static_cast<uint16_t>(port), static_cast<int32_t>(ServerTimeoutMs));
     if (!Server->Connect()) {
-        const std::string text = CommonMessages->Get(81, {host, static_cast<int>(port)});
+        const std::string text = CommonMessages->Get(CM_SERVER_UNREACHABLE, {host, static_cast<int>(port)});
         ShowTemporaryBox(this, text, AppProduct->NameText(), BB_OK, BI_ERROR);
         return false;
     }
@@ -31,7 +32,7 @@ bool TOrvWin::DropLostServer() {
     // the trainee hears of it once.
     Server.reset();
     if (WinBox != nullptr)
-        WinBox->ShowBox(CommonText(202, {AppConfig.Get(CFG_IPSERV)}).c_str(), CommonText(203).c_str(), BB_OK,
-                        BI_WARNING, 0, nullptr);
+        WinBox->ShowBox(CommonText(CM_SERVER_LOST, {AppConfig.Get(CFG_IPSERV)}).c_str(),
+                        CommonText(CM_SERVER_CAPTION).c_str(), BB_OK, BI_WARNING, 0, nullptr);
     return true;
 }

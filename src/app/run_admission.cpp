@@ -6,6 +6,7 @@
 #include "app/orv_win.h"
 #include "app/run_catalogue.h"
 #include "forms/list_user.h"
+#include "foundation/common_messages.h"
 #include "foundation/msg_box.h"
 #include "foundation/product.h"
 #include "isam/isam.h"
@@ -24,9 +25,9 @@ bool TOrvWin::AdmitSession() {
     if (!DropLostServer() && WinBox != nullptr) {
         const int32_t error = Server->Frame.isr;
         std::string reason = IsamErrorText(error);
-        if (reason.empty()) reason = CommonText(204, {error});
+        if (reason.empty()) reason = CommonText(CM_SERVER_REFUSED, {error});
         const std::string text = remote + " : " + reason;
-        WinBox->ShowBox(text.c_str(), CommonText(203).c_str(), BB_OK, BI_ERROR, 0, nullptr);
+        WinBox->ShowBox(text.c_str(), CommonText(CM_SERVER_CAPTION).c_str(), BB_OK, BI_ERROR, 0, nullptr);
     }
     return RefuseSession();
 }

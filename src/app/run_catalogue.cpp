@@ -7,6 +7,7 @@
 #include "app/orv_win.h"
 #include "app/run_texts.h"
 #include "engine/vte.h"
+#include "foundation/common_messages.h"
 #include "foundation/config.h"
 #include "foundation/product.h"
 #include "records/record_files.h"
@@ -21,19 +22,13 @@ std::string StepCatalogue(int32_t step) {
     return StepCataloguePath(ConfigText(CFG_LANGUAGE), ConfigText(CFG_DIRECTORY), step);
 }
 
-std::string CommonText(unsigned n, std::initializer_list<MessageArg> args) {
-    if (CommonMessages == nullptr) return {};
-    const char* text = CommonMessages->Get(n, args);
-    return text != nullptr ? std::string(text) : std::string();
-}
-
 std::string MessageText(TMessages& catalogue, unsigned n) {
     const char* text = catalogue.Get(n);
     return text != nullptr ? std::string(text) : std::string();
 }
 
 void ApplyUnits(TMessages& catalogue) {
-    const bool primary = ConfigText(CFG_UNIT) == CommonText(101);
+    const bool primary = ConfigText(CFG_UNIT) == CommonText(CM_PRIMARY_UNITS);
     catalogue.PrimaryUnits = primary ? 1 : 0;
     catalogue.CnvLine = primary ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/run_question_state.h"
+#include "foundation/common_messages.h"
 #include "foundation/messages.h"
 #include "records/training_records.h"
 
@@ -24,8 +25,6 @@ std::string StepCatalogue(int32_t step);
 // Sets the unit conversion a catalogue reads with.
 void ApplyUnits(TMessages& catalogue);
 
-// COMMON message n, copied out of the catalogue's buffer.
-std::string CommonText(unsigned n, std::initializer_list<MessageArg> args = {});
 // Message n of a catalogue, copied.
 std::string MessageText(TMessages& catalogue, unsigned n);
 

@@ -7,6 +7,7 @@
 #include "app/run_steps.h"
 #include "engine/vte.h"
 #include "forms/list_user.h"
+#include "foundation/common_messages.h"
 #include "foundation/history_file.h"
 #include "foundation/msg_box.h"
 #include "foundation/sound.h"
@@ -40,7 +41,7 @@ void TOrvWin::BitBtn2Click(ui::TObject* /*sender*/) {
     CloseDocWindow();
     if (WinBox == nullptr) return;
     const std::string quit = Quit->Caption().empty() ? std::string() : Quit->Caption().substr(1);
-    if (WinBox->ShowBox(CommonText(33).c_str(), quit.c_str(), BB_YES_NO, BI_QUESTION, 0, nullptr) != 6) return;
+    if (WinBox->ShowBox(CommonText(CM_ASK_STOP).c_str(), quit.c_str(), BB_YES_NO, BI_QUESTION, 0, nullptr) != 6) return;
     PlaySoundByIndex(18, 1);
     if (BitBtn1->Visible() && !BitBtn1->Enabled() && RunLog) {
         AddQuestionSeconds(*RunLog, UserRec, static_cast<int32_t>(rt::WallTime()));
@@ -57,7 +58,7 @@ void TOrvWin::BitBtn2Click(ui::TObject* /*sender*/) {
         const std::string files[] = {ScoreFilePath(folder, UserRec.UserId, UserRec.GroupId),
                                      HistoryFilePath(folder, UserRec.UserId, UserRec.GroupId)};
         for (const std::string& local : files) {
-            StatusBar->SetSimpleText(CommonText(83, {local}));
+            StatusBar->SetSimpleText(CommonText(CM_SAVED_IN, {local}));
             StatusBar->Repaint();
             Server->SendFile(RemoteName(local), local);
         }

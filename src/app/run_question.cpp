@@ -11,6 +11,7 @@
 #include "app/run_texts.h"
 #include "engine/scene_messages.h"
 #include "engine/vte.h"
+#include "foundation/common_messages.h"
 #include "foundation/config.h"
 #include "foundation/msg_box.h"
 #include "foundation/options.h"
@@ -84,7 +85,8 @@ void TOrvWin::NextQuestion() {
         DropLostServer();
         RunLog.reset();
         if (!((OptionFlags & OPT_AUTO) != 0 && (OptionFlags & OPT_QCONTEXT) == 0) && WinBox != nullptr)
-            WinBox->ShowBox(CommonText(61).c_str(), CommonText(60).c_str(), BB_OK, BI_INFORMATION, 0, nullptr);
+            WinBox->ShowBox(CommonText(CM_TRAINING_DONE).c_str(), CommonText(CM_TRAINING_DONE_CAPTION).c_str(), BB_OK,
+                            BI_INFORMATION, 0, nullptr);
         CommencerClick(nullptr);
         return;
     }
@@ -120,8 +122,8 @@ void TOrvWin::NextQuestion() {
         // the scene; Stop and closing stay available.
         if (!context.Accepted() || !context.Fields.HasCurrentDataVersion()) {
             if (WinBox != nullptr)
-                WinBox->ShowBox(CommonText(59, {context.ValuesRead, static_cast<int>(4 * u.Question - 1),
-                                                contextText})
+                WinBox->ShowBox(CommonText(CM_BAD_CONTEXT_LINE,
+                                           {context.ValuesRead, static_cast<int>(4 * u.Question - 1), contextText})
                                     .c_str(),
                                 catalogue.Path.c_str(), BB_OK, BI_ERROR, 0, nullptr);
             return;
@@ -147,12 +149,13 @@ void TOrvWin::NextQuestion() {
 void TOrvWin::ShowStatus(const std::string& text) {
     const float percent = ScorePercent(UserRec.Score, UserRec.MaxScore);
     std::vector<std::string> texts;
-    texts.push_back(CommonText(46, {GroupRec.NameText()}));
+    texts.push_back(CommonText(CM_GROUP_LINE, {GroupRec.NameText()}));
     texts.push_back(std::string(UserRec.NameText()));
-    texts.push_back(CommonText(55, {UserRec.Step}));
+    texts.push_back(CommonText(CM_STEP_LINE, {UserRec.Step}));
     if ((OptionFlags & OPT_DEBUG) != 0)
-        texts.push_back(CommonText(58, {UserRec.Question, RunLog ? RunLog->StepQuestionCount(UserRec.Step) : 0}));
-    texts.push_back(CommonText(57, {UserRec.Score, static_cast<double>(percent)}));
+        texts.push_back(
+            CommonText(CM_QUESTION_LINE, {UserRec.Question, RunLog ? RunLog->StepQuestionCount(UserRec.Step) : 0}));
+    texts.push_back(CommonText(CM_SCORE_LINE, {UserRec.Score, static_cast<double>(percent)}));
     texts.push_back(text);
     StatusBar->SetSimplePanel(false);
     ui::TStatusPanels* panels = StatusBar->Panels();

@@ -5,6 +5,7 @@
 #include "app/run_catalogue.h"
 #include "app/run_texts.h"
 #include "engine/vte.h"
+#include "foundation/common_messages.h"
 #include "foundation/config.h"
 #include "foundation/logerr.h"
 #include "foundation/msg_box.h"
@@ -17,7 +18,8 @@ void TOrvWin::RestoreScore() {
     const std::string path = ScoreFileOf(UserRec);
     if (RunLog->ReadScore(path, UserRec.QuestionTotal)) return;
     if (WinBox != nullptr)
-        WinBox->ShowBox(CommonText(78, {"rd", path}).c_str(), CommonText(76).c_str(), BB_OK, BI_ERROR, 0, nullptr);
+        WinBox->ShowBox(CommonText(CM_SCORE_FILE_FAILED, {"rd", path}).c_str(),
+                        CommonText(CM_PROGRAM_BOX_CAPTION).c_str(), BB_OK, BI_ERROR, 0, nullptr);
     if ((OptionFlags & OPT_TRACE) != 0 && TraceLog)
         TraceLog->Print(">restoreScore> %d %d", UserRec.QuestionTotal, UserLogQuestions);
 }

@@ -7,6 +7,7 @@
 #include "app/run_texts.h"
 #include "engine/sprite.h"
 #include "engine/vte.h"
+#include "foundation/common_messages.h"
 #include "foundation/config.h"
 #include "foundation/msg_box.h"
 #include "foundation/numeric_key.h"
@@ -66,8 +67,8 @@ void TOrvWin::SceneObjectClicked() {
         std::string script = "-";
         if (!loaded) {
             if (WinBox != nullptr)
-                WinBox->ShowBox(CommonText(79, {path}).c_str(), CommonText(76).c_str(), BB_OK, BI_ERROR, 0,
-                                nullptr);
+                WinBox->ShowBox(CommonText(CM_CATALOGUE_MISSING, {path}).c_str(),
+                                CommonText(CM_PROGRAM_BOX_CAPTION).c_str(), BB_OK, BI_ERROR, 0, nullptr);
         } else {
             const std::string shown = MessageText(catalogue, 3);
             std::string parsed = shown + '\0';

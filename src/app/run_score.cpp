@@ -9,6 +9,7 @@
 #include "app/run_scoring.h"
 #include "app/run_texts.h"
 #include "engine/vte.h"
+#include "foundation/common_messages.h"
 #include "foundation/config.h"
 #include "foundation/history_file.h"
 #include "foundation/logerr.h"
@@ -52,11 +53,11 @@ void TOrvWin::EvaluateAnswer() {
             feedback += "\n" + std::to_string(Engine ? Engine->ReadCount : 0) + " < " +
                         std::to_string(q.ReadAllowance) + " : " + std::to_string(q.Points) + " / " +
                         std::to_string(q.ReadPenalty);
-        ShowSceneFeedback(*this, feedback, 71, BI_INFORMATION);
+        ShowSceneFeedback(*this, feedback, CM_RIGHT_CAPTION, BI_INFORMATION);
     } else if (!right && kind == 1) {
         std::string feedback = Label->Caption();
         if ((OptionFlags & OPT_DEBUG) != 0) feedback += "\n" + std::to_string(q.Points) + " pts";
-        ShowSceneFeedback(*this, feedback, 72, BI_ERROR);
+        ShowSceneFeedback(*this, feedback, CM_WRONG_CAPTION, BI_ERROR);
     }
     const AnswerOutcome outcome = ScoreAnswer(UserRec, *RunLog, q, static_cast<int32_t>(rt::WallTime()),
                                               Engine ? Engine->ReadCount : 0);
@@ -72,10 +73,10 @@ void TOrvWin::EvaluateAnswer() {
     if (kind == 0) {
         ui::TFont font = Panel2->Font();
         if (outcome.Right) {
-            Panel2->SetText(CommonText(68, {q.Points}));
+            Panel2->SetText(CommonText(CM_RIGHT_ANSWER, {q.Points}));
             font.Color = ui::clLime;
         } else {
-            Panel2->SetText(CommonText(69, {outcome.Marked}));
+            Panel2->SetText(CommonText(CM_WRONG_ANSWER, {outcome.Marked}));
             font.Color = ui::clRed;
         }
         Panel2->SetFont(font);
@@ -120,7 +121,7 @@ void TOrvWin::EvaluateAnswer() {
 void TOrvWin::ShowInfo(const std::string& text, const std::string& position) {
     if (text.empty()) return;
     std::string shown = text;
-    if (Page != 0) shown += "\n" + CommonText(75, {Page});
+    if (Page != 0) shown += "\n" + CommonText(CM_SEE_PAGE, {Page});
     InfoText->SetText(shown);
     const std::vector<std::string> lines = SplitAt(shown, "\n");
     const InfoPosition p = ReadInfoPosition(position);
@@ -165,7 +166,8 @@ void TOrvWin::SaveScore() {
     // Written only where reading may go: the name comes from the configuration's folders.
     if (rt::IsConfined(path) && RunLog->WriteScore(path, UserRec.QuestionTotal)) return;
     if (WinBox != nullptr)
-        WinBox->ShowBox(CommonText(78, {"wr", path}).c_str(), CommonText(76).c_str(), BB_OK, BI_ERROR, 0, nullptr);
+        WinBox->ShowBox(CommonText(CM_SCORE_FILE_FAILED, {"wr", path}).c_str(),
+                        CommonText(CM_PROGRAM_BOX_CAPTION).c_str(), BB_OK, BI_ERROR, 0, nullptr);
     if ((OptionFlags & OPT_TRACE) != 0 && TraceLog)
         TraceLog->Print(">saveScore> %d %d", UserRec.QuestionTotal, UserLogQuestions);
 }
@@ -179,7 +181,7 @@ void TOrvWin::SaveContext() {
         ui::TStatusPanels* panels = StatusBar->Panels();
         if (panels->Count() > 0)
             panels->Items(panels->Count() - 1)
-                ->SetText(CommonText(80, {name.substr(std::min(name.size(), productDir.size() + 1))}));
+                ->SetText(CommonText(CM_SCENE_LINE, {name.substr(std::min(name.size(), productDir.size() + 1))}));
     } else {
         name = UserContextPath(productDir, UserRec.UserId, UserRec.GroupId);
     }

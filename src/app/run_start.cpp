@@ -10,6 +10,7 @@
 #include "engine/vte.h"
 #include "forms/list_user.h"
 #include "forms/session_message.h"
+#include "foundation/common_messages.h"
 #include "foundation/config.h"
 #include "foundation/history_file.h"
 #include "foundation/msg_box.h"
@@ -104,7 +105,8 @@ void TOrvWin::StartSession() {
         RestoreScore();
     } else {
         if ((OptionFlags & OPT_AUTO) == 0 && WinBox != nullptr)
-            WinBox->ShowBox(CommonText(4).c_str(), CommonText(62).c_str(), BB_OK, BI_INFORMATION, 0, nullptr);
+            WinBox->ShowBox(CommonText(CM_WELCOME_TEXT).c_str(), CommonText(CM_WELCOME_CAPTION).c_str(), BB_OK,
+                            BI_INFORMATION, 0, nullptr);
         UserRec.RunState = RUN_IN_PROGRESS;
     }
     LoadSteps();

@@ -1,18 +1,10 @@
 #include "app/run_texts.h"
 
-#include <cstdio>
 #include <cstdlib>
 
-namespace {
+#include "foundation/format_text.h"
 
-std::string Formatted(const char* format, auto... args) {
-    const int length = std::snprintf(nullptr, 0, format, args...);
-    if (length <= 0) return {};
-    std::string out(static_cast<size_t>(length) + 1, '\0');
-    std::snprintf(out.data(), out.size(), format, args...);
-    out.resize(static_cast<size_t>(length));
-    return out;
-}
+namespace {
 
 // The text from behind the n-th '#' up to the next one; empty when there are fewer.
 std::string_view StartField(std::string_view start, int n) {
@@ -99,25 +91,25 @@ int32_t SceneEntryAnswer(std::string_view script) {
 }
 
 std::string StepCataloguePath(std::string_view language, std::string_view directory, int32_t step) {
-    return Formatted("MSG\\%.*s\\%.*sSTEP%02d.MSG", static_cast<int>(language.size()),
+    return FormattedText("MSG\\%.*s\\%.*sSTEP%02d.MSG", static_cast<int>(language.size()),
                      language.data(), static_cast<int>(directory.size()), directory.data(), step);
 }
 
 std::string SceneObjectCataloguePath(std::string_view language, std::string_view directory,
                                      std::string_view objectName) {
-    return Formatted("MSG\\%.*s\\%.*s%.*s.MSG", static_cast<int>(language.size()), language.data(),
+    return FormattedText("MSG\\%.*s\\%.*s%.*s.MSG", static_cast<int>(language.size()), language.data(),
                      static_cast<int>(directory.size()), directory.data(),
                      static_cast<int>(objectName.size()), objectName.data());
 }
 
 std::string UserContextPath(std::string_view productDirectory, int32_t user, int32_t group) {
-    return Formatted("%.*s\\CTX\\CTX%03d.%03d", static_cast<int>(productDirectory.size()),
+    return FormattedText("%.*s\\CTX\\CTX%03d.%03d", static_cast<int>(productDirectory.size()),
                      productDirectory.data(), user, group);
 }
 
 std::string QuestionContextPath(std::string_view productDirectory, std::string_view directory,
                                 int32_t step, int32_t question) {
-    return Formatted("%.*s\\CTX\\%.*sS%02dQ%02dN%d.CTX", static_cast<int>(productDirectory.size()),
+    return FormattedText("%.*s\\CTX\\%.*sS%02dQ%02dN%d.CTX", static_cast<int>(productDirectory.size()),
                      productDirectory.data(), static_cast<int>(directory.size()), directory.data(),
                      step, question, 1);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "forms/form_control.h"
 #include "foundation/config.h"
 #include "foundation/name_table.h"
 #include "foundation/numeric_key.h"
@@ -24,6 +25,26 @@ constexpr const char* MakerSupportName = "Orvane support";
 
 constexpr unsigned CloseSoundEntry = 10;
 constexpr unsigned SoundAsync = 1;
+
+// ABOUT catalogue entries.
+enum AboutText : unsigned {
+    AT_BUILD_YEAR = 0,
+    AT_PRODUCT = 2,
+    AT_DESCRIPTION = 3,
+    AT_MAIL_LABEL = 4,
+    AT_WEB_LABEL = 5,
+    AT_BUILD_DATE = 6,
+    AT_MAKER = 7,
+    AT_MAIL_ADDRESS = 8,
+    AT_CONTACT_LABEL = 9,
+    // "?" when there is no second contact line.
+    AT_CONTACT = 10,
+    AT_OK_BUTTON = 11,
+    AT_SYSTEM_INFO_BUTTON = 12,
+    AT_MAIL_BUTTON = 13,
+    // The month names, one a line.
+    AT_MONTHS = 14,
+};
 
 // Argument formats of the ABOUT catalogue: 0 the build year, 6 the build date and time.
 constexpr const char* const AboutFormats[] = {"%d", "", "", "", "", "", "%02d %s %d %s", "", "",
@@ -70,15 +91,8 @@ TApropos::TApropos(ui::TComponent* owner) : ui::TForm(owner) {
     SetWidth(398);
     SetHeight(340);
 
-    auto makeLabel = [this](const char* name, ui::TWinControl* parent, int left, int top, int width, int height) {
-        auto* label = new ui::TLabel(this);
-        label->SetName(name);
-        label->SetBounds(left, top, width, height);
-        label->SetParent(parent);
-        return label;
-    };
-    auto makeLink = [&makeLabel](const char* name, ui::TWinControl* parent, int top, const char* caption) {
-        ui::TLabel* link = makeLabel(name, parent, 104, top, 178, 16);
+    auto makeLink = [this](const char* name, ui::TWinControl* parent, int top, const char* caption) {
+        ui::TLabel* link = MakeControl<ui::TLabel>(this, name, parent, 104, top, 178, 16);
         link->SetCaption(caption);
         link->Font().Color = ui::clBlue;
         link->Font().Style << ui::fsUnderline;
@@ -98,17 +112,17 @@ TApropos::TApropos(ui::TComponent* owner) : ui::TForm(owner) {
     Panel2->SetBounds(8, 8, 358, 72);
     Panel2->SetParent(Panel1);
 
-    Label1 = makeLabel("Label1", Panel2, 4, 4, 350, 30);
+    Label1 = MakeControl<ui::TLabel>(this, "Label1", Panel2, 4, 4, 350, 30);
     // Centred across the panel: a label that sized itself would have nothing to centre in.
     Label1->SetAutoSize(false);
     Label1->SetAlignment(ui::taCenter);
     Label1->Font().Color = ui::clRed;
     Label1->Font().Height = -24;
     Label1->Font().Style << ui::fsBold;
-    Label2 = makeLabel("Label2", Panel2, 8, 38, 342, 14);
+    Label2 = MakeControl<ui::TLabel>(this, "Label2", Panel2, 8, 38, 342, 14);
     Label2->Font().Color = ui::clNavy;
     Label2->Font().Style << ui::fsBold;
-    Label6 = makeLabel("Label6", Panel2, 8, 54, 342, 14);
+    Label6 = MakeControl<ui::TLabel>(this, "Label6", Panel2, 8, 54, 342, 14);
     Label6->Font().Color = ui::clNavy;
     Label6->Font().Style << ui::fsBold;
 
@@ -123,25 +137,25 @@ TApropos::TApropos(ui::TComponent* owner) : ui::TForm(owner) {
     Bevel1->SetShape(ui::bsFrame);
     Bevel1->SetBounds(104, 86, 262, 81);
     Bevel1->SetParent(Panel1);
-    Label3 = makeLabel("Label3", Panel1, 112, 92, 246, 14);
+    Label3 = MakeControl<ui::TLabel>(this, "Label3", Panel1, 112, 92, 246, 14);
     Label3->Font().Style << ui::fsBold;
-    Label4 = makeLabel("Label4", Panel1, 112, 110, 246, 52);
+    Label4 = MakeControl<ui::TLabel>(this, "Label4", Panel1, 112, 110, 246, 52);
     Label4->SetWordWrap(true);
 
-    Label7 = makeLabel("Label7", Panel1, 8, 176, 92, 16);
+    Label7 = MakeControl<ui::TLabel>(this, "Label7", Panel1, 8, 176, 92, 16);
     Label8 = makeLink("Label8", Panel1, 176, MakerMailAddress);
     Label8->OnClick = [this](ui::TObject* sender) { Label8Click(sender); };
-    Label9 = makeLabel("Label9", Panel1, 8, 196, 92, 16);
+    Label9 = MakeControl<ui::TLabel>(this, "Label9", Panel1, 8, 196, 92, 16);
     Label10 = makeLink("Label10", Panel1, 196, MakerWebAddress);
     Label10->OnClick = [this](ui::TObject* sender) { Label10Click(sender); };
-    Label5 = makeLabel("Label5", Panel1, 8, 216, 92, 27);
+    Label5 = MakeControl<ui::TLabel>(this, "Label5", Panel1, 8, 216, 92, 27);
     // Its height is part of the layout that FormShow chooses.
     Label5->SetAutoSize(false);
     Label5->SetWordWrap(true);
     Label11 = makeLink("Label11", Panel1, 216, MakerSupportName);
     Label11->OnClick = [this](ui::TObject* sender) { Label11Click(sender); };
-    Label12 = makeLabel("Label12", Panel1, 8, 245, 92, 16);
-    Label13 = makeLabel("Label13", Panel1, 104, 245, 178, 16);
+    Label12 = MakeControl<ui::TLabel>(this, "Label12", Panel1, 8, 245, 92, 16);
+    Label13 = MakeControl<ui::TLabel>(this, "Label13", Panel1, 104, 245, 178, 16);
 
     Button1 = new ui::TButton(this);
     Button1->SetName("Button1");
@@ -198,21 +212,21 @@ void TApropos::FormShow(ui::TObject*) {
     }
 
     const BuildDay built = ParseBuildDay(BuildDate);
-    const std::string month = MonthName(BuildDate, CatalogueText(*Msgs, 14));
+    const std::string month = MonthName(BuildDate, CatalogueText(*Msgs, AT_MONTHS));
     Label1->SetCaption(ui::Application->Title());
-    Label2->SetCaption(CatalogueText(*Msgs, 6, {built.day, month, built.year, BuildTime}));
-    Label3->SetCaption(CatalogueText(*Msgs, 0, {built.year}));
-    Label4->SetCaption(CatalogueText(*Msgs, 3));
-    Label7->SetCaption(CatalogueText(*Msgs, 4));
-    Label9->SetCaption(CatalogueText(*Msgs, 5));
-    Label5->SetCaption(CatalogueText(*Msgs, 7));
-    Label12->SetCaption(CatalogueText(*Msgs, 9));
-    Label13->SetCaption(CatalogueText(*Msgs, 10));
+    Label2->SetCaption(CatalogueText(*Msgs, AT_BUILD_DATE, {built.day, month, built.year, BuildTime}));
+    Label3->SetCaption(CatalogueText(*Msgs, AT_BUILD_YEAR, {built.year}));
+    Label4->SetCaption(CatalogueText(*Msgs, AT_DESCRIPTION));
+    Label7->SetCaption(CatalogueText(*Msgs, AT_MAIL_LABEL));
+    Label9->SetCaption(CatalogueText(*Msgs, AT_WEB_LABEL));
+    Label5->SetCaption(CatalogueText(*Msgs, AT_MAKER));
+    Label12->SetCaption(CatalogueText(*Msgs, AT_CONTACT_LABEL));
+    Label13->SetCaption(CatalogueText(*Msgs, AT_CONTACT));
     SetLayout(Label13->Caption() == "?");
-    Label6->SetCaption(CatalogueText(*Msgs, 2));
-    Button1->SetCaption(CatalogueText(*Msgs, 12));
-    Button2->SetCaption(CatalogueText(*Msgs, 13));
-    BitBtn1->SetCaption(CatalogueText(*Msgs, 11));
+    Label6->SetCaption(CatalogueText(*Msgs, AT_PRODUCT));
+    Button1->SetCaption(CatalogueText(*Msgs, AT_SYSTEM_INFO_BUTTON));
+    Button2->SetCaption(CatalogueText(*Msgs, AT_MAIL_BUTTON));
+    BitBtn1->SetCaption(CatalogueText(*Msgs, AT_OK_BUTTON));
     SetActiveControl(BitBtn1);
 }
 
@@ -239,7 +253,7 @@ void TApropos::Button1Click(ui::TObject*) {
 
 void TApropos::Label8Click(ui::TObject*) { SendMail(Label8->Caption()); }
 
-void TApropos::Label11Click(ui::TObject*) { SendMail(Msgs ? CatalogueText(*Msgs, 8) : std::string()); }
+void TApropos::Label11Click(ui::TObject*) { SendMail(Msgs ? CatalogueText(*Msgs, AT_MAIL_ADDRESS) : std::string()); }
 
 void TApropos::Label10Click(ui::TObject*) {
     const std::string type = ReadRegistryString(ui::HKEY_CLASSES_ROOT, "\\.htm", "");

@@ -2,16 +2,11 @@
 
 #include <string>
 
+#include "foundation/common_messages.h"
 #include "foundation/messages.h"
 #include "foundation/msg_box.h"
 
 TEditView* EditView = nullptr;
-
-namespace {
-
-std::string CommonText(unsigned n) { return CommonMessages != nullptr ? CommonMessages->Get(n) : ""; }
-
-}  // namespace
 
 TEditView::TEditView(ui::TComponent* owner) : ui::TForm(owner) {
     SetName("EditView");
@@ -58,10 +53,10 @@ int TEditView::ConfirmUser(const UserRecord& user) {
 void TEditView::FormCreate(ui::TObject*) { Edit->SetMaxLength(NameMaxLength); }
 
 void TEditView::FormShow(ui::TObject*) {
-    SetCaption(CommonText(94));
-    Label->SetCaption(CommonText(95));
-    BitBtn1->SetCaption(CommonText(35));
-    BitBtn2->SetCaption(CommonText(37));
+    SetCaption(CommonText(CM_IDENTITY_CAPTION));
+    Label->SetCaption(CommonText(CM_IDENTITY_PROMPT));
+    BitBtn1->SetCaption(CommonText(CM_CONFIRM_BUTTON));
+    BitBtn2->SetCaption(CommonText(CM_CANCEL_BUTTON));
     Edit->SetText("");
     Edit->SetFocus();
 }
@@ -70,8 +65,8 @@ void TEditView::BitBtn1Click(ui::TObject*) {
     // An empty entry confirms nobody, not even a record whose name field is empty.
     const std::string& typed = Edit->Text();
     if (UserRec != nullptr && !typed.empty() && typed == UserRec->NameText()) return;
-    const std::string caption = CommonText(96);
-    const std::string text = CommonText(97);
+    const std::string caption = CommonText(CM_IDENTITY_FAILED_CAPTION);
+    const std::string text = CommonText(CM_IDENTITY_FAILED);
     if (WinBox != nullptr) WinBox->ShowBox(text.c_str(), caption.c_str(), BB_OK, BI_ERROR, 0, nullptr);
     SetModalResult(ui::mrNone);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "forms/folder_path.h"
+#include "foundation/common_messages.h"
 #include "foundation/config.h"
 #include "foundation/messages.h"
 #include "foundation/name_table.h"
@@ -20,8 +21,6 @@
 TUsrList* UsrList = nullptr;
 
 namespace {
-
-std::string CommonText(unsigned n) { return CommonMessages != nullptr ? CommonMessages->Get(n) : ""; }
 
 std::string ProductText(const char* (Product::*field)()) {
     return AppProduct != nullptr ? (AppProduct->*field)() : "";
@@ -175,18 +174,18 @@ std::string TUsrList::UserFilePath() {
 }
 
 void TUsrList::FormShow(ui::TObject*) {
-    SetCaption(CommonText(13));
-    hpFolderList->SetCaption(CommonText(38));
-    Label1->SetCaption(CommonText(16) + " :");
-    Label2->SetCaption(CommonText(40) + " :");
-    ListView->Columns()->Items(NameColumn)->SetCaption(CommonText(40));
-    ListView->Columns()->Items(StatusColumn)->SetCaption(CommonText(42));
-    StatusBar->SetSimpleText(CommonText(14));
+    SetCaption(CommonText(CM_USER_LIST_CAPTION));
+    hpFolderList->SetCaption(CommonText(CM_GROUPS_CAPTION));
+    Label1->SetCaption(CommonText(CM_GROUP_LABEL) + " :");
+    Label2->SetCaption(CommonText(CM_NAME_LABEL) + " :");
+    ListView->Columns()->Items(NameColumn)->SetCaption(CommonText(CM_NAME_LABEL));
+    ListView->Columns()->Items(StatusColumn)->SetCaption(CommonText(CM_STATUS_COLUMN));
+    StatusBar->SetSimpleText(CommonText(CM_USER_LIST_HINT));
     ShowHeader();
 }
 
 void TUsrList::ShowHeader() {
-    const std::string title = CommonText(11);
+    const std::string title = CommonText(CM_HEADER_LINES);
     DCOutHeader->SetCaption(title.substr(0, title.find('\n')) + " - " + ProductText(&Product::NameText));
     DCOutHeader->SetImageIndex(LI_PRODUCT);
     DCOutHeader->SetGradientStart(ui::clBlue);
@@ -263,7 +262,7 @@ void TUsrList::AddUserItem(const UserRecord& user) {
     sub->Add("");
     sub->Add(DisplayName(user));
     sub->Add(status);
-    item->SetImageIndex(status == CommonText(43) ? LI_NEW_USER : LI_USER);
+    item->SetImageIndex(status == CommonText(CM_STATUS_NEW) ? LI_NEW_USER : LI_USER);
     item->SetSubItemImages(0, user.OptionsAllowed != 0 ? LI_OPTIONS : -1);
     item->SetSubItemImages(1, user.PasswordText().empty() ? -1 : LI_PASSWORD);
     // Set last: with the list's sort type, new data puts the item in the chosen order.
@@ -271,11 +270,11 @@ void TUsrList::AddUserItem(const UserRecord& user) {
 }
 
 std::string TUsrList::StatusText(const UserRecord& user) const {
-    if (user.RunState == RUN_NONE) return CommonText(43);
+    if (user.RunState == RUN_NONE) return CommonText(CM_STATUS_NEW);
     if (user.RunState == RUN_SET_UP || UserFile == nullptr) return "";
     const std::optional<int> step = ReachedStep(UserFile->Dir, user);
     if (!step) return "";
-    return CommonMessages != nullptr ? CommonMessages->Get(44, {*step}) : "";
+    return CommonText(CM_STATUS_STEP, {*step});
 }
 
 void TUsrList::TreeViewClick(ui::TObject* sender) {

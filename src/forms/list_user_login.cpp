@@ -7,6 +7,7 @@
 #include "forms/list_user.h"
 #include "forms/pass.h"
 #include "forms/session_message.h"
+#include "foundation/common_messages.h"
 #include "foundation/config.h"
 #include "foundation/ini_file.h"
 #include "foundation/messages.h"
@@ -18,8 +19,6 @@
 #include "records/user_session_lock.h"
 
 namespace {
-
-std::string CommonText(unsigned n) { return CommonMessages != nullptr ? CommonMessages->Get(n) : ""; }
 
 int ShowBox(const std::string& text, const std::string& caption, int16_t buttons, int16_t icon) {
     if (WinBox == nullptr) return ui::mrCancel;
@@ -65,8 +64,8 @@ void TUsrList::ListViewClick(ui::TObject*) {
 bool ClaimUserSession(const UserRecord& user) {
     if (UserFile == nullptr) return true;
     if (UserSession.Claim(UserFile->FullPath, user.GroupId, user.UserId) != SessionClaim::InUse) return true;
-    const std::string text = CommonMessages != nullptr ? CommonMessages->Get(200, {user.NameText()}) : "";
-    ShowBox(text, CommonText(201), BB_OK, BI_WARNING);
+    const std::string text = CommonText(CM_USER_ELSEWHERE, {user.NameText()});
+    ShowBox(text, CommonText(CM_USER_ELSEWHERE_CAPTION), BB_OK, BI_WARNING);
     return false;
 }
 
@@ -82,14 +81,14 @@ void TUsrList::ApplyUserSettings(int group, int user) {
     debugText += std::string("dir: ") + AppConfig.Get(CFG_DIRECTORY) + "\n";
     debugText += std::string("start: ") + AppConfig.Get(CFG_START) + "\n";
     debugText += std::string("rand: ") + AppConfig.Get(CFG_RANDOM);
-    if ((OptionFlags & OPT_DEBUG) != 0) ShowBox(debugText, CommonText(76), BB_OK, BI_INFORMATION);
+    if ((OptionFlags & OPT_DEBUG) != 0) ShowBox(debugText, CommonText(CM_PROGRAM_BOX_CAPTION), BB_OK, BI_INFORMATION);
 }
 
 bool TUsrList::ConfirmIdentity(const UserRecord& user) {
     if (*AppConfig.Get(CFG_CHECKID) != '\0') {
         return EditView != nullptr && EditView->ConfirmUser(user) == ui::mrYes;
     }
-    const std::string text = CommonMessages != nullptr ? CommonMessages->Get(45, {user.NameText()}) : "";
+    const std::string text = CommonText(CM_ASK_IDENTITY, {user.NameText()});
     return ShowBox(text, lblGroup->Caption(), BB_YES_NO, BI_QUESTION) == ui::mrYes;
 }
 
@@ -100,6 +99,7 @@ bool TUsrList::CheckPassword(const UserRecord& user) {
     Passwd->StoredPassword = stored;
     const int result = Passwd->ShowModal();
     if (result == ui::mrOk) return true;
-    if (result == ui::mrIgnore) ShowBox(CommonText(99), CommonText(98), BB_CANCEL, BI_ERROR);
+    if (result == ui::mrIgnore)
+        ShowBox(CommonText(CM_PASSWORD_WRONG), CommonText(CM_PASSWORD_CAPTION), BB_CANCEL, BI_ERROR);
     return false;
 }

@@ -14,6 +14,14 @@ TPasswd* Passwd = nullptr;
 
 namespace {
 
+// PASSWD catalogue entries.
+enum PasswordText : unsigned {
+    PT_OK_BUTTON = 0,
+    PT_CANCEL_BUTTON = 1,
+    PT_CAPTION = 2,
+    PT_PROMPT = 3,
+};
+
 constexpr int PictureSize = 32;
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -113,10 +121,10 @@ void TPasswd::FormDestroy(ui::TObject*) { Msgs.reset(); }
 
 void TPasswd::FormShow(ui::TObject*) {
     if (Msgs != nullptr) {
-        SetCaption(Msgs->Get(2));
-        Label->SetCaption(Msgs->Get(3));
-        BitBtn1->SetCaption(Msgs->Get(0));
-        BitBtn2->SetCaption(Msgs->Get(1));
+        SetCaption(Msgs->Get(PT_CAPTION));
+        Label->SetCaption(Msgs->Get(PT_PROMPT));
+        BitBtn1->SetCaption(Msgs->Get(PT_OK_BUTTON));
+        BitBtn2->SetCaption(Msgs->Get(PT_CANCEL_BUTTON));
     }
     Edit->SetText("");
     Edit->SetFocus();

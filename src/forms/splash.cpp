@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "foundation/common_messages.h"
 #include "foundation/messages.h"
 #include "foundation/name_table.h"
 #include "foundation/options.h"
@@ -9,8 +10,6 @@
 #include "platform/ui/application.h"
 
 namespace {
-
-std::string CommonText(unsigned n) { return CommonMessages != nullptr ? std::string(CommonMessages->Get(n)) : ""; }
 
 // "BMP\%s.BMP" with the picture's name.
 std::string BitmapPath(const std::string& name) {
@@ -73,11 +72,11 @@ void TWinSplash::FormClose(ui::TObject*, ui::TCloseAction& action) { action = ui
 TWinSplash* ShowStartSplash() {
     if ((OptionFlags & OPT_NOSPLASH) != 0) return nullptr;
     auto* splash = ui::NewForm<TWinSplash>(ui::Application);
-    const std::string picture = BitmapPath(CommonText(2));
+    const std::string picture = BitmapPath(CommonText(CM_PRODUCT_PICTURE));
     // The picture's name comes from the catalogue: only the program's own data is read.
     if (rt::IsRegularFile(picture) && rt::IsConfined(picture)) splash->Image1->Picture()->LoadFromFile(picture);
     splash->Label1->SetCaption(ui::Application->Title());
-    splash->Label2->SetCaption(CommonText(3));
+    splash->Label2->SetCaption(CommonText(CM_SPLASH_TEXT));
     splash->Show();
     splash->Update();
     return splash;

@@ -1,9 +1,10 @@
 #include "forms/user_opt.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "forms/folder_path.h"
 #include "foundation/bfile.h"
+#include "foundation/common_messages.h"
 #include "foundation/config.h"
 #include "foundation/ini_file.h"
 #include "foundation/logerr.h"
@@ -23,23 +24,8 @@ namespace {
 
 constexpr size_t MaxCodeLength = 20;
 
-std::string CommonText(unsigned n) {
-    if (CommonMessages == nullptr) return "";
-    return CommonMessages->Get(n);
-}
-
 // A menu caption without its leading accelerator mark.
 std::string WithoutFirstCharacter(const std::string& text) { return text.empty() ? text : text.substr(1); }
-
-// A name-table pattern with one folder "%s" and up to two numbers.
-std::string FormatPath(const char* pattern, const std::string& folder, int first, int second = 0) {
-    const int length = std::snprintf(nullptr, 0, pattern, folder.c_str(), first, second);
-    if (length < 0) return "";
-    std::string path(static_cast<size_t>(length) + 1, '\0');
-    std::snprintf(path.data(), path.size(), pattern, folder.c_str(), first, second);
-    path.pop_back();
-    return path;
-}
 
 // The folder of the group file, where the group and user INI files lie.
 std::string DataFolder() { return GroupFile != nullptr ? GroupFile->Dir : std::string(); }
@@ -120,18 +106,20 @@ std::string TUserOption::NameBeforeParentheses(const std::string& text) {
 }
 
 std::string TUserOption::UserIniPath() const {
-    return FormatPath(NameTable[NT_USER_INI], DataFolder(), UserNo, GroupNo);
+    return FormatFolderPath(NameTable[NT_USER_INI], DataFolder(), UserNo, GroupNo);
 }
 
-std::string TUserOption::GroupIniPath() const { return FormatPath(NameTable[NT_GROUP_INI], DataFolder(), GroupNo); }
+std::string TUserOption::GroupIniPath() const {
+    return FormatFolderPath(NameTable[NT_GROUP_INI], DataFolder(), GroupNo);
+}
 
 void TUserOption::FormCreate(ui::TObject*) {
     LangCodes.Clear();
     UnitCodes.Clear();
     SymbolCodes.Clear();
     ListLanguages();
-    AddDisplayText(CommonText(49), *ComboBox3, UnitCodes);
-    AddDisplayText(CommonText(50), *ComboBox3, UnitCodes);
+    AddDisplayText(CommonText(CM_METRIC_UNITS), *ComboBox3, UnitCodes);
+    AddDisplayText(CommonText(CM_IMPERIAL_UNITS), *ComboBox3, UnitCodes);
     Label4->SetEnabled(false);
     ComboBox4->SetEnabled(false);
 }
@@ -154,29 +142,29 @@ void TUserOption::ListLanguages() {
         const std::string path = "MSG\\" + entry.name + "\\" + fileName;
         if (!rt::IsRegularFile(path)) continue;
         TMessages catalogue(path, NumericKey);
-        const std::string display = catalogue.Get(0);
+        const std::string display = catalogue.Get(CM_LANGUAGE_NAME);
         if ((OptionFlags & OPT_DEBUG) == 0 && display.find(current) == std::string::npos) continue;
         AddDisplayText(display, *ComboBox1, LangCodes);
     }
 }
 
 void TUserOption::FormShow(ui::TObject*) {
-    SetCaption(WithoutFirstCharacter(CommonText(19)));
-    Label1->SetCaption(WithoutFirstCharacter(CommonText(18)));
-    Label2->SetCaption(CommonText(47));
-    Label3->SetCaption(CommonText(48));
-    Label4->SetCaption(CommonText(51));
+    SetCaption(WithoutFirstCharacter(CommonText(CM_SETTINGS_MENU)));
+    Label1->SetCaption(WithoutFirstCharacter(CommonText(CM_LANGUAGE_MENU)));
+    Label2->SetCaption(CommonText(CM_GAS_LABEL));
+    Label3->SetCaption(CommonText(CM_UNITS_LABEL));
+    Label4->SetCaption(CommonText(CM_SYMBOLS_LABEL));
     ReadGasList();
     ReloadConfiguration();
     Preselect();
-    BitBtn1->SetCaption(CommonText(36));
-    BitBtn2->SetCaption(CommonText(37));
+    BitBtn1->SetCaption(CommonText(CM_OK_BUTTON));
+    BitBtn2->SetCaption(CommonText(CM_CANCEL_BUTTON));
     SetActiveControl(BitBtn2);
 }
 
 void TUserOption::ReadGasList() {
     const std::string folder = AppProduct != nullptr ? AppProduct->DirectoryText() : "";
-    const std::string path = FormatPath(NameTable[NT_GAS_LIST], folder, 0);
+    const std::string path = FormatFolderPath(NameTable[NT_GAS_LIST], folder, 0);
     TLogerr reader(path, IOF_KEEP, '\n');
     if (!reader.IsOpen) {
         SystemErrorBox(path.c_str(), -1);
@@ -215,7 +203,8 @@ void TUserOption::Preselect() {
 
 void TUserOption::BitBtn1Click(ui::TObject*) {
     if (ComboBox1->ItemIndex() != -1) AppConfig.Set(CFG_LANGUAGE, LangCodes[ComboBox1->ItemIndex()].c_str());
-    if (ComboBox2->ItemIndex() != -1) AppConfig.Set(CFG_GAZ, ComboBox2->Items()->Strings(ComboBox2->ItemIndex()).c_str());
+    if (ComboBox2->ItemIndex() != -1)
+        AppConfig.Set(CFG_GAZ, ComboBox2->Items()->Strings(ComboBox2->ItemIndex()).c_str());
     if (ComboBox3->ItemIndex() != -1) AppConfig.Set(CFG_UNIT, UnitCodes[ComboBox3->ItemIndex()].c_str());
     if (ComboBox4->ItemIndex() != -1) AppConfig.Set(CFG_SYMBOL, SymbolCodes[ComboBox4->ItemIndex()].c_str());
     if (!RunningFromCdRom()) WriteUserIni();

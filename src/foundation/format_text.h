@@ -18,3 +18,13 @@ inline bool FormatText(std::string& out, const char* format, va_list args) {
     out.resize(static_cast<size_t>(length));
     return true;
 }
+
+// printf-style formatting of the arguments; empty when the format cannot be formatted.
+__attribute__((format(printf, 1, 2))) inline std::string FormattedText(const char* format, ...) {
+    std::string out;
+    va_list args;
+    va_start(args, format);
+    FormatText(out, format, args);
+    va_end(args);
+    return out;
+}

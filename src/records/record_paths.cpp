@@ -1,20 +1,14 @@
 #include "records/record_paths.h"
 
-#include <cstdio>
+#include <string>
 
+#include "foundation/format_text.h"
 #include "foundation/name_table.h"
 
 namespace {
 
 std::string FormatUserPath(int slot, std::string_view folder, int user, int group) {
-    const std::string folderText(folder);
-    const char* pattern = NameTable[slot];
-    const int length = std::snprintf(nullptr, 0, pattern, folderText.c_str(), user, group);
-    if (length < 0) return {};
-    std::string path(static_cast<size_t>(length) + 1, '\0');
-    std::snprintf(path.data(), path.size(), pattern, folderText.c_str(), user, group);
-    path.resize(static_cast<size_t>(length));
-    return path;
+    return FormattedText(NameTable[slot], std::string(folder).c_str(), user, group);
 }
 
 }  // namespace
