@@ -53,6 +53,19 @@ inline void FreeSessionObjects() {
         AppProduct = nullptr;
 }
 
+// The window goes away without its shut-down. The scene's controls belong to the window: the
+// engine goes first, as at shut-down.
+inline void CloseRunWindow(TOrvWin*& win) {
+    if (win == nullptr) return;
+    win->OnDestroy = nullptr;
+    win->RunLog.reset();
+    win->Engine.reset();
+    SceneParent = nullptr;
+    SceneImage = nullptr;
+    win->Free();
+    win = nullptr;
+}
+
 class RunTest : public testing::Test {
 protected:
     static constexpr const char* DataFolder = "PROD/ABC/GB";
@@ -119,17 +132,7 @@ protected:
     }
     // An interruption: the window goes away without Stop and without its shut-down, which
     // would free the program-wide objects the fixture owns.
-    void CloseWindow() {
-        if (win == nullptr) return;
-        win->OnDestroy = nullptr;
-        win->RunLog.reset();
-        // The scene's controls belong to the window: the engine goes first, as at shut-down.
-        win->Engine.reset();
-        SceneParent = nullptr;
-        SceneImage = nullptr;
-        win->Free();
-        win = nullptr;
-    }
+    void CloseWindow() { CloseRunWindow(win); }
 
     void WriteCatalogue(const std::string& relative, std::vector<std::string> texts) {
         msgc::CatalogueSpec spec;

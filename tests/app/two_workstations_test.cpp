@@ -232,12 +232,7 @@ public:
     }
     ~SecondWorkstationSession() {
         ui::SetModalHook(nullptr);
-        win->OnDestroy = nullptr;
-        win->RunLog.reset();
-        win->Engine.reset();
-        SceneParent = nullptr;
-        SceneImage = nullptr;
-        win->Free();
+        CloseRunWindow(win);
         FreeSessionObjects();
     }
 
