@@ -216,8 +216,12 @@ TEST_F(RemoteClientTest, SendToAResetConnectionFailsWithoutSignal) {
     RecordTestServer resetting(Host("server"));
     resetting.ResetOnAccept(true);
     rmIsam victim("127.0.0.1", resetting.Port(), 200);
-    ASSERT_TRUE(victim.Connect());
-    ASSERT_TRUE(resetting.WaitForClosedConnections(1, 2000));
+    // The reset can overtake the end of the connect itself; only a connection that was made
+    // shows what a send to it does.
+    int attempts = 1;
+    while (!victim.Connect() && attempts < 100) ++attempts;
+    ASSERT_TRUE(victim.IsConnected());
+    ASSERT_TRUE(resetting.WaitForClosedConnections(attempts, 10000));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(victim.Transact(ISREAD), -1);
     EXPECT_FALSE(victim.IsConnected());
     EXPECT_EQ(victim.Frame.isr, -2);
