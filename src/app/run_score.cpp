@@ -31,21 +31,29 @@
 
 namespace {
 
-bool SavingSuppressed() { return (OptionFlags & OPT_FIXEDRUN) != 0 || RunFromCD != 0; }
-
 void ShowSceneFeedback(TOrvWin& w, const std::string& text, unsigned caption, int16_t icon) {
     TWinBox box(&w);
     box.Silent = 1;
     box.ShowBox(text.c_str(), CommonText(caption).c_str(), BB_OK, icon, 0, nullptr);
 }
 
+// The box and trace line of a score file that could not be written ("wr") or read ("rd").
+void ReportScoreFile(TLogerr* trace, const std::string& path, const char* direction, const char* traceTag,
+                     const UserRecord& user) {
+    if (WinBox != nullptr)
+        WinBox->ShowBox(CommonText(CM_SCORE_FILE_FAILED, {direction, path}).c_str(),
+                        CommonText(CM_PROGRAM_BOX_CAPTION).c_str(), BB_OK, BI_ERROR, 0, nullptr);
+    if ((OptionFlags & OPT_TRACE) != 0 && trace != nullptr)
+        trace->Print(">%s> %d %d", traceTag, user.QuestionTotal, UserLogQuestions);
+}
+
 }  // namespace
 
 void TOrvWin::EvaluateAnswer() {
-    if (!RunLog) return;
+    if (!Run.IsOpen()) return;
     PlaySoundByIndex(13, 1);
-    QuestionState q = TakeQuestion(*this);
-    const int16_t kind = UserRec.QuestionKind;
+    const QuestionState& q = Run.Question;
+    const int16_t kind = Run.UserRec.QuestionKind;
     const bool right = q.ChosenAnswer == q.RightAnswer;
     if (right && kind == 1) {
         std::string feedback = Label->Caption();
@@ -59,9 +67,7 @@ void TOrvWin::EvaluateAnswer() {
         if ((OptionFlags & OPT_DEBUG) != 0) feedback += "\n" + std::to_string(q.Points) + " pts";
         ShowSceneFeedback(*this, feedback, CM_WRONG_CAPTION, BI_ERROR);
     }
-    const AnswerOutcome outcome = ScoreAnswer(UserRec, *RunLog, q, static_cast<int32_t>(rt::WallTime()),
-                                              Engine ? Engine->ReadCount : 0);
-    StoreQuestion(*this, q);
+    const AnswerOutcome outcome = Run.Answer(static_cast<int32_t>(rt::WallTime()), Engine ? Engine->ReadCount : 0);
 
     for (int k = 1; k <= AnswerSlots; ++k) AnswerButton(k)->SetEnabled((OptionFlags & OPT_DEBUG) != 0);
     if (ui::TRichEdit* marked = AnswerLabel(outcome.Marked)) {
@@ -82,19 +88,16 @@ void TOrvWin::EvaluateAnswer() {
         Panel2->SetFont(font);
     }
     InfoText->SetCursor(q.DocName == "-" ? ui::crArrow : ui::crHandPoint);
-    if (WantsHistoryLine(OptionFlags, q)) {
-        const std::string directory = ConfigText(CFG_DIRECTORY);
-        WriteHistoryLine(HistoryFile, AnswerHistoryLine(UserRec, q, directory));
-    }
+    Run.WriteHistory(HistoryFile, OptionFlags, ConfigText(CFG_DIRECTORY));
 
     TMessages catalogue;
-    LoadStepCatalogue(catalogue, UserRec.Step);
+    LoadStepCatalogue(catalogue, Run.UserRec.Step);
     catalogue.Flags |= MSGF_KEEP_MARKUP;
     const std::vector<std::string> explanations =
-        SplitExplanations(MessageText(catalogue, QuestionMessage(UserRec.Question, QuestionPart::Explanations)));
+        SplitExplanations(MessageText(catalogue, QuestionMessage(Run.UserRec.Question, QuestionPart::Explanations)));
     std::string contextText;
     if ((OptionFlags & OPT_DEBUG) != 0)
-        contextText = MessageText(catalogue, QuestionMessage(UserRec.Question, QuestionPart::Context));
+        contextText = MessageText(catalogue, QuestionMessage(Run.UserRec.Question, QuestionPart::Context));
     ShowStatus(contextText);
     if (kind == 0 && outcome.Marked >= 0 && static_cast<size_t>(outcome.Marked) < explanations.size()) {
         std::string text = explanations[static_cast<size_t>(outcome.Marked)];
@@ -121,7 +124,7 @@ void TOrvWin::EvaluateAnswer() {
 void TOrvWin::ShowInfo(const std::string& text, const std::string& position) {
     if (text.empty()) return;
     std::string shown = text;
-    if (Page != 0) shown += "\n" + CommonText(CM_SEE_PAGE, {Page});
+    if (Run.Question.Page != 0) shown += "\n" + CommonText(CM_SEE_PAGE, {Run.Question.Page});
     InfoText->SetText(shown);
     const std::vector<std::string> lines = SplitAt(shown, "\n");
     const InfoPosition p = ReadInfoPosition(position);
@@ -142,48 +145,36 @@ void TOrvWin::ShowInfo(const std::string& text, const std::string& position) {
     InfoText->Repaint();
 }
 
-void TOrvWin::SaveProgress() {
-    if (SavingSuppressed()) return;
-    // The server's copy first, so a failed local write never leaves the server behind.
-    if (Server) {
-        std::array<uint8_t, UserRecordSize> lookup{};
-        EncodeUserRecord(UserRec, lookup);
-        std::array<uint8_t, UserRecordSize> current{};
-        EncodeUserRecord(UserRec, current);
-        if (Server->SetKey(SK_GROUP_ID) >= 0 && Server->Start(0, lookup, ISR_EQUAL) >= 0 &&
-            Server->Read(lookup, ISR_EQUAL) >= 0)
-            Server->RewriteCurrent(current);
-    }
-    if (UserFile != nullptr) {
-        UserRecord lookup = UserRec;
-        if (ReadUserRecord(*UserFile, lookup)) RewriteUserRecord(*UserFile, UserRec);
-    }
-}
+void TOrvWin::SaveProgress() { Run.SaveProgress(Server.get()); }
 
 void TOrvWin::SaveScore() {
-    if (SavingSuppressed() || !RunLog) return;
-    const std::string path = ScoreFileOf(UserRec);
-    // Written only where reading may go: the name comes from the configuration's folders.
-    if (rt::IsConfined(path) && RunLog->WriteScore(path, UserRec.QuestionTotal)) return;
-    if (WinBox != nullptr)
-        WinBox->ShowBox(CommonText(CM_SCORE_FILE_FAILED, {"wr", path}).c_str(),
-                        CommonText(CM_PROGRAM_BOX_CAPTION).c_str(), BB_OK, BI_ERROR, 0, nullptr);
-    if ((OptionFlags & OPT_TRACE) != 0 && TraceLog)
-        TraceLog->Print(">saveScore> %d %d", UserRec.QuestionTotal, UserLogQuestions);
+    if (!Run.SaveScore()) ReportScoreFile(TraceLog.get(), Run.ScoreFile(), "wr", "saveScore", Run.UserRec);
+}
+
+void TOrvWin::RestoreScore() {
+    if (!Run.RestoreScore()) ReportScoreFile(TraceLog.get(), Run.ScoreFile(), "rd", "restoreScore", Run.UserRec);
+}
+
+void TOrvWin::AbandonRun() {
+    // Next shown but disabled: the question on screen has not been answered.
+    if (BitBtn1->Visible() && !BitBtn1->Enabled() && Run.IsOpen() &&
+        !Run.Abandon(static_cast<int32_t>(rt::WallTime()), Server.get()))
+        ReportScoreFile(TraceLog.get(), Run.ScoreFile(), "wr", "saveScore", Run.UserRec);
+    Run.Close();
 }
 
 void TOrvWin::SaveContext() {
-    if (SavingSuppressed() || !Engine) return;
+    if ((OptionFlags & OPT_FIXEDRUN) != 0 || RunFromCD != 0 || !Engine) return;
     const std::string productDir = ProductDirectory();
     std::string name;
     if ((OptionFlags & OPT_QCONTEXT) != 0) {
-        name = QuestionContextPath(productDir, ConfigText(CFG_DIRECTORY), UserRec.Step, UserRec.Question);
+        name = QuestionContextPath(productDir, ConfigText(CFG_DIRECTORY), Run.UserRec.Step, Run.UserRec.Question);
         ui::TStatusPanels* panels = StatusBar->Panels();
         if (panels->Count() > 0)
             panels->Items(panels->Count() - 1)
                 ->SetText(CommonText(CM_SCENE_LINE, {name.substr(std::min(name.size(), productDir.size() + 1))}));
     } else {
-        name = UserContextPath(productDir, UserRec.UserId, UserRec.GroupId);
+        name = UserContextPath(productDir, Run.UserRec.UserId, Run.UserRec.GroupId);
     }
     if (!Engine->SaveScene(name)) SystemErrorBox(name.c_str(), -1);
 }

@@ -58,7 +58,7 @@ inline void FreeSessionObjects() {
 inline void CloseRunWindow(TOrvWin*& win) {
     if (win == nullptr) return;
     win->OnDestroy = nullptr;
-    win->RunLog.reset();
+    win->Run.RunLog.reset();
     win->Engine.reset();
     SceneParent = nullptr;
     SceneImage = nullptr;
