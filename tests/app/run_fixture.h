@@ -1,12 +1,11 @@
-// A program folder with a one-step product (catalogues, GROUP and USERS files), the main
-// window, the user list and the message box. Modal forms are answered from a queue (OK when
-// it is empty); scenes are skipped, so every question ends its scene at once.
+// A one-step product (catalogues, GROUP and USERS files) with the main window, the user
+// list and the message box. Modal forms are answered from a queue (OK when it is empty);
+// scenes are skipped, so every question ends its scene at once.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,43 +13,22 @@
 #include "engine/vte.h"
 #include "engine/sprite.h"
 #include "forms/list_user.h"
-#include "foundation/config.h"
-#include "foundation/history_file.h"
-#include "foundation/messages.h"
 #include "foundation/msg_box.h"
-#include "foundation/numeric_key.h"
 #include "foundation/options.h"
-#include "foundation/product.h"
 #include "platform/runtime/clock.h"
-#include "platform/ui/system_box.h"
-#include "platform/ui/ui_test_support.h"
 #include "records/record_access.h"
-#include "records/record_files.h"
 #include "records/user_log.h"
-#include "records/user_session_lock.h"
 #include "isam/isam.h"
-#include "support/program_folder_scope.h"
-#include "support/temp_folder.h"
-#include "tools/msgc/msgc_writer.h"
-#include "tools/users/users_builder.h"
+#include "support/training_product_test.h"
 
-struct RunQuestion {
-    std::string text, answers, explanations, context;
-};
+using orv_test::RunQuestion;
 
-// The list, the box, the files and the catalogue a session made, in the program's order.
-inline void FreeSessionObjects() {
-        UsrList->Free();
-        WinBox->Free();
-        UsrList = nullptr;
-        WinBox = nullptr;
-        HistoryFile.Close();
-        UserSession.Release();
-        FreeRecordFiles();
-        delete CommonMessages;
-        CommonMessages = nullptr;
-        delete AppProduct;
-        AppProduct = nullptr;
+// The list and the box a session made.
+inline void FreeSessionForms() {
+    UsrList->Free();
+    WinBox->Free();
+    UsrList = nullptr;
+    WinBox = nullptr;
 }
 
 // The window goes away without its shut-down. The scene's controls belong to the window: the
@@ -66,46 +44,23 @@ inline void CloseRunWindow(TOrvWin*& win) {
     win = nullptr;
 }
 
-class RunTest : public testing::Test {
+class RunTest : public orv_test::TrainingProductTest {
 protected:
     static constexpr const char* DataFolder = "PROD/ABC/GB";
 
     void SetUp() override {
-        ui::test::EnsureTestApplication();
-        root = temp.Host();
-        ASSERT_FALSE(root.empty());
-        programFolder.emplace(
-            root,
-            [this](const ui::SystemBoxCall& call) {
-                ++systemBoxes;
-                systemTexts.push_back(call.text);
-                return ui::IDOK;
-            },
-            orv_test::ProgramFolderScope::Sounds::Swallowed);
-        ASSERT_TRUE(programFolder->Entered());
+        ASSERT_NO_FATAL_FAILURE(EnterProgramFolder("ABC.1"));
         OptionFlags = OPT_NOSCENE;
         rt::SRand(7);
-        AppConfig.Set(CFG_LANGUAGE, "GB");
         AppConfig.Set(CFG_DIRECTORY, "PMP");
         AppConfig.Set(CFG_START, "1");
-        AppConfig.Set(CFG_ROOTDIR, root.c_str());
-        temp.Write("PRODUCT.DAT", "[Trainer][info][" + temp.Win("PROD") + "][ABC.1][2100:0200][6][x][GB]\n");
-        AppProduct = new Product;
-        ASSERT_EQ(AppProduct->Load(), 1);
         WriteCommon();
-        WriteCatalogue("MSG/GB/MSGBOX.MSG", {"Yes", "No", "OK", "Cancel", "Ignore", "Retry", "Abort", "", "", "",
-                                             "", ""});
-        CommonMessages = new TMessages(temp.Win("MSG/GB/COMMON.MSG"), NumericKey);
         MessageKey = static_cast<uint16_t>(NumericKey);
         WriteStep({{"Which valve?", "\nValve A\nValve B\nValve C", "X100 Y50 W200\n## Not A\n## Yes, B\n## Not C",
                     "K[2100:200] BR2 PT10 LDE- F7 P0:[-]"},
                    {"Pressure?", "\nLow\nHigh", "\n## Too low\n## Right", "K[2100:200] BR2 PT5 LDE- F8 P0:[-]"},
                    {"Well done", "\n", "", ""}});
-        temp.MakeDirs(DataFolder);
-        const users::BuildResult built = users::BuildUserFiles(
-            "G 1 Pumps\nU 1 1 Anna\n", temp.Win(std::string(DataFolder) + "/GROUP"),
-            temp.Win(std::string(DataFolder) + "/USERS"));
-        ASSERT_TRUE(built.ok) << built.error;
+        ASSERT_NO_FATAL_FAILURE(BuildUsers("G 1 Pumps\nU 1 1 Anna\n", DataFolder, DataFolder));
         MakeRecordFiles();
         GroupFile->SetKey(SK_ID);
         ASSERT_GE(GroupFile->Open(temp.Win(std::string(DataFolder) + "/GROUP"), ISM_INOUT, GROUP_RECORD_LENGTH), 0);
@@ -121,9 +76,9 @@ protected:
     void TearDown() override {
         ui::SetModalHook(nullptr);
         CloseWindow();
-        FreeSessionObjects();
+        FreeSessionForms();
         RunFromCD = 0;
-        programFolder.reset();
+        LeaveProgramFolder();
     }
 
     void OpenWindow() {
@@ -134,21 +89,6 @@ protected:
     // would free the program-wide objects the fixture owns.
     void CloseWindow() { CloseRunWindow(win); }
 
-    void WriteCatalogue(const std::string& relative, std::vector<std::string> texts) {
-        msgc::CatalogueSpec spec;
-        spec.texts = std::move(texts);
-        temp.Write(relative, msgc::BuildCatalogue(spec));
-    }
-    void WriteStep(const std::vector<RunQuestion>& questions) {
-        std::vector<std::string> texts;
-        for (const RunQuestion& q : questions) {
-            texts.push_back(q.text);
-            texts.push_back(q.answers);
-            texts.push_back(q.explanations);
-            texts.push_back(q.context);
-        }
-        WriteCatalogue("MSG/GB/PMPSTEP01.MSG", std::move(texts));
-    }
     void WriteCommon() {
         std::vector<std::string> texts(205);
         texts[4] = "Welcome";
@@ -172,7 +112,7 @@ protected:
         texts[202] = "Server %1 is silent";
         texts[203] = "Server";
         texts[204] = "error %1";
-        WriteCatalogue("MSG/GB/COMMON.MSG", std::move(texts));
+        LoadCommon(std::move(texts));
     }
 
     // Chooses user 1 of group 1 and starts the run as the user list would.
@@ -206,11 +146,6 @@ protected:
         form.SetModalResult(result);
     }
 
-    orv_test::TempFolder temp;
-    std::string root;
-    std::optional<orv_test::ProgramFolderScope> programFolder;
-    int systemBoxes = 0;
-    std::vector<std::string> systemTexts;
     TOrvWin* win = nullptr;
     std::deque<int> answers;
     std::vector<std::string> boxes;

@@ -108,10 +108,7 @@ protected:
         RunTest::SetUp();
         GroupFile->Close();
         UserFile->Close();
-        const users::BuildResult built =
-            users::BuildUserFiles(OneGroupTwoUsers, temp.Win(std::string(DataFolder) + "/GROUP"),
-                                  temp.Win(std::string(DataFolder) + "/USERS"));
-        ASSERT_TRUE(built.ok) << built.error;
+        ASSERT_NO_FATAL_FAILURE(BuildUsers(OneGroupTwoUsers, DataFolder, DataFolder));
         ASSERT_GE(GroupFile->Open(temp.Win(std::string(DataFolder) + "/GROUP"), ISM_INOUT, GROUP_RECORD_LENGTH), 0);
         ASSERT_GE(UserFile->Open(temp.Win(std::string(DataFolder) + "/USERS"), ISM_INOUT, USER_RECORD_LENGTH), 0);
         ASSERT_TRUE(second.Start(root));
@@ -233,7 +230,8 @@ public:
     ~SecondWorkstationSession() {
         ui::SetModalHook(nullptr);
         CloseRunWindow(win);
-        FreeSessionObjects();
+        FreeSessionForms();
+        orv_test::FreeProgramObjects();
     }
 
     std::string Run(const std::string& command) {
