@@ -6,8 +6,6 @@
 #include "app/context_line.h"
 #include "app/orv_win.h"
 #include "app/run_catalogue.h"
-#include "app/run_scoring.h"
-#include "app/run_steps.h"
 #include "app/run_texts.h"
 #include "engine/scene_messages.h"
 #include "engine/vte.h"
@@ -19,7 +17,6 @@
 #include "foundation/system_error_box.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/messages.h"
-#include "records/user_log.h"
 
 namespace {
 

@@ -1,12 +1,9 @@
-// Scoring an answer, its explanation panel, and saving the run.
+// Scoring an answer, its explanation panel, and saving and restoring the run.
 #include <algorithm>
-#include <array>
 #include <string>
 
-#include "app/history_line.h"
 #include "app/orv_win.h"
 #include "app/run_catalogue.h"
-#include "app/run_scoring.h"
 #include "app/run_texts.h"
 #include "engine/vte.h"
 #include "foundation/common_messages.h"
@@ -15,18 +12,11 @@
 #include "foundation/logerr.h"
 #include "foundation/msg_box.h"
 #include "foundation/options.h"
-#include "foundation/product.h"
 #include "foundation/rich_text.h"
 #include "foundation/sound.h"
 #include "foundation/system_error_box.h"
-#include "isam/isam.h"
 #include "platform/runtime/clock.h"
-#include "platform/runtime/paths.h"
 #include "platform/ui/cursors.h"
-#include "records/record_access.h"
-#include "records/record_files.h"
-#include "records/record_paths.h"
-#include "records/rm_isam.h"
 #include "records/user_log.h"
 
 namespace {
@@ -37,14 +27,14 @@ void ShowSceneFeedback(TOrvWin& w, const std::string& text, unsigned caption, in
     box.ShowBox(text.c_str(), CommonText(caption).c_str(), BB_OK, icon, 0, nullptr);
 }
 
-// The box and trace line of a score file that could not be written ("wr") or read ("rd").
-void ReportScoreFile(TLogerr* trace, const std::string& path, const char* direction, const char* traceTag,
-                     const UserRecord& user) {
+// The box and trace line of a score file that could not be written or read.
+void ReportScoreFile(const TOrvWin& w, bool writing) {
     if (WinBox != nullptr)
-        WinBox->ShowBox(CommonText(CM_SCORE_FILE_FAILED, {direction, path}).c_str(),
+        WinBox->ShowBox(CommonText(CM_SCORE_FILE_FAILED, {writing ? "wr" : "rd", w.Run.ScoreFile()}).c_str(),
                         CommonText(CM_PROGRAM_BOX_CAPTION).c_str(), BB_OK, BI_ERROR, 0, nullptr);
-    if ((OptionFlags & OPT_TRACE) != 0 && trace != nullptr)
-        trace->Print(">%s> %d %d", traceTag, user.QuestionTotal, UserLogQuestions);
+    if ((OptionFlags & OPT_TRACE) != 0 && w.TraceLog)
+        w.TraceLog->Print(writing ? ">saveScore> %d %d" : ">restoreScore> %d %d", w.Run.UserRec.QuestionTotal,
+                          UserLogQuestions);
 }
 
 }  // namespace
@@ -148,23 +138,23 @@ void TOrvWin::ShowInfo(const std::string& text, const std::string& position) {
 void TOrvWin::SaveProgress() { Run.SaveProgress(Server.get()); }
 
 void TOrvWin::SaveScore() {
-    if (!Run.SaveScore()) ReportScoreFile(TraceLog.get(), Run.ScoreFile(), "wr", "saveScore", Run.UserRec);
+    if (!Run.SaveScore()) ReportScoreFile(*this, true);
 }
 
 void TOrvWin::RestoreScore() {
-    if (!Run.RestoreScore()) ReportScoreFile(TraceLog.get(), Run.ScoreFile(), "rd", "restoreScore", Run.UserRec);
+    if (!Run.RestoreScore()) ReportScoreFile(*this, false);
 }
 
 void TOrvWin::AbandonRun() {
     // Next shown but disabled: the question on screen has not been answered.
     if (BitBtn1->Visible() && !BitBtn1->Enabled() && Run.IsOpen() &&
         !Run.Abandon(static_cast<int32_t>(rt::WallTime()), Server.get()))
-        ReportScoreFile(TraceLog.get(), Run.ScoreFile(), "wr", "saveScore", Run.UserRec);
+        ReportScoreFile(*this, true);
     Run.Close();
 }
 
 void TOrvWin::SaveContext() {
-    if ((OptionFlags & OPT_FIXEDRUN) != 0 || RunFromCD != 0 || !Engine) return;
+    if (TrainingRun::SavesNothing() || !Engine) return;
     const std::string productDir = ProductDirectory();
     std::string name;
     if ((OptionFlags & OPT_QCONTEXT) != 0) {

@@ -66,6 +66,8 @@ public:
     // and score are saved. False when the score file could not be written.
     bool Abandon(int32_t now, rmIsam* server);
 
+    // A fixed run, or one from a CD, saves nothing: no progress, score or scene.
+    static bool SavesNothing();
     // The progress record on the record server first, then in the user file; a record not
     // found is not written.
     void SaveProgress(rmIsam* server) const;

@@ -11,14 +11,10 @@
 #include "records/record_files.h"
 #include "records/rm_isam.h"
 
-namespace {
-
-bool SavingSuppressed() { return (OptionFlags & OPT_FIXEDRUN) != 0 || RunFromCD != 0; }
-
-}  // namespace
+bool TrainingRun::SavesNothing() { return (OptionFlags & OPT_FIXEDRUN) != 0 || RunFromCD != 0; }
 
 void TrainingRun::SaveProgress(rmIsam* server) const {
-    if (SavingSuppressed()) return;
+    if (SavesNothing()) return;
     // The server's copy first, so a failed local write never leaves the server behind.
     if (server != nullptr) {
         std::array<uint8_t, UserRecordSize> lookup{};
@@ -38,7 +34,7 @@ void TrainingRun::SaveProgress(rmIsam* server) const {
 std::string TrainingRun::ScoreFile() const { return ScoreFileOf(UserRec); }
 
 bool TrainingRun::SaveScore() const {
-    if (SavingSuppressed() || !RunLog) return true;
+    if (SavesNothing() || !RunLog) return true;
     const std::string path = ScoreFile();
     // Written only where reading may go: the name comes from the configuration's folders.
     return rt::IsConfined(path) && RunLog->WriteScore(path, UserRec.QuestionTotal);
