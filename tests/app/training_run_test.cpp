@@ -1,4 +1,4 @@
-// The training run without a window: a one-step product on disk, the manual clock and a
+// The training run without a window: the one-step product on disk, the manual clock and a
 // seeded generator.
 #include "app/training_run.h"
 
@@ -7,45 +7,24 @@
 #include <filesystem>
 
 #include "app/context_line.h"
+#include "app/one_step_product_test.h"
 #include "app/run_catalogue.h"
 #include "foundation/options.h"
 #include "isam/isam.h"
 #include "platform/runtime/clock.h"
 #include "records/record_access.h"
 #include "records/record_files.h"
-#include "support/training_product_test.h"
 
 namespace {
 
-constexpr const char* DataFolder = "PROD/ABC/GB";
 constexpr const char* ValveLine = "K[2100:200] BR2 PT10 LDE- F7 P0:[-]";
-constexpr const char* PressureLine = "K[2100:200] BR2 PT5 LDE- F8 P3:[MANUAL]";
+constexpr const char* PressureLine = "K[2100:200] BR2 PT5 LDE- F8 P0:[-]";
 
-class TrainingRunTest : public orv_test::TrainingProductTest {
+class TrainingRunTest : public OneStepProductTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(EnterProgramFolder("ABC.1"));
-        OptionFlags = 0;
-        rt::SRand(7);
-        AppConfig.Set(CFG_DIRECTORY, "PMP");
-        AppConfig.Set(CFG_START, "1");
-        std::vector<std::string> texts(102);
-        texts[101] = "metric";
-        LoadCommon(std::move(texts));
-        MessageKey = static_cast<uint16_t>(NumericKey);
-        WriteStep({{"Which valve?", "\nValve A\nValve B\nValve C", "", ValveLine},
-                   {"Pressure?", "\nLow\nHigh", "", PressureLine},
-                   {"Well done", "\n", "", ""}});
-        ASSERT_NO_FATAL_FAILURE(BuildUsers("G 1 Pumps\nU 1 1 Anna\n", DataFolder, DataFolder));
-        MakeRecordFiles();
-        UserFile->SetKey(SK_GROUP_ID);
-        ASSERT_GE(UserFile->Open(temp.Win(std::string(DataFolder) + "/USERS"), ISM_INOUT, USER_RECORD_LENGTH), 0);
+        ASSERT_NO_FATAL_FAILURE(OneStepProductTest::SetUp());
         ASSERT_TRUE(StartRun(run));
-    }
-
-    void TearDown() override {
-        RunFromCD = 0;
-        LeaveProgramFolder();
     }
 
     static int32_t Now() { return static_cast<int32_t>(rt::WallTime()); }
@@ -73,13 +52,6 @@ protected:
         return run.Answer(Now(), readCount);
     }
 
-    UserRecord Stored() {
-        UserRecord record = BlankUserRecord();
-        EXPECT_TRUE(ReadUserRecord(*UserFile, record));
-        return record;
-    }
-    std::string ScoreFile() { return temp.Read(std::string(DataFolder) + "/SCO001.001"); }
-
     TrainingRun run;
     std::vector<int32_t> missingSteps;
 };
@@ -101,8 +73,7 @@ TEST_F(TrainingRunTest, AnswersAreScoredAndTheRunMovesOnToItsEnd) {
     ASSERT_TRUE(Next(run, PressureLine));
     EXPECT_EQ(run.UserRec.Question, 2);
     EXPECT_EQ(run.Question.ChosenAnswer, 0) << "each question starts afresh";
-    EXPECT_EQ(run.Question.Page, 3);
-    EXPECT_EQ(run.Question.DocName, "MANUAL");
+    EXPECT_EQ(run.Question.HistoryF, 8);
     o = Choose(1);
     EXPECT_FALSE(o.Right);
     EXPECT_EQ(o.Marked, 1);
@@ -111,8 +82,8 @@ TEST_F(TrainingRunTest, AnswersAreScoredAndTheRunMovesOnToItsEnd) {
     EXPECT_EQ(run.UserRec.MaxScore, 15);
 
     ASSERT_TRUE(Next(run, ""));
-    EXPECT_EQ(run.Question.ScriptName, "-");
-    EXPECT_EQ(run.Question.DocName, "-");
+    EXPECT_EQ(run.Question.HistoryF, 0);
+    EXPECT_EQ(run.Question.RightAnswer, 0);
     EXPECT_FALSE(Next(run, "")) << "step 2 has no catalogue";
     run.Finish();
     EXPECT_EQ(run.UserRec.RunState, RUN_NONE);
@@ -218,7 +189,8 @@ TEST_F(TrainingRunTest, SavingIsSkippedOrReportedAsTheRunDemands) {
         TrainingRun r;
         ASSERT_TRUE(StartRun(r));
         ASSERT_TRUE(Next(r, ValveLine));
-        OptionFlags = c.options;
+        const uint32_t options = OptionFlags;
+        OptionFlags |= c.options;
         RunFromCD = c.fromCd;
         r.UserRec.QuestionTotal = c.questionTotal;
         r.UserRec.Score = 77;
@@ -226,7 +198,7 @@ TEST_F(TrainingRunTest, SavingIsSkippedOrReportedAsTheRunDemands) {
         EXPECT_EQ(r.SaveScore(), c.saved);
         EXPECT_EQ(temp.Exists(std::string(DataFolder) + "/SCO001.001"), c.written);
         EXPECT_EQ(Stored().Score == 77, c.written);
-        OptionFlags = 0;
+        OptionFlags = options;
         RunFromCD = 0;
         UserRecord fresh = Stored();
         fresh.Score = 0;
@@ -245,6 +217,31 @@ TEST_F(TrainingRunTest, RestoringAMissingScoreFileFailsButARunFromACdNeedsNone) 
     EXPECT_FALSE(r.RestoreScore());
     RunFromCD = 1;
     EXPECT_TRUE(r.RestoreScore());
+}
+
+TEST_F(TrainingRunTest, MissingStepCatalogueIsReportedWhenTheRunContinuesOrWithDebug) {
+    struct Case {
+        const char* what;
+        const char* start;
+        bool debug;
+        std::vector<int32_t> reported;
+    };
+    const Case cases[] = {
+        {"the run continues at its first step", "1", false, {1}},
+        {"set up anew", "2", false, {}},
+        {"set up anew with debug", "2", true, {1}},
+    };
+    std::filesystem::remove(temp.Host("MSG/GB/PMPSTEP01.MSG"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrainingRun r;
+        r.UserRec = Stored();
+        r.Open(0);
+        std::vector<int32_t> reported;
+        r.SetUpSteps(c.start, c.debug, [&](int32_t step) { reported.push_back(step); });
+        EXPECT_EQ(reported, c.reported);
+        EXPECT_EQ(r.RunLog->StepQuestionCount(1), 0);
+    }
 }
 
 TEST_F(TrainingRunTest, RandomStepChoiceDrawsFromTheGivenGeneratorAndMarksTheQuestion) {
