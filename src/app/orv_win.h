@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/training_run.h"
 #include "platform/ui/bit_btn.h"
 #include "platform/ui/button.h"
 #include "platform/ui/form.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/status_bar.h"
 #include "platform/ui/timer.h"
-#include "app/training_run.h"
 
 class TLogerr;
 class TVTE;
