@@ -10,7 +10,6 @@
 #include "records/user_log.h"
 
 TOrvWin* OrvWin = nullptr;
-uint8_t RunFromCD = 0;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/training_run.h"
 #include "platform/ui/bit_btn.h"
 #include "platform/ui/button.h"
 #include "platform/ui/form.h"
@@ -17,12 +18,10 @@
 #include "platform/ui/speed_button.h"
 #include "platform/ui/status_bar.h"
 #include "platform/ui/timer.h"
-#include "records/training_records.h"
 
 class TLogerr;
 class TVTE;
 class ioIsam;
-class UserLog;
 class rmIsam;
 namespace media {
 class TMediaPlayer;
@@ -30,9 +29,6 @@ class TMediaPlayer;
 namespace ui {
 class TBitmap;
 }
-
-// Set at start-up when the program runs from a CD-ROM drive: nothing of a run is saved then.
-extern uint8_t RunFromCD;
 
 // The size the window needs when Resolution= does not say otherwise.
 inline constexpr int DefaultScreenWidth = 1008;
@@ -159,24 +155,8 @@ public:
     ui::HWND TaskbarWnd = nullptr;
     int32_t AnswerDelay = 0;  // seconds, 0 .. MaxAnswerDelay
 
-    // The run: group, progress record and run record (null while no run is open).
-    GroupRecord GroupRec{};
-    UserRecord UserRec{};
-    std::unique_ptr<UserLog> RunLog;
-
-    // The question on screen (reset by QuestionDefaults).
-    int32_t RightAnswer = 0;
-    int32_t ChosenAnswer = 0;
-    int32_t Points = 0;
-    int32_t FullPoints = 0;
-    int32_t ReadAllowance = 0;
-    int32_t ReadPenalty = 0;
-    char ScriptName[21] = "-";
-    int32_t HistoryF = 0;
-    int32_t Page = 0;
-    char DocName[24] = "-";
-    uint32_t DataVersion[2] = {0, 0};
-    uint8_t Jumped = 0;
+    // The run the window hosts; its log is null while no run is open.
+    TrainingRun Run;
 
 private:
     void BuildLayout();
@@ -209,6 +189,9 @@ public:
     void BitBtn8Click(ui::TObject* sender);
     void BitBtn2Click(ui::TObject* sender);
     void GoBack(int32_t count, bool redisplay);
+    // Stop and closing: a question left unanswered is presented again at the next start; the
+    // run ends.
+    void AbandonRun();
     void BitBtn3Click(ui::TObject* sender);
     void BitBtn4Click(ui::TObject* sender);
     void BitBtn7Click(ui::TObject* sender);

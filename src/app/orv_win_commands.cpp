@@ -10,8 +10,8 @@
 
 void TOrvWin::ConfigClick(ui::TObject*) {
     if (UserOption == nullptr) return;
-    UserOption->GroupNo = UserRec.GroupId;
-    UserOption->UserNo = UserRec.UserId;
+    UserOption->GroupNo = Run.UserRec.GroupId;
+    UserOption->UserNo = Run.UserRec.UserId;
     if (UserOption->ShowModal() != ui::mrOk) return;
     const bool answerShown = Label1->Visible();
     GoBack(BitBtn1->Enabled() && answerShown ? 0 : 1, true);

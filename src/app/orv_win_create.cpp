@@ -181,15 +181,15 @@ void TOrvWin::ScanCommandLine(int argc, char** argv) {
             AppConfig.Set(CFG_LANGUAGE, OptArg);
         } else if (letter == 's' && OptArg != nullptr) {
             OptionFlags |= OPT_FIXEDRUN;
-            int32_t values[4] = {UserRec.GroupId, UserRec.UserId, UserRec.Step, AnswerDelay};
+            int32_t values[4] = {Run.UserRec.GroupId, Run.UserRec.UserId, Run.UserRec.Step, AnswerDelay};
             // "%d:%d:%d:%d": the numbers up to the first one that cannot be read.
             const char* text = OptArg;
             for (size_t n = 0; n < 4; ++n) {
                 if ((n > 0 && *text++ != ':') || !ScanNumber(text, values[n])) break;
             }
-            UserRec.GroupId = values[0];
-            UserRec.UserId = values[1];
-            UserRec.Step = values[2];
+            Run.UserRec.GroupId = values[0];
+            Run.UserRec.UserId = values[1];
+            Run.UserRec.Step = values[2];
             if (values[3] != 0) OptionFlags |= OPT_AUTO;
             AnswerDelay = BoundedDelay(values[3]);
         }

@@ -1,5 +1,4 @@
 #include "app/orv_win.h"
-#include "app/run_scoring.h"
 #include "engine/vte.h"
 #include "forms/list_user.h"
 #include "foundation/common_messages.h"
@@ -13,7 +12,6 @@
 #include "platform/runtime/clock.h"
 #include "records/record_files.h"
 #include "records/rm_isam.h"
-#include "records/user_log.h"
 
 namespace {
 
@@ -25,18 +23,13 @@ void TOrvWin::FormCloseQuery(ui::TObject*, bool& canClose) {
     const std::string quit = Quit->Caption();
     const std::string caption = quit.empty() ? quit : quit.substr(1);
     const std::string text = CommonText(CM_ASK_QUIT);
+    // Only No keeps the window open; a box closed otherwise lets it close.
     if (WinBox != nullptr && WinBox->ShowBox(text.c_str(), caption.c_str(), BB_YES_NO, BI_QUESTION, 0, nullptr) == ui::mrNo) {
         canClose = false;
         return;
     }
     if (UsrList == nullptr || UsrList->Tag() == NoRunTag) return;
-    if (BitBtn1->Visible() && !BitBtn1->Enabled() && RunLog != nullptr) {
-        AddQuestionSeconds(*RunLog, UserRec, static_cast<int32_t>(rt::WallTime()));
-        GoBack(1, false);
-        SaveProgress();
-        SaveScore();
-    }
-    RunLog.reset();
+    AbandonRun();
 }
 
 void TOrvWin::FormClose(ui::TObject*, ui::TCloseAction&) {

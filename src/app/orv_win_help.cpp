@@ -32,7 +32,7 @@ std::string ProgramFolderPrefix() {
     return parts.drive + parts.dir;
 }
 
-std::string DocumentTitle(const char* docName) {
+std::string DocumentTitle(const std::string& docName) {
     return CommonText(CM_DOCUMENT_CAPTION, {docName});
 }
 
@@ -70,15 +70,15 @@ ui::HWND TOrvWin::FindWindowByTitle(const std::string& text) {
 }
 
 void TOrvWin::CloseDocWindow() {
-    if (ui::HWND window = FindWindowByTitle(DocumentTitle(DocName)); window != nullptr)
+    if (ui::HWND window = FindWindowByTitle(DocumentTitle(Run.Question.DocName)); window != nullptr)
         ui::SendMessageA(window, ui::WM_CLOSE, 0, 0);
 }
 
 void TOrvWin::InfoTextMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {
-    if (std::strcmp(DocName, "-") == 0) return;
-    if (FindWindowByTitle(DocumentTitle(DocName)) != nullptr) return;
+    if (Run.Question.DocName == "-") return;
+    if (FindWindowByTitle(DocumentTitle(Run.Question.DocName)) != nullptr) return;
     const std::string path = ProgramFolderPrefix() + "MSG\\" + AppConfig.Get(CFG_LANGUAGE) + "\\COMMON\\" +
-                             AppConfig.Get(CFG_UNIT) + "\\" + DocName + ".PDF";
+                             AppConfig.Get(CFG_UNIT) + "\\" + Run.Question.DocName + ".PDF";
     if (rt::IsRegularFile(path)) {
         const std::string program = RegisteredProgram(path);
         if (!program.empty())

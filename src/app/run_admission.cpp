@@ -16,10 +16,10 @@
 #include "records/user_session_lock.h"
 
 bool TOrvWin::AdmitSession() {
-    if (!ClaimUserSession(UserRec)) return RefuseSession();
+    if (!ClaimUserSession(Run.UserRec)) return RefuseSession();
     if (!Server || UserFile == nullptr) return true;
     Server->Identify(MakeIdentification(AppProduct != nullptr ? AppProduct->NameText() : "",
-                                        GroupRec.NameText(), UserRec.NameText()));
+                                        Run.GroupRec.NameText(), Run.UserRec.NameText()));
     const std::string remote = RemoteName(UserFile->FullPath);
     if (Server->Open(remote, ISM_EXCLUSIVE + ISM_INOUT) >= 0) return true;
     if (!DropLostServer() && WinBox != nullptr) {

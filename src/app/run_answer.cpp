@@ -9,7 +9,7 @@
 void TOrvWin::ButtonClick(ui::TObject* sender) {
     const auto* button = dynamic_cast<const ui::TComponent*>(sender);
     if (button == nullptr) return;
-    ChosenAnswer = button->Tag();
+    Run.Question.ChosenAnswer = button->Tag();
     EvaluateAnswer();
 }
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/orv_win.h"
 #include "app/run_texts.h"
 #include "engine/vte.h"
 #include "foundation/common_messages.h"
@@ -45,47 +44,6 @@ int32_t CountStepQuestions(int32_t step) {
     TMessages catalogue;
     if (!LoadStepCatalogue(catalogue, step)) return -1;
     return QuestionCountOf(catalogue.Count);
-}
-
-void CopyBoundedText(char* field, size_t size, std::string_view text) {
-    if (size == 0) return;
-    const size_t length = std::min(text.size(), size - 1);
-    std::memcpy(field, text.data(), length);
-    field[length] = '\0';
-}
-
-QuestionState TakeQuestion(const TOrvWin& w) {
-    QuestionState q;
-    q.RightAnswer = w.RightAnswer;
-    q.ChosenAnswer = w.ChosenAnswer;
-    q.Points = w.Points;
-    q.FullPoints = w.FullPoints;
-    q.ReadAllowance = w.ReadAllowance;
-    q.ReadPenalty = w.ReadPenalty;
-    q.ScriptName = std::string(w.ScriptName, strnlen(w.ScriptName, sizeof w.ScriptName));
-    q.HistoryF = w.HistoryF;
-    q.Page = w.Page;
-    q.DocName = std::string(w.DocName, strnlen(w.DocName, sizeof w.DocName));
-    q.DataVersion[0] = w.DataVersion[0];
-    q.DataVersion[1] = w.DataVersion[1];
-    q.Jumped = w.Jumped;
-    return q;
-}
-
-void StoreQuestion(TOrvWin& w, const QuestionState& q) {
-    w.RightAnswer = q.RightAnswer;
-    w.ChosenAnswer = q.ChosenAnswer;
-    w.Points = q.Points;
-    w.FullPoints = q.FullPoints;
-    w.ReadAllowance = q.ReadAllowance;
-    w.ReadPenalty = q.ReadPenalty;
-    CopyBoundedText(w.ScriptName, sizeof w.ScriptName, q.ScriptName);
-    w.HistoryF = q.HistoryF;
-    w.Page = q.Page;
-    CopyBoundedText(w.DocName, sizeof w.DocName, q.DocName);
-    w.DataVersion[0] = q.DataVersion[0];
-    w.DataVersion[1] = q.DataVersion[1];
-    w.Jumped = q.Jumped;
 }
 
 std::string ScoreFileOf(const UserRecord& user) {

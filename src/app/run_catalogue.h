@@ -1,5 +1,5 @@
-// Helpers the main window's run handlers share: the step catalogues as a presentation reads
-// them, COMMON texts as owned copies, and the question members taken as one value.
+// Helpers the run and its window share: the step catalogues as a presentation reads them,
+// message and configuration texts as owned copies, and the run's files.
 #pragma once
 
 #include <cstdint>
@@ -7,12 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/run_question_state.h"
 #include "foundation/common_messages.h"
 #include "foundation/messages.h"
 #include "records/training_records.h"
 
-class TOrvWin;
 class TVTE;
 
 // Step catalogue of a step with MessageKey as key and modulus, and the unit conversion of
@@ -27,12 +25,6 @@ void ApplyUnits(TMessages& catalogue);
 
 // Message n of a catalogue, copied.
 std::string MessageText(TMessages& catalogue, unsigned n);
-
-QuestionState TakeQuestion(const TOrvWin& window);
-void StoreQuestion(TOrvWin& window, const QuestionState& question);
-
-// Copies text into a NUL-terminated field of size bytes, cut to fit.
-void CopyBoundedText(char* field, size_t size, std::string_view text);
 
 // The scene still plays its script. A scene that had nothing to run has ended too, even
 // though no script was ever loaded.

@@ -2,20 +2,15 @@
 #include <string>
 
 #include "app/orv_win.h"
-#include "app/run_catalogue.h"
-#include "app/run_scoring.h"
-#include "app/run_steps.h"
 #include "engine/vte.h"
 #include "forms/list_user.h"
 #include "foundation/common_messages.h"
 #include "foundation/history_file.h"
 #include "foundation/msg_box.h"
 #include "foundation/sound.h"
-#include "platform/runtime/clock.h"
 #include "records/record_files.h"
 #include "records/record_paths.h"
 #include "records/rm_isam.h"
-#include "records/user_log.h"
 
 void TOrvWin::BitBtn1Click(ui::TObject* /*sender*/) {
     CloseDocWindow();
@@ -25,8 +20,8 @@ void TOrvWin::BitBtn1Click(ui::TObject* /*sender*/) {
 void TOrvWin::BitBtn8Click(ui::TObject* /*sender*/) { GoBack(2, true); }
 
 void TOrvWin::GoBack(int32_t count, bool redisplay) {
-    if (!RunLog) return;
-    StepBack(UserRec, *RunLog, count);
+    if (!Run.IsOpen()) return;
+    Run.StepBack(count);
     if (!redisplay) return;
     CloseDocWindow();
     if (Engine) {
@@ -41,22 +36,19 @@ void TOrvWin::BitBtn2Click(ui::TObject* /*sender*/) {
     CloseDocWindow();
     if (WinBox == nullptr) return;
     const std::string quit = Quit->Caption().empty() ? std::string() : Quit->Caption().substr(1);
-    if (WinBox->ShowBox(CommonText(CM_ASK_STOP).c_str(), quit.c_str(), BB_YES_NO, BI_QUESTION, 0, nullptr) != 6) return;
+    // Anything but Yes leaves the run as it is.
+    if (WinBox->ShowBox(CommonText(CM_ASK_STOP).c_str(), quit.c_str(), BB_YES_NO, BI_QUESTION, 0, nullptr) !=
+        ui::mrYes)
+        return;
     PlaySoundByIndex(18, 1);
-    if (BitBtn1->Visible() && !BitBtn1->Enabled() && RunLog) {
-        AddQuestionSeconds(*RunLog, UserRec, static_cast<int32_t>(rt::WallTime()));
-        GoBack(1, false);
-        SaveProgress();
-        SaveScore();
-    }
-    RunLog.reset();
+    AbandonRun();
     if (UsrList != nullptr) UsrList->SetTag(NoRunTag);
     if (!DropLostServer() && Server && UserFile != nullptr) {
         // The history lines written so far go with the file.
         HistoryFile.Flush();
         const std::string folder = UserFile->Dir;
-        const std::string files[] = {ScoreFilePath(folder, UserRec.UserId, UserRec.GroupId),
-                                     HistoryFilePath(folder, UserRec.UserId, UserRec.GroupId)};
+        const UserRecord& u = Run.UserRec;
+        const std::string files[] = {ScoreFilePath(folder, u.UserId, u.GroupId), HistoryFilePath(folder, u.UserId, u.GroupId)};
         for (const std::string& local : files) {
             StatusBar->SetSimpleText(CommonText(CM_SAVED_IN, {local}));
             StatusBar->Repaint();

@@ -6,8 +6,6 @@
 #include "app/context_line.h"
 #include "app/orv_win.h"
 #include "app/run_catalogue.h"
-#include "app/run_scoring.h"
-#include "app/run_steps.h"
 #include "app/run_texts.h"
 #include "engine/scene_messages.h"
 #include "engine/vte.h"
@@ -19,7 +17,6 @@
 #include "foundation/system_error_box.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/messages.h"
-#include "records/user_log.h"
 
 namespace {
 
@@ -39,51 +36,28 @@ int32_t EvaluateSetting() {
 }  // namespace
 
 void TOrvWin::NextQuestion() {
-    if (!RunLog) return;
-    UserRecord& u = UserRec;
-    UserLog& log = *RunLog;
+    if (!Run.IsOpen()) return;
+    UserRecord& u = Run.UserRec;
     BitBtn1->SetEnabled(false);
     BitBtn8->SetEnabled(u.Question >= 1 && u.Step >= u.FirstStep);
     PanelInfo->Hide();
     Panel2->SetText(std::string());
-    StoreQuestion(*this, QuestionState{});
 
-    bool jumped = false;
-    bool loadStep = false;
-    switch (NextAdvance(u, log)) {
-    case Advance::NextInStep:
-        ++u.Question;
-        Jumped = u.QuestionKind == 1 ? 1 : 0;
-        break;
-    case Advance::FirstOfStep:
-        loadStep = true;
-        break;
-    case Advance::StepFinished:
-        FinishStep(u, log, ConfigText(CFG_RANDOM), jumped, [](int n) { return rt::Rand() % n; },
-                   CountStepQuestions);
-        if (jumped) Jumped = 1;
-        loadStep = true;
-        break;
-    }
-    if (loadStep && !BeginStep(u, log, EvaluateSetting(), Jumped != 0, CountStepQuestions) &&
+    if (!Run.MoveOn(ConfigText(CFG_RANDOM), EvaluateSetting(), [](int n) { return rt::Rand() % n; },
+                    CountStepQuestions) &&
         (OptionFlags & OPT_DEBUG) != 0 && u.Step == 1)
         SystemErrorBox(StepCatalogue(u.Step).c_str(), -1);
 
-    if (u.Step > u.MaxStep) u.MaxStep = u.Step;
     TMessages catalogue;
     const bool loaded = LoadStepCatalogue(catalogue, u.Step);
-    if (loaded) log.SetStepQuestionCount(u.Step, QuestionCountOf(catalogue.Count));
+    if (loaded) Run.RunLog->SetStepQuestionCount(u.Step, QuestionCountOf(catalogue.Count));
 
-    if (u.Step > 1 || (u.Step > u.FirstStep && StartCountsStepApart(ConfigText(CFG_START))) || !loaded) {
-        u.FirstStep = u.Step;
-        if (u.Step > 1) --u.Step;
-        u.Question = log.StepQuestionCount(u.Step);
-        log.SetStepFinished(u.Step, true);
-        u.RunState = RUN_NONE;
+    if (Run.IsOver(loaded, StartCountsStepApart(ConfigText(CFG_START)))) {
+        Run.Finish();
         SaveProgress();
         SaveScore();
         DropLostServer();
-        RunLog.reset();
+        Run.Close();
         if (!((OptionFlags & OPT_AUTO) != 0 && (OptionFlags & OPT_QCONTEXT) == 0) && WinBox != nullptr)
             WinBox->ShowBox(CommonText(CM_TRAINING_DONE).c_str(), CommonText(CM_TRAINING_DONE_CAPTION).c_str(), BB_OK,
                             BI_INFORMATION, 0, nullptr);
@@ -128,9 +102,7 @@ void TOrvWin::NextQuestion() {
                                 catalogue.Path.c_str(), BB_OK, BI_ERROR, 0, nullptr);
             return;
         }
-        QuestionState q = TakeQuestion(*this);
-        q.Take(context.Fields);
-        StoreQuestion(*this, q);
+        Run.Question.Take(context.Fields);
     }
 
     Panel1->Show();
@@ -139,23 +111,21 @@ void TOrvWin::NextQuestion() {
     if ((OptionFlags & OPT_NOSCENE) != 0)
         ui::SendMessageA(Handle(), WM_SCENEDONE, 0, 0);
     else if (Engine)
-        Engine->Open(ScriptName, -1);
-    if (!RunLog) return;
-    UserRec.QuestionStart = static_cast<int32_t>(rt::WallTime());
-    const int32_t i = QuestionIndex(UserRec);
-    if (UserLog::IsQuestionIndex(i) && RunLog->Views[i] < INT32_MAX) ++RunLog->Views[i];
+        Engine->Open(Run.Question.ScriptName.c_str(), -1);
+    // The scene's end may have ended the run.
+    if (Run.IsOpen()) Run.Presented(static_cast<int32_t>(rt::WallTime()));
 }
 
 void TOrvWin::ShowStatus(const std::string& text) {
-    const float percent = ScorePercent(UserRec.Score, UserRec.MaxScore);
+    const float percent = ScorePercent(Run.UserRec.Score, Run.UserRec.MaxScore);
     std::vector<std::string> texts;
-    texts.push_back(CommonText(CM_GROUP_LINE, {GroupRec.NameText()}));
-    texts.push_back(std::string(UserRec.NameText()));
-    texts.push_back(CommonText(CM_STEP_LINE, {UserRec.Step}));
+    texts.push_back(CommonText(CM_GROUP_LINE, {Run.GroupRec.NameText()}));
+    texts.push_back(std::string(Run.UserRec.NameText()));
+    texts.push_back(CommonText(CM_STEP_LINE, {Run.UserRec.Step}));
     if ((OptionFlags & OPT_DEBUG) != 0)
         texts.push_back(
-            CommonText(CM_QUESTION_LINE, {UserRec.Question, RunLog ? RunLog->StepQuestionCount(UserRec.Step) : 0}));
-    texts.push_back(CommonText(CM_SCORE_LINE, {UserRec.Score, static_cast<double>(percent)}));
+            CommonText(CM_QUESTION_LINE, {Run.UserRec.Question, Run.RunLog ? Run.RunLog->StepQuestionCount(Run.UserRec.Step) : 0}));
+    texts.push_back(CommonText(CM_SCORE_LINE, {Run.UserRec.Score, static_cast<double>(percent)}));
     texts.push_back(text);
     StatusBar->SetSimplePanel(false);
     ui::TStatusPanels* panels = StatusBar->Panels();

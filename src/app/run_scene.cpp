@@ -34,7 +34,7 @@ void TOrvWin::SceneFinished() {
         if (anyVisible) {
             Button1->SetFocus();
         } else {
-            BitBtn1->SetEnabled(UserRec.QuestionKind == 0);
+            BitBtn1->SetEnabled(Run.UserRec.QuestionKind == 0);
             if (BitBtn1->Enabled()) BitBtn1->SetFocus();
             else BitBtn2->SetFocus();
         }
@@ -79,11 +79,12 @@ void TOrvWin::SceneObjectClicked() {
             // An entry beyond the lines runs nothing; the choice is still consumed.
             if (static_cast<size_t>(t) < lines.size()) {
                 if (!lines[static_cast<size_t>(t)].empty()) script = SceneEntryScript(lines[static_cast<size_t>(t)]);
-                CopyBoundedText(ScriptName, sizeof ScriptName, script);
+                // Held as the context line holds it, cut to its longest name.
+                Run.Question.ScriptName = script.substr(0, ContextScriptNameMax);
                 if (script[0] != '#') {
-                    Engine->Open(ScriptName, -1);
+                    Engine->Open(Run.Question.ScriptName.c_str(), -1);
                 } else {
-                    ChosenAnswer = SceneEntryAnswer(script);
+                    Run.Question.ChosenAnswer = SceneEntryAnswer(script);
                     Label->SetCaption(shown);
                 }
             }

@@ -1,12 +1,9 @@
-// Scoring an answer, its explanation panel, and saving the run.
+// Scoring an answer, its explanation panel, and saving and restoring the run.
 #include <algorithm>
-#include <array>
 #include <string>
 
-#include "app/history_line.h"
 #include "app/orv_win.h"
 #include "app/run_catalogue.h"
-#include "app/run_scoring.h"
 #include "app/run_texts.h"
 #include "engine/vte.h"
 #include "foundation/common_messages.h"
@@ -15,23 +12,14 @@
 #include "foundation/logerr.h"
 #include "foundation/msg_box.h"
 #include "foundation/options.h"
-#include "foundation/product.h"
 #include "foundation/rich_text.h"
 #include "foundation/sound.h"
 #include "foundation/system_error_box.h"
-#include "isam/isam.h"
 #include "platform/runtime/clock.h"
-#include "platform/runtime/paths.h"
 #include "platform/ui/cursors.h"
-#include "records/record_access.h"
-#include "records/record_files.h"
-#include "records/record_paths.h"
-#include "records/rm_isam.h"
 #include "records/user_log.h"
 
 namespace {
-
-bool SavingSuppressed() { return (OptionFlags & OPT_FIXEDRUN) != 0 || RunFromCD != 0; }
 
 void ShowSceneFeedback(TOrvWin& w, const std::string& text, unsigned caption, int16_t icon) {
     TWinBox box(&w);
@@ -39,13 +27,23 @@ void ShowSceneFeedback(TOrvWin& w, const std::string& text, unsigned caption, in
     box.ShowBox(text.c_str(), CommonText(caption).c_str(), BB_OK, icon, 0, nullptr);
 }
 
+// The box and trace line of a score file that could not be written or read.
+void ReportScoreFile(const TOrvWin& w, bool writing) {
+    if (WinBox != nullptr)
+        WinBox->ShowBox(CommonText(CM_SCORE_FILE_FAILED, {writing ? "wr" : "rd", w.Run.ScoreFile()}).c_str(),
+                        CommonText(CM_PROGRAM_BOX_CAPTION).c_str(), BB_OK, BI_ERROR, 0, nullptr);
+    if ((OptionFlags & OPT_TRACE) != 0 && w.TraceLog)
+        w.TraceLog->Print(writing ? ">saveScore> %d %d" : ">restoreScore> %d %d", w.Run.UserRec.QuestionTotal,
+                          UserLogQuestions);
+}
+
 }  // namespace
 
 void TOrvWin::EvaluateAnswer() {
-    if (!RunLog) return;
+    if (!Run.IsOpen()) return;
     PlaySoundByIndex(13, 1);
-    QuestionState q = TakeQuestion(*this);
-    const int16_t kind = UserRec.QuestionKind;
+    const QuestionState& q = Run.Question;
+    const int16_t kind = Run.UserRec.QuestionKind;
     const bool right = q.ChosenAnswer == q.RightAnswer;
     if (right && kind == 1) {
         std::string feedback = Label->Caption();
@@ -59,9 +57,7 @@ void TOrvWin::EvaluateAnswer() {
         if ((OptionFlags & OPT_DEBUG) != 0) feedback += "\n" + std::to_string(q.Points) + " pts";
         ShowSceneFeedback(*this, feedback, CM_WRONG_CAPTION, BI_ERROR);
     }
-    const AnswerOutcome outcome = ScoreAnswer(UserRec, *RunLog, q, static_cast<int32_t>(rt::WallTime()),
-                                              Engine ? Engine->ReadCount : 0);
-    StoreQuestion(*this, q);
+    const AnswerOutcome outcome = Run.Answer(static_cast<int32_t>(rt::WallTime()), Engine ? Engine->ReadCount : 0);
 
     for (int k = 1; k <= AnswerSlots; ++k) AnswerButton(k)->SetEnabled((OptionFlags & OPT_DEBUG) != 0);
     if (ui::TRichEdit* marked = AnswerLabel(outcome.Marked)) {
@@ -82,19 +78,16 @@ void TOrvWin::EvaluateAnswer() {
         Panel2->SetFont(font);
     }
     InfoText->SetCursor(q.DocName == "-" ? ui::crArrow : ui::crHandPoint);
-    if (WantsHistoryLine(OptionFlags, q)) {
-        const std::string directory = ConfigText(CFG_DIRECTORY);
-        WriteHistoryLine(HistoryFile, AnswerHistoryLine(UserRec, q, directory));
-    }
+    Run.WriteHistory(HistoryFile, OptionFlags, ConfigText(CFG_DIRECTORY));
 
     TMessages catalogue;
-    LoadStepCatalogue(catalogue, UserRec.Step);
+    LoadStepCatalogue(catalogue, Run.UserRec.Step);
     catalogue.Flags |= MSGF_KEEP_MARKUP;
     const std::vector<std::string> explanations =
-        SplitExplanations(MessageText(catalogue, QuestionMessage(UserRec.Question, QuestionPart::Explanations)));
+        SplitExplanations(MessageText(catalogue, QuestionMessage(Run.UserRec.Question, QuestionPart::Explanations)));
     std::string contextText;
     if ((OptionFlags & OPT_DEBUG) != 0)
-        contextText = MessageText(catalogue, QuestionMessage(UserRec.Question, QuestionPart::Context));
+        contextText = MessageText(catalogue, QuestionMessage(Run.UserRec.Question, QuestionPart::Context));
     ShowStatus(contextText);
     if (kind == 0 && outcome.Marked >= 0 && static_cast<size_t>(outcome.Marked) < explanations.size()) {
         std::string text = explanations[static_cast<size_t>(outcome.Marked)];
@@ -121,7 +114,7 @@ void TOrvWin::EvaluateAnswer() {
 void TOrvWin::ShowInfo(const std::string& text, const std::string& position) {
     if (text.empty()) return;
     std::string shown = text;
-    if (Page != 0) shown += "\n" + CommonText(CM_SEE_PAGE, {Page});
+    if (Run.Question.Page != 0) shown += "\n" + CommonText(CM_SEE_PAGE, {Run.Question.Page});
     InfoText->SetText(shown);
     const std::vector<std::string> lines = SplitAt(shown, "\n");
     const InfoPosition p = ReadInfoPosition(position);
@@ -142,48 +135,36 @@ void TOrvWin::ShowInfo(const std::string& text, const std::string& position) {
     InfoText->Repaint();
 }
 
-void TOrvWin::SaveProgress() {
-    if (SavingSuppressed()) return;
-    // The server's copy first, so a failed local write never leaves the server behind.
-    if (Server) {
-        std::array<uint8_t, UserRecordSize> lookup{};
-        EncodeUserRecord(UserRec, lookup);
-        std::array<uint8_t, UserRecordSize> current{};
-        EncodeUserRecord(UserRec, current);
-        if (Server->SetKey(SK_GROUP_ID) >= 0 && Server->Start(0, lookup, ISR_EQUAL) >= 0 &&
-            Server->Read(lookup, ISR_EQUAL) >= 0)
-            Server->RewriteCurrent(current);
-    }
-    if (UserFile != nullptr) {
-        UserRecord lookup = UserRec;
-        if (ReadUserRecord(*UserFile, lookup)) RewriteUserRecord(*UserFile, UserRec);
-    }
-}
+void TOrvWin::SaveProgress() { Run.SaveProgress(Server.get()); }
 
 void TOrvWin::SaveScore() {
-    if (SavingSuppressed() || !RunLog) return;
-    const std::string path = ScoreFileOf(UserRec);
-    // Written only where reading may go: the name comes from the configuration's folders.
-    if (rt::IsConfined(path) && RunLog->WriteScore(path, UserRec.QuestionTotal)) return;
-    if (WinBox != nullptr)
-        WinBox->ShowBox(CommonText(CM_SCORE_FILE_FAILED, {"wr", path}).c_str(),
-                        CommonText(CM_PROGRAM_BOX_CAPTION).c_str(), BB_OK, BI_ERROR, 0, nullptr);
-    if ((OptionFlags & OPT_TRACE) != 0 && TraceLog)
-        TraceLog->Print(">saveScore> %d %d", UserRec.QuestionTotal, UserLogQuestions);
+    if (!Run.SaveScore()) ReportScoreFile(*this, true);
+}
+
+void TOrvWin::RestoreScore() {
+    if (!Run.RestoreScore()) ReportScoreFile(*this, false);
+}
+
+void TOrvWin::AbandonRun() {
+    // Next shown but disabled: the question on screen has not been answered.
+    if (BitBtn1->Visible() && !BitBtn1->Enabled() && Run.IsOpen() &&
+        !Run.Abandon(static_cast<int32_t>(rt::WallTime()), Server.get()))
+        ReportScoreFile(*this, true);
+    Run.Close();
 }
 
 void TOrvWin::SaveContext() {
-    if (SavingSuppressed() || !Engine) return;
+    if (TrainingRun::SavesNothing() || !Engine) return;
     const std::string productDir = ProductDirectory();
     std::string name;
     if ((OptionFlags & OPT_QCONTEXT) != 0) {
-        name = QuestionContextPath(productDir, ConfigText(CFG_DIRECTORY), UserRec.Step, UserRec.Question);
+        name = QuestionContextPath(productDir, ConfigText(CFG_DIRECTORY), Run.UserRec.Step, Run.UserRec.Question);
         ui::TStatusPanels* panels = StatusBar->Panels();
         if (panels->Count() > 0)
             panels->Items(panels->Count() - 1)
                 ->SetText(CommonText(CM_SCENE_LINE, {name.substr(std::min(name.size(), productDir.size() + 1))}));
     } else {
-        name = UserContextPath(productDir, UserRec.UserId, UserRec.GroupId);
+        name = UserContextPath(productDir, Run.UserRec.UserId, Run.UserRec.GroupId);
     }
     if (!Engine->SaveScene(name)) SystemErrorBox(name.c_str(), -1);
 }

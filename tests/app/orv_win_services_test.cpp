@@ -86,7 +86,7 @@ TEST_F(ServicesTest, QuestionDocumentOpensOnceAndOnlyWhenNamed) {
     win->InfoTextMouseDown(win->InfoText, ui::mbLeft, 0, 0, 0);
     EXPECT_FALSE(folder.Exists("opened.txt"));
 
-    std::snprintf(win->DocName, sizeof win->DocName, "%s", "DOC7");
+    win->Run.Question.DocName = "DOC7";
     // A window already showing the document: nothing is opened.
     const std::string caption = win->Caption();
     win->SetCaption("document doc7 - viewer");
@@ -107,7 +107,7 @@ TEST_F(ServicesTest, MissingQuestionDocumentIsNamedOnlyInDebug) {
         WriteProgramFolder();
         WriteCommon("GB", {{54, "Document %1"}});
         ASSERT_TRUE(StartWindow());
-        std::snprintf(win->DocName, sizeof win->DocName, "%s", "GONE");
+        win->Run.Question.DocName = "GONE";
         const size_t before = systemBoxes.size();
         win->InfoTextMouseDown(win->InfoText, ui::mbLeft, 0, 0, 0);
         ASSERT_EQ(systemBoxes.size() - before, std::string(flag) == "-w" ? 0u : 1u);
@@ -169,12 +169,12 @@ TEST_F(ServicesTest, ClosingWithARunOpenEndsTheRunRecord) {
     MakeSharedBox();
     UsrList = ui::NewForm<TUsrList>(nullptr);
     UsrList->SetTag(1 * 256 + 2);
-    win->RunLog = std::make_unique<UserLog>();
+    win->Run.RunLog = std::make_unique<UserLog>();
     boxAnswer = ui::mrYes;
     bool canClose = true;
     win->FormCloseQuery(win, canClose);
     EXPECT_TRUE(canClose);
-    EXPECT_EQ(win->RunLog, nullptr);
+    EXPECT_EQ(win->Run.RunLog, nullptr);
     UsrList->Free();
     UsrList = nullptr;
 }

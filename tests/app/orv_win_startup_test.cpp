@@ -151,7 +151,7 @@ TEST_F(OrvWinTest, OptionLettersSetFlagsPaceAndPresetRun) {
         OptionFlags = 0;
         AppConfig.Set(CFG_FLAG, c.flag);
         TOrvWin window(nullptr);
-        window.UserRec.Step = 9;
+        window.Run.UserRec.Step = 9;
         window.ScanFlagOptions();
         std::vector<std::string> words{"orvane"};
         words.insert(words.end(), c.commandLine.begin(), c.commandLine.end());
@@ -160,9 +160,9 @@ TEST_F(OrvWinTest, OptionLettersSetFlagsPaceAndPresetRun) {
         window.ScanCommandLine(static_cast<int>(argv.size()), argv.data());
         EXPECT_EQ(OptionFlags, c.flags);
         EXPECT_EQ(window.AnswerDelay, c.delay);
-        EXPECT_EQ(window.UserRec.GroupId, c.group);
-        EXPECT_EQ(window.UserRec.UserId, c.user);
-        EXPECT_EQ(window.UserRec.Step, c.step);
+        EXPECT_EQ(window.Run.UserRec.GroupId, c.group);
+        EXPECT_EQ(window.Run.UserRec.UserId, c.user);
+        EXPECT_EQ(window.Run.UserRec.Step, c.step);
     }
 }
 

@@ -66,23 +66,23 @@ TEST_F(RunSceneTest, SceneEntriesChooseAnswersOrPlayScripts) {
 
     Choose(valve, 3);  // plays a script, evaluates nothing
     EXPECT_EQ(valve->Tag(), -1);
-    EXPECT_EQ(std::string(win->ScriptName), "QUIET");
-    EXPECT_EQ(win->UserRec.MaxScore, 0);
+    EXPECT_EQ(win->Run.Question.ScriptName, "QUIET");
+    EXPECT_EQ(win->Run.UserRec.MaxScore, 0);
     RunScene();
 
     Choose(valve, 9);  // beyond the entries: consumed, nothing run
     EXPECT_EQ(valve->Tag(), -1);
-    EXPECT_EQ(win->UserRec.MaxScore, 0);
+    EXPECT_EQ(win->Run.UserRec.MaxScore, 0);
 
     Choose(valve, 1);  // answer 1: wrong, the points are halved
-    EXPECT_EQ(win->ChosenAnswer, 1);
-    EXPECT_EQ(win->Points, 4);
-    EXPECT_EQ(win->UserRec.MaxScore, 9);
+    EXPECT_EQ(win->Run.Question.ChosenAnswer, 1);
+    EXPECT_EQ(win->Run.Question.Points, 4);
+    EXPECT_EQ(win->Run.UserRec.MaxScore, 9);
     EXPECT_EQ(win->Label40->Text(), "Valve two is open");
 
     Choose(valve, 2);  // answer 2: solved, the next question follows
-    EXPECT_EQ(win->UserRec.Score, 4);
-    EXPECT_EQ(win->UserRec.Question, 2);
+    EXPECT_EQ(win->Run.UserRec.Score, 4);
+    EXPECT_EQ(win->Run.UserRec.Question, 2);
     EXPECT_EQ(boxes.back(), "Valve two is open");
 }
 
@@ -95,7 +95,7 @@ TEST_F(RunSceneTest, ClicksWaitForTheSceneAndMissingCataloguesAreReported) {
     std::filesystem::remove(temp.Host("MSG/GB/PMPVALVE.MSG"));
     Choose(valve, 2);
     EXPECT_EQ(valve->Tag(), -1);
-    EXPECT_EQ(win->UserRec.MaxScore, 0);
+    EXPECT_EQ(win->Run.UserRec.MaxScore, 0);
 }
 
 TEST_F(RunSceneTest, KeysWaitForTheSceneAndWorkWithoutOne) {
@@ -104,13 +104,13 @@ TEST_F(RunSceneTest, KeysWaitForTheSceneAndWorkWithoutOne) {
                {"Again", "\nA\nB", "", "K[2100:200] BR2 PT6 LDE- F2 P0:[-]"}});
     Start();
     Key('2');  // the scene still plays
-    EXPECT_EQ(win->UserRec.MaxScore, 0);
+    EXPECT_EQ(win->Run.UserRec.MaxScore, 0);
     for (int i = 0; i < 100 && win->Engine->Ended == 0; ++i) ui::test::AdvanceClock(50);
     Key('2');
-    EXPECT_EQ(win->UserRec.Score, 4);
+    EXPECT_EQ(win->Run.UserRec.Score, 4);
     win->BitBtn1->Click();
     Key('2');  // a question with nothing to play takes keys at once
-    EXPECT_EQ(win->UserRec.Score, 10);
+    EXPECT_EQ(win->Run.UserRec.Score, 10);
 }
 
 TEST_F(RunSceneTest, EvaluationSavesTheScenePerUserOrPerQuestion) {
@@ -123,17 +123,17 @@ TEST_F(RunSceneTest, EvaluationSavesTheScenePerUserOrPerQuestion) {
         OptionFlags = c.options;
         Start();
         RunScene();
-        win->ChosenAnswer = 1;
+        win->Run.Question.ChosenAnswer = 1;
         win->EvaluateAnswer();
         EXPECT_TRUE(std::filesystem::exists(temp.Host(c.file))) << c.file;
-        win->RunLog.reset();
+        win->Run.RunLog.reset();
     }
     // A fixed run saves nothing.
     std::filesystem::remove_all(temp.Host("PROD/CTX"));
     OptionFlags = OPT_FIXEDRUN;
     Start();
     RunScene();
-    win->ChosenAnswer = 1;
+    win->Run.Question.ChosenAnswer = 1;
     win->EvaluateAnswer();
     EXPECT_FALSE(std::filesystem::exists(temp.Host("PROD/CTX/CTX001.001")));
 }

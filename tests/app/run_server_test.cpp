@@ -65,7 +65,7 @@ protected:
 TEST_F(RunServerTest, ProgressGoesToTheServerAndStopSendsTheFiles) {
     ServeUserFile();
     Start();
-    ASSERT_NE(win->RunLog, nullptr);
+    ASSERT_NE(win->Run.RunLog, nullptr);
     const auto identify = Sent(ISIDENTIFY);
     ASSERT_EQ(identify.size(), 1u);
     const auto open = Sent(ISOPEN);
@@ -96,7 +96,7 @@ TEST_F(RunServerTest, RemoteNamesTakeTheFullPathWhateverTheProductFolder) {
     ASSERT_GE(UserFile->Open(".\\PROD\\ABC\\GB\\USERS", ISM_INOUT, USER_RECORD_LENGTH), 0);
     ServeUserFile();
     Start();
-    ASSERT_NE(win->RunLog, nullptr);
+    ASSERT_NE(win->Run.RunLog, nullptr);
     const std::string folder = "?" + temp.Win(DataFolder).substr(1);
     const auto open = Sent(ISOPEN);
     ASSERT_EQ(open.size(), 1u);
@@ -127,7 +127,7 @@ TEST_F(RunServerTest, RefusedRemoteOpenShowsTheReasonAndBringsTheListBack) {
                                         : rectest::ReplyScript{};
         });
         Start();
-        EXPECT_EQ(win->RunLog, nullptr);
+        EXPECT_EQ(win->Run.RunLog, nullptr);
         EXPECT_EQ(boxes, std::vector<std::string>{remote + " : " + c.reason});
         EXPECT_EQ(std::count(systemTexts.begin(), systemTexts.end(), remote), 0) << "the server's own reason";
         EXPECT_TRUE(UsrList->Visible());
@@ -137,13 +137,13 @@ TEST_F(RunServerTest, RefusedRemoteOpenShowsTheReasonAndBringsTheListBack) {
     ServeUserFile();
     server->SetScript(nullptr);
     Start();
-    EXPECT_NE(win->RunLog, nullptr) << "the next login opens the file";
+    EXPECT_NE(win->Run.RunLog, nullptr) << "the next login opens the file";
 }
 
 TEST_F(RunServerTest, ServerFallingSilentDuringTheRunCostsOneBoundedWaitAndOneBox) {
     ServeUserFile();
     Start();
-    ASSERT_NE(win->RunLog, nullptr);
+    ASSERT_NE(win->Run.RunLog, nullptr);
     FallSilent();
     const size_t before = server->Requests().size();
 
@@ -173,13 +173,13 @@ TEST_F(RunServerTest, ServerSilentAtTheStartBringsTheListBackAndTheNextLoginRuns
     ServeUserFile();
     FallSilent();
     EXPECT_LE(TimedMs([&] { Start(); }), 3 * WaitMs * rmIsam::ExchangePeriods + SlackMs);
-    EXPECT_EQ(win->RunLog, nullptr);
+    EXPECT_EQ(win->Run.RunLog, nullptr);
     EXPECT_EQ(boxes, std::vector<std::string>{"Server localhost is silent"});
     EXPECT_TRUE(UsrList->Visible());
     EXPECT_EQ(UsrList->Tag(), NoRunTag);
 
     EXPECT_LT(TimedMs([&] { Start(); }), WaitMs);
-    ASSERT_NE(win->RunLog, nullptr);
+    ASSERT_NE(win->Run.RunLog, nullptr);
     Key('2');
     EXPECT_EQ(Stored().Score, 10);
     EXPECT_EQ(ServerBoxes(), 1);

@@ -14,7 +14,7 @@ TEST_F(RunTest, RunFromFirstQuestionToTheEnd) {
     Start();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Welcome");
-    EXPECT_EQ(win->UserRec.Question, 1);
+    EXPECT_EQ(win->Run.UserRec.Question, 1);
     EXPECT_EQ(win->Label40->Text(), "Which valve?");
     EXPECT_TRUE(win->Button3->Visible());
     EXPECT_FALSE(win->Button4->Visible());
@@ -46,7 +46,7 @@ TEST_F(RunTest, RunFromFirstQuestionToTheEnd) {
 
     win->BitBtn1->Click();
     EXPECT_EQ(boxes.back(), "Training finished");
-    EXPECT_EQ(win->RunLog, nullptr);
+    EXPECT_EQ(win->Run.RunLog, nullptr);
     const UserRecord done = Stored();
     EXPECT_EQ(done.RunState, RUN_NONE);
     EXPECT_EQ(done.Score, 10);
@@ -82,7 +82,7 @@ TEST_F(RunTest, EscapeDoesNothingWhileStopIsDisabled) {
     char escape = 27;
     win->FormKeyPress(win, escape);
     EXPECT_EQ(boxes.size(), shown);
-    EXPECT_NE(win->RunLog, nullptr);
+    EXPECT_NE(win->Run.RunLog, nullptr);
 }
 
 TEST_F(RunTest, InterruptedRunResumesAtTheNextQuestion) {
@@ -93,11 +93,11 @@ TEST_F(RunTest, InterruptedRunResumesAtTheNextQuestion) {
     boxes.clear();
     Start();
     EXPECT_TRUE(boxes.empty());  // no welcome for a run in progress
-    EXPECT_EQ(win->UserRec.Question, 2);
+    EXPECT_EQ(win->Run.UserRec.Question, 2);
     EXPECT_EQ(win->Label40->Text(), "Pressure?");
-    ASSERT_NE(win->RunLog, nullptr);
-    EXPECT_EQ(win->RunLog->Points[0], 10);
-    EXPECT_EQ(win->UserRec.Score, 10);
+    ASSERT_NE(win->Run.RunLog, nullptr);
+    EXPECT_EQ(win->Run.RunLog->Points[0], 10);
+    EXPECT_EQ(win->Run.UserRec.Score, 10);
     Key('2');
     EXPECT_EQ(History(), "#F7 E1 Q1 2:2 N3 PMP\n#F8 E1 Q2 2:2 N3 PMP\n");
 }
@@ -109,8 +109,8 @@ TEST_F(RunTest, RunFromCdSavesNothingAndResumesWithEmptyBlocks) {
     OpenWindow();
     RunFromCD = 1;
     Start();
-    EXPECT_EQ(win->UserRec.Question, 2);
-    EXPECT_EQ(win->RunLog->Points[0], -1);
+    EXPECT_EQ(win->Run.UserRec.Question, 2);
+    EXPECT_EQ(win->Run.RunLog->Points[0], -1);
     Key('2');
     RunFromCD = 0;
     EXPECT_EQ(Stored().Score, 10);  // the progress record was not rewritten
@@ -118,7 +118,7 @@ TEST_F(RunTest, RunFromCdSavesNothingAndResumesWithEmptyBlocks) {
 
 TEST_F(RunTest, ScoreFileOfNoQuestionsIsLeftEmptyAndReported) {
     Start();
-    win->UserRec.QuestionTotal = 0;
+    win->Run.UserRec.QuestionTotal = 0;
     boxes.clear();
     win->SaveScore();
     ASSERT_EQ(boxes.size(), 1u);
@@ -129,8 +129,8 @@ TEST_F(RunTest, ScoreFileOfNoQuestionsIsLeftEmptyAndReported) {
 TEST_F(RunTest, EmptyStartSettingBeginsAtTheFirstStep) {
     AppConfig.Set(CFG_START, "");
     Start();
-    EXPECT_EQ(win->UserRec.FirstStep, 1);
-    EXPECT_EQ(win->UserRec.Step, 1);
+    EXPECT_EQ(win->Run.UserRec.FirstStep, 1);
+    EXPECT_EQ(win->Run.UserRec.Step, 1);
     EXPECT_EQ(win->Label40->Text(), "Which valve?");
 }
 
@@ -144,24 +144,24 @@ TEST_F(RunTest, FinishedRunStartsAnew) {
     ASSERT_EQ(Stored().RunState, RUN_NONE);
     boxes.clear();
     Start();
-    EXPECT_EQ(win->UserRec.Question, 1);
-    EXPECT_EQ(win->UserRec.Score, 0);
-    EXPECT_EQ(win->UserRec.FirstStep, 1);
-    EXPECT_EQ(win->RunLog->Points[0], -1);
+    EXPECT_EQ(win->Run.UserRec.Question, 1);
+    EXPECT_EQ(win->Run.UserRec.Score, 0);
+    EXPECT_EQ(win->Run.UserRec.FirstStep, 1);
+    EXPECT_EQ(win->Run.RunLog->Points[0], -1);
 }
 
 TEST_F(RunTest, PrevPresentsTheQuestionAgainAndScoresItAfresh) {
     Start();
     Key('1');
     win->BitBtn1->Click();
-    ASSERT_EQ(win->UserRec.Question, 2);
+    ASSERT_EQ(win->Run.UserRec.Question, 2);
     win->BitBtn8->Click();
-    EXPECT_EQ(win->UserRec.Question, 1);
+    EXPECT_EQ(win->Run.UserRec.Question, 1);
     EXPECT_EQ(win->Label40->Text(), "Which valve?");
     Key('2');
-    EXPECT_EQ(win->UserRec.Score, 10);
-    EXPECT_EQ(win->UserRec.MaxScore, 20);
-    EXPECT_EQ(win->RunLog->MaxPoints[0], 20);
+    EXPECT_EQ(win->Run.UserRec.Score, 10);
+    EXPECT_EQ(win->Run.UserRec.MaxScore, 20);
+    EXPECT_EQ(win->Run.RunLog->MaxPoints[0], 20);
 }
 
 TEST_F(RunTest, StopStepsBackOverAnUnansweredQuestionAndSaves) {
@@ -170,11 +170,11 @@ TEST_F(RunTest, StopStepsBackOverAnUnansweredQuestionAndSaves) {
     win->BitBtn1->Click();
     Press(7);  // No: nothing happens
     win->BitBtn2->Click();
-    EXPECT_NE(win->RunLog, nullptr);
+    EXPECT_NE(win->Run.RunLog, nullptr);
     Press(6);
     char escape = 27;
     win->FormKeyPress(win, escape);
-    EXPECT_EQ(win->RunLog, nullptr);
+    EXPECT_EQ(win->Run.RunLog, nullptr);
     EXPECT_EQ(UsrList->Tag(), NoRunTag);
     EXPECT_FALSE(win->Panel1->Visible());
     const UserRecord stopped = Stored();
@@ -195,7 +195,7 @@ TEST_F(RunTest, BadContextLinesStopThePresentationBeforeTheScene) {
         EXPECT_FALSE(win->Panel1->Visible()) << line;
         EXPECT_FALSE(win->Button1->Enabled()) << line;
         EXPECT_FALSE(win->BitBtn1->Enabled()) << line;
-        win->RunLog.reset();
+        win->Run.RunLog.reset();
     }
 }
 
@@ -205,9 +205,9 @@ TEST_F(RunTest, TriesLeftEndTheStep) {
     fresh.RunState = RUN_NONE;
     ASSERT_TRUE(RewriteUserRecord(*UserFile, fresh));
     Start();
-    EXPECT_EQ(win->UserRec.TriesLeft, 1);
+    EXPECT_EQ(win->Run.UserRec.TriesLeft, 1);
     Key('1');
-    EXPECT_EQ(win->UserRec.TriesLeft, 0);
+    EXPECT_EQ(win->Run.UserRec.TriesLeft, 0);
     win->BitBtn1->Click();
     EXPECT_EQ(boxes.back(), "Training finished");
 }
@@ -221,10 +221,10 @@ TEST_F(RunTest, AutomaticModeAnswersAndMovesOnWithTheClock) {
     EXPECT_TRUE(boxes.empty());  // no welcome box in automatic mode
     EXPECT_TRUE(win->Timer->Enabled());
     ui::test::AdvanceClock(2000);
-    EXPECT_EQ(win->UserRec.MaxScore, 10);
+    EXPECT_EQ(win->Run.UserRec.MaxScore, 10);
     EXPECT_TRUE(win->BitBtn1->Enabled());
     ui::test::AdvanceClock(2000);
-    EXPECT_EQ(win->UserRec.Question, 2);
+    EXPECT_EQ(win->Run.UserRec.Question, 2);
     EXPECT_EQ(History(), "");  // automatic answers write no history
 }
 
@@ -264,7 +264,7 @@ TEST_F(RunTest, HistoryIsWrittenOnlyInsideTheProgramAndProductFolders) {
     // A group folder that Language= or the product code led outside.
     const std::filesystem::path outside = std::filesystem::path(temp.Host()).parent_path() / "outside-history";
     GroupFile->Dir = temp.Win("PROD\\..\\..\\outside-history");
-    win->RunLog.reset();
+    win->Run.RunLog.reset();
     Start();
     Key('2');
     HistoryFile.Flush();
@@ -287,27 +287,27 @@ TEST_F(RunTest, SceneQuestionIsSolvedInTheSceneAndHalvedByWrongAnswers) {
     WriteStep({{"Open the right valve", "scene", "", "K[2100:200] BR2 PT9 LDE- F1 P0:[-]"},
                {"Which valve?", "\nA\nB", "", "K[2100:200] BR1 PT4 LDE- F2 P0:[-]"}});
     Start();
-    EXPECT_EQ(win->UserRec.QuestionKind, 1);
+    EXPECT_EQ(win->Run.UserRec.QuestionKind, 1);
     EXPECT_FALSE(win->Button1->Visible());
     EXPECT_FALSE(win->BitBtn1->Enabled());  // a scene question must be solved first
     for (int wrong = 0; wrong < 2; ++wrong) {
         win->Label->SetCaption("Valve 1");
-        win->ChosenAnswer = 1;
+        win->Run.Question.ChosenAnswer = 1;
         win->EvaluateAnswer();
     }
-    EXPECT_EQ(win->Points, 2);
-    EXPECT_EQ(win->UserRec.Retries, 2);
+    EXPECT_EQ(win->Run.Question.Points, 2);
+    EXPECT_EQ(win->Run.UserRec.Retries, 2);
     EXPECT_EQ(boxes.back(), "Valve 1");
-    EXPECT_EQ(win->UserRec.Question, 1);
-    win->ChosenAnswer = 2;
+    EXPECT_EQ(win->Run.UserRec.Question, 1);
+    win->Run.Question.ChosenAnswer = 2;
     win->EvaluateAnswer();
     // Solved: the next question follows at once.
-    EXPECT_EQ(win->UserRec.Question, 2);
-    EXPECT_EQ(win->UserRec.QuestionKind, 0);
-    EXPECT_EQ(win->RunLog->Points[0], 2);
-    EXPECT_EQ(win->RunLog->MaxPoints[0], 9);
-    EXPECT_EQ(win->UserRec.Score, 2);
-    EXPECT_EQ(win->UserRec.MaxScore, 9);
+    EXPECT_EQ(win->Run.UserRec.Question, 2);
+    EXPECT_EQ(win->Run.UserRec.QuestionKind, 0);
+    EXPECT_EQ(win->Run.RunLog->Points[0], 2);
+    EXPECT_EQ(win->Run.RunLog->MaxPoints[0], 9);
+    EXPECT_EQ(win->Run.UserRec.Score, 2);
+    EXPECT_EQ(win->Run.UserRec.MaxScore, 9);
 }
 
 TEST_F(RunTest, AutomaticModeGivesASceneQuestionAnswerOne) {
@@ -317,10 +317,10 @@ TEST_F(RunTest, AutomaticModeGivesASceneQuestionAnswerOne) {
     win->Timer->OnTimer = [this](ui::TObject* s) { win->AutoAnswerTimer(s); };
     Start();
     ui::test::AdvanceClock(1000);
-    EXPECT_EQ(win->UserRec.Retries, 1);
-    EXPECT_EQ(win->UserRec.Score, 0);
+    EXPECT_EQ(win->Run.UserRec.Retries, 1);
+    EXPECT_EQ(win->Run.UserRec.Score, 0);
     EXPECT_FALSE(win->Timer->Enabled());  // the run waits for the trainee
-    EXPECT_EQ(win->UserRec.Question, 1);
+    EXPECT_EQ(win->Run.UserRec.Question, 1);
 }
 
 }  // namespace

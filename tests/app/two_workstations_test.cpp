@@ -108,10 +108,7 @@ protected:
         RunTest::SetUp();
         GroupFile->Close();
         UserFile->Close();
-        const users::BuildResult built =
-            users::BuildUserFiles(OneGroupTwoUsers, temp.Win(std::string(DataFolder) + "/GROUP"),
-                                  temp.Win(std::string(DataFolder) + "/USERS"));
-        ASSERT_TRUE(built.ok) << built.error;
+        ASSERT_NO_FATAL_FAILURE(BuildUsers(OneGroupTwoUsers, DataFolder, DataFolder));
         ASSERT_GE(GroupFile->Open(temp.Win(std::string(DataFolder) + "/GROUP"), ISM_INOUT, GROUP_RECORD_LENGTH), 0);
         ASSERT_GE(UserFile->Open(temp.Win(std::string(DataFolder) + "/USERS"), ISM_INOUT, USER_RECORD_LENGTH), 0);
         ASSERT_TRUE(second.Start(root));
@@ -143,7 +140,7 @@ constexpr const char* BenHistory = "#F7 E1 Q1 2:1 N3 PMP\n#F8 E1 Q2 2:2 N3 PMP\n
 
 TEST_F(TwoWorkstations, TheSameUserIsRefusedTheSecondTimeAndTheFirstSessionLosesNothing) {
     StartUser(1);
-    ASSERT_NE(win->RunLog, nullptr);
+    ASSERT_NE(win->Run.RunLog, nullptr);
     Key('2');
     EXPECT_EQ(second.Ask("login 1"), "started=0 boxes=Anna works elsewhere");
     win->BitBtn1->Click();
@@ -151,7 +148,7 @@ TEST_F(TwoWorkstations, TheSameUserIsRefusedTheSecondTimeAndTheFirstSessionLoses
     EXPECT_EQ(second.Ask("login 1"), "started=0 boxes=Anna works elsewhere");
     win->BitBtn1->Click();
     win->BitBtn1->Click();
-    ASSERT_EQ(win->RunLog, nullptr) << "the run has ended";
+    ASSERT_EQ(win->Run.RunLog, nullptr) << "the run has ended";
 
     const UserRecord anna = StoredUser(1);
     EXPECT_EQ(anna.Score, 10);
@@ -165,7 +162,7 @@ TEST_F(TwoWorkstations, TheSameUserIsRefusedTheSecondTimeAndTheFirstSessionLoses
 
 TEST_F(TwoWorkstations, TwoUsersAtOnceKeepTheirOwnAnswers) {
     StartUser(1);
-    ASSERT_NE(win->RunLog, nullptr);
+    ASSERT_NE(win->Run.RunLog, nullptr);
     EXPECT_EQ(second.Ask("login 2"), "started=1 boxes=Are you Ben?;Welcome");
     Key('2');
     EXPECT_EQ(second.Ask("answer 1"), "score=0");
@@ -196,10 +193,10 @@ TEST_F(TwoWorkstations, AWorkstationKilledMidSessionFreesItsUserAtOnce) {
     second.Kill();
 
     StartUser(1);
-    ASSERT_NE(win->RunLog, nullptr);
+    ASSERT_NE(win->Run.RunLog, nullptr);
     EXPECT_EQ(boxes, std::vector<std::string>{}) << "her run goes on where the other workstation left it";
-    EXPECT_EQ(win->UserRec.Score, 10);
-    EXPECT_EQ(win->UserRec.Question, 2);
+    EXPECT_EQ(win->Run.UserRec.Score, 10);
+    EXPECT_EQ(win->Run.UserRec.Question, 2);
 }
 
 // The second workstation: the sample folder of the first, opened as the program would.
@@ -233,7 +230,8 @@ public:
     ~SecondWorkstationSession() {
         ui::SetModalHook(nullptr);
         CloseRunWindow(win);
-        FreeSessionObjects();
+        FreeSessionForms();
+        orv_test::FreeProgramObjects();
     }
 
     std::string Run(const std::string& command) {
@@ -243,7 +241,7 @@ public:
         if (command.rfind("answer ", 0) == 0) {
             char key = command[7];
             win->FormKeyPress(win, key);
-            return "score=" + std::to_string(win->UserRec.Score);
+            return "score=" + std::to_string(win->Run.UserRec.Score);
         }
         if (command == "next") {
             win->BitBtn1->Click();
@@ -262,7 +260,7 @@ private:
         UsrList->ListView->Click();
         std::string joined;
         for (const std::string& box : boxes) joined += (joined.empty() ? "" : ";") + box;
-        return "started=" + std::to_string(win->RunLog != nullptr ? 1 : 0) + " boxes=" + joined;
+        return "started=" + std::to_string(win->Run.RunLog != nullptr ? 1 : 0) + " boxes=" + joined;
     }
 
     std::optional<orv_test::ProgramFolderScope> programFolder;

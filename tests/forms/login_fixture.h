@@ -1,13 +1,12 @@
-// A program folder with a product, its GROUP and USERS files, the catalogues the chooser
-// and its dialogs read, the four forms of the login and a stand-in for the main window
-// that counts WM_STARTSESSION. Modal forms are answered by a queue of answers.
+// A product whose GROUP and USERS files lie apart, the catalogues the chooser and its dialogs
+// read, the four forms of the login and a stand-in for the main window that counts
+// WM_STARTSESSION. Modal forms are answered by a queue of answers.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,22 +14,12 @@
 #include "forms/list_user.h"
 #include "forms/pass.h"
 #include "forms/session_message.h"
-#include "foundation/config.h"
 #include "foundation/crypt.h"
-#include "foundation/messages.h"
 #include "foundation/msg_box.h"
-#include "foundation/numeric_key.h"
 #include "foundation/options.h"
-#include "foundation/product.h"
-#include "platform/ui/system_box.h"
-#include "platform/ui/ui_test_support.h"
 #include "records/record_access.h"
-#include "records/record_files.h"
 #include "records/training_records.h"
-#include "records/user_session_lock.h"
-#include "support/program_folder_scope.h"
-#include "support/temp_folder.h"
-#include "tools/msgc/msgc_writer.h"
+#include "support/training_product_test.h"
 #include "tools/users/users_builder.h"
 
 // Stands for the main window: counts the session starts and notes the list's tag then.
@@ -59,36 +48,16 @@ struct SeenForm {
     std::vector<int> buttons;  // modal results of the box's visible buttons
 };
 
-class LoginTest : public testing::Test {
+class LoginTest : public orv_test::TrainingProductTest {
 protected:
     // The product: its code has two dots, so the group and user files lie apart.
     static constexpr const char* ProductCode = "ABC.X.1";
 
     void SetUp() override {
-        ui::test::EnsureTestApplication();
-        root = temp.Host();
-        ASSERT_FALSE(root.empty());
-        programFolder.emplace(
-            root,
-            [this](const ui::SystemBoxCall&) {
-                ++systemBoxes;
-                return ui::IDOK;
-            },
-            orv_test::ProgramFolderScope::Sounds::Swallowed);
-        ASSERT_TRUE(programFolder->Entered());
+        ASSERT_NO_FATAL_FAILURE(EnterProgramFolder(ProductCode));
         OptionFlags = 0;
-        AppConfig.Set(CFG_LANGUAGE, "GB");
-        AppConfig.Set(CFG_ROOTDIR, root.c_str());
-
-        temp.Write("PRODUCT.DAT", "[Trainer][info][" + temp.Win("PROD") + "][" + ProductCode +
-                                      "][2100:0200][6][x][GB]\n");
-        AppProduct = new Product;
-        ASSERT_EQ(AppProduct->Load(), 1);
         WriteCommon();
         WriteCatalogue("MSG/GB/PASSWD.MSG", {"Ok", "Cancel", "Password", "Type your password"});
-        WriteCatalogue("MSG/GB/MSGBOX.MSG", {"Yes", "No", "OK", "Cancel", "Ignore", "Retry", "Abort", "", "",
-                                             "", "", ""});
-        CommonMessages = new TMessages(temp.Win("MSG/GB/COMMON.MSG"), NumericKey);
         MakeRecordFiles();
 
         ui::SetModalHook([this](ui::TForm& form) { Answer(form); });
@@ -108,19 +77,7 @@ protected:
         Passwd = nullptr;
         EditView = nullptr;
         WinBox = nullptr;
-        UserSession.Release();
-        FreeRecordFiles();
-        delete CommonMessages;
-        CommonMessages = nullptr;
-        delete AppProduct;
-        AppProduct = nullptr;
-        programFolder.reset();
-    }
-
-    void WriteCatalogue(const std::string& relative, std::vector<std::string> texts) {
-        msgc::CatalogueSpec spec;
-        spec.texts = std::move(texts);
-        temp.Write(relative, msgc::BuildCatalogue(spec));
+        LeaveProgramFolder();
     }
 
     void WriteCommon() {
@@ -146,7 +103,7 @@ protected:
         texts[99] = "That is not your password";
         texts[200] = "%1 works elsewhere";
         texts[201] = "In use";
-        WriteCatalogue("MSG/GB/COMMON.MSG", std::move(texts));
+        LoadCommon(std::move(texts));
     }
 
     // Host folders of the two files: the group file under ABC.X, the user file under ABC.
@@ -154,13 +111,7 @@ protected:
     std::string UserFolder() const { return "PROD/ABC/GB"; }
 
     // "G id name" and "U group id name [plain password]" lines; passwords are stored scrambled.
-    void BuildFiles(const std::string& list) {
-        temp.MakeDirs(GroupFolder());
-        temp.MakeDirs(UserFolder());
-        const users::BuildResult built =
-            users::BuildUserFiles(list, temp.Win(GroupFolder() + "/GROUP"), temp.Win(UserFolder() + "/USERS"));
-        ASSERT_TRUE(built.ok) << built.error;
-    }
+    void BuildFiles(const std::string& list) { BuildUsers(list, GroupFolder(), UserFolder()); }
 
     static std::string Stored(const std::string& plain) { return PrepareScrambled(plain, NumericKey); }
 
@@ -275,10 +226,6 @@ protected:
         return kinds;
     }
 
-    orv_test::TempFolder temp;
-    std::string root;
-    std::optional<orv_test::ProgramFolderScope> programFolder;
-    int systemBoxes = 0;
     MainWindowStandIn* mainWindow = nullptr;
     std::deque<std::function<void(ui::TForm&)>> answers;
     std::vector<SeenForm> seen;

@@ -289,18 +289,18 @@ TEST_F(SampleRun, ThePasswordUserAnswersTheSceneQuestionThroughTheValvesMenu) {
     PlayScene();  // the gauge
     char key = '2';
     OrvWin->FormKeyPress(OrvWin, key);
-    EXPECT_EQ(OrvWin->UserRec.Score, 10);
+    EXPECT_EQ(OrvWin->Run.UserRec.Score, 10);
     ASSERT_TRUE(OrvWin->InfoText->Parent()->Visible());
     OrvWin->BitBtn1->Click();
     PlayScene();  // the valve slides onto the line
     EXPECT_FALSE(OrvWin->BitBtn1->Enabled());
     PickMenuEntry(104, "Close the valve");  // wrong: the points are halved
-    EXPECT_EQ(OrvWin->UserRec.Question, 3);
-    EXPECT_EQ(OrvWin->Points, 10);
+    EXPECT_EQ(OrvWin->Run.UserRec.Question, 3);
+    EXPECT_EQ(OrvWin->Run.Question.Points, 10);
     PickMenuEntry(104, "Open the valve");  // right: the next question follows at once
-    EXPECT_EQ(OrvWin->UserRec.Question, 4);
-    EXPECT_EQ(OrvWin->UserRec.Score, 20);
-    EXPECT_EQ(OrvWin->UserRec.MaxScore, 30);
+    EXPECT_EQ(OrvWin->Run.UserRec.Question, 4);
+    EXPECT_EQ(OrvWin->Run.UserRec.Score, 20);
+    EXPECT_EQ(OrvWin->Run.UserRec.MaxScore, 30);
     EXPECT_EQ(boxes.back(), "You acted on the feed valve.");
 
     HistoryFile.Flush();
@@ -319,17 +319,17 @@ TEST_F(SampleRun, TheRunLeftHalfDoneResumesAtItsFourthQuestion) {
     ASSERT_EQ(UsrList->Tag(), 1 * 256 + 3);
     // No welcome box for a run in progress; its score and scene are restored.
     EXPECT_EQ(boxes, (std::vector<std::string>{"Are you JEAN DUPONT?"}));
-    EXPECT_EQ(OrvWin->UserRec.Question, 4);
-    EXPECT_EQ(OrvWin->UserRec.Score, 30);
-    ASSERT_NE(OrvWin->RunLog, nullptr);
-    EXPECT_EQ(OrvWin->RunLog->Points[1], 10);
-    EXPECT_EQ(OrvWin->RunLog->Points[2], 20);
-    EXPECT_EQ(std::string(OrvWin->ScriptName), "SPEAKGB");
+    EXPECT_EQ(OrvWin->Run.UserRec.Question, 4);
+    EXPECT_EQ(OrvWin->Run.UserRec.Score, 30);
+    ASSERT_NE(OrvWin->Run.RunLog, nullptr);
+    EXPECT_EQ(OrvWin->Run.RunLog->Points[1], 10);
+    EXPECT_EQ(OrvWin->Run.RunLog->Points[2], 20);
+    EXPECT_EQ(OrvWin->Run.Question.ScriptName, "SPEAKGB");
     EXPECT_TRUE(systemBoxes.empty()) << systemBoxes.front();
     PlayScene();
     char key = '2';
     OrvWin->FormKeyPress(OrvWin, key);
-    EXPECT_EQ(OrvWin->UserRec.Score, 40);
+    EXPECT_EQ(OrvWin->Run.UserRec.Score, 40);
     HistoryFile.Flush();
     EXPECT_EQ(ReadFile(Data("HST003.001")), "#F2 E1 Q2 2:2 N3 \n#F3 E1 Q3 1:1 N3 \n#F4 E1 Q4 2:2 N3 \n");
 }
@@ -348,7 +348,7 @@ TEST_F(SampleRun, TheNightShiftConfirmsNamesAndDavidSeesImperialUnits) {
     EXPECT_STREQ(AppConfig.Get(CFG_CHECKID), "1");
     EXPECT_STREQ(AppConfig.Get(CFG_EVALUATE), "4");
     EXPECT_STREQ(AppConfig.Get(CFG_UNIT), "US");
-    EXPECT_EQ(OrvWin->UserRec.TriesLeft, 4);
+    EXPECT_EQ(OrvWin->Run.UserRec.TriesLeft, 4);
     PlayScene();
     OrvWin->BitBtn1->Click();
     EXPECT_EQ(OrvWin->Label1->Text(), "29 psi");
@@ -366,8 +366,8 @@ TEST_F(SampleRun, TheNightShiftConfirmsNamesAndDavidSeesImperialUnits) {
     answer('2');
     OrvWin->BitBtn1->Click();
     answer('4');
-    EXPECT_EQ(OrvWin->UserRec.TriesLeft, 0);
-    EXPECT_EQ(OrvWin->UserRec.Question, 5);
+    EXPECT_EQ(OrvWin->Run.UserRec.TriesLeft, 0);
+    EXPECT_EQ(OrvWin->Run.UserRec.Question, 5);
     OrvWin->BitBtn1->Click();
     EXPECT_EQ(boxes.back(), "You have answered every question of the training. Well done!");
     const UserRecord david = Stored(2, 2);
