@@ -4,6 +4,8 @@
 
 namespace script {
 
+// Packed by number: the formatter would give each enumerator a line of its own.
+// clang-format off
 enum ObjectOp : int {
     OP_BMP = 0, OP_IDENT = 1, OP_CLEAR = 2, OP_MOVE_TO = 3, OP_MOVE_Y = 4, OP_MOVE_X = 5, OP_FIX = 6, OP_STEP = 7,
     OP_SHOW = 8, OP_HIDE = 9, OP_HEIGHT = 10, OP_WIDTH = 11, OP_FLAT = 12, OP_NARROW = 13, OP_SET_HEIGHT = 14,
@@ -28,6 +30,7 @@ enum SceneOp : int {
     OP_READ_MESSAGE_FROM = 78, OP_CALL = 79, OP_CALL_BACK = 80, OP_TIMER = 83, OP_REFRESH = 84, OP_SWAP = 85,
     OP_BMP_EXIST = 87,
 };
+// clang-format on
 
 enum Keyword : int {
     KW_IF = 1000,

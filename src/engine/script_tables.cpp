@@ -1,5 +1,7 @@
 #include "engine/script_tables.h"
 
+// Laid out in columns, which the formatter cannot keep for a table this uneven.
+// clang-format off
 const char* const CommandNames[CommandCount] = {
     "Bmp",        "Ident",         "Clear",        "MoveTo",      "MoveY",       "MoveX",
     "Fix",        "Step",          "Show",         "Hide",        "Height",      "Width",
@@ -17,6 +19,7 @@ const char* const CommandNames[CommandCount] = {
     "ReadMessage", "Call",         "CallBack",     "Avi",         "Avi",         "Timer",
     "Refresh",    "Swap",          "ReadMetrixValue", "BmpExist",
 };
+// clang-format on
 
 const char* const CommandSignatures[CommandCount] = {
     "S,N,N",     "S",         "",          "N,N,N",   "N,N",     "N,N",      // 0-5
