@@ -140,6 +140,7 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
         // A journal left beside a file deleted behind the engine's back is not this file's.
         is_journal_erase(ctx->base);
         ctx->phys = std::make_shared<isphys>();
+        ctx->phys->syncWrites = is_power_safe();
         ctx->phys->indexFd = is_file_open_fd(ctx, ISK_INDEX);
         is_header_init(ctx);
         // The first bytes go through the journal as every change does: the next open finds
@@ -148,6 +149,7 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
         is_keydesc_append(ctx, *key);
         is_header_write(ctx);
         ctx->curOp = ISOP_ADMIN;
+        is_journal_checkpoint(ctx);
         is_journal_close(*ctx->phys);
         rt::FileClose(ctx->phys->indexFd);
         ctx->phys.reset();
