@@ -429,7 +429,9 @@ void is_journal_commit(isctx* ctx) {
     phys.ringTail = position + static_cast<int64_t>(record.size());
     phys.ringApplied = ctx->updateCounter;
     ++phys.ringRecords;
-    if (!write_block(fd, ProgressAt, ProgressMagic, phys.ringApplied, phys.ringTail)) phys.journalUnfinished = true;
+    // Alone with the file, nobody reads the mark before the next open, which replays anyway.
+    if (!(ctx->mode & ISM_EXCLUSIVE) && !write_block(fd, ProgressAt, ProgressMagic, phys.ringApplied, phys.ringTail))
+        phys.journalUnfinished = true;
     is_journal_discard(ctx);
 }
 
