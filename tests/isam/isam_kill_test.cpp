@@ -4,6 +4,7 @@
 #include "isam/isops.h"
 #include "tools/isamcheck/isam_check.h"
 
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <map>
@@ -377,6 +378,38 @@ TEST_F(IsamRing, APowerCutIsMadeGoodByTheReplayEvenWhenTheReplayIsKilled) {
         // Every record's after-images and the checkpoint after them.
         EXPECT_GE(steps, static_cast<int>(std::size(kRingOps)) * 3);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An index added to a large file is one change larger than the journal's ring: it goes
+// whole past the ring's end and is replayed whole after a power cut.
+TEST_F(IsamRing, AChangeLargerThanTheRingIsReplayedWhole) {
+    path_ = Build("LARGE");
+    int h = isopen(path_.c_str(), ISM_INOUT | ISM_EXCLUSIVE);
+    for (int32_t id = 1; id <= 8000; ++id) ASSERT_EQ(iswrite(h, Record(id, id * 7919u).data()), 0);
+    isclose(h);
+    for (const char* ext : {".idx", ".dat"}) saved_[ext] = isamtest::ReadBytes(path_ + ext);
+    // Wide entries, uncompressed: the new index's nodes outgrow the ring.
+    const iskeyspec byValue = Key(KF_DUPS, {{4, 36, KT_CHAR}});
+    setenv("ORV_ISAM_SYNC", "1", 1);
+    ASSERT_TRUE(KilledAt(INT_MAX, [&] {
+        int w = isopen(path_.c_str(), ISM_INOUT | ISM_EXCLUSIVE);
+        if (isaddindex(w, &byValue) == 0) kill(getpid(), SIGKILL);
+    }));
+    unsetenv("ORV_ISAM_SYNC");
+    ASSERT_GT(std::filesystem::file_size(path_ + ".jnl"), 12288u + 512 * 1024);
+    Restore({".idx", ".dat"});
+    h = isopen(path_.c_str(), ISM_INOUT);
+    ASSERT_GE(h, 0) << is_error;
+    std::vector<uint8_t> record = Record(4000, 4000 * 7919u);
+    ASSERT_EQ(isstart(h, &byValue, 0, record.data(), ISR_EQUAL), 0) << is_error;
+    ASSERT_EQ(isread(h, record.data(), ISR_CURRENT), 0);
+    EXPECT_EQ(is_get_long(record.data()), 4000);
+    isclose(h);
+    ExpectSound();
 }
 
 }  // namespace
