@@ -418,8 +418,15 @@ void is_journal_commit(isctx* ctx) {
     }
     end_record(record, static_cast<uint32_t>(ctx->staged.size()), static_cast<uint64_t>(position));
     if (phys.syncWrites) fill_ring(ctx, fd);
-    if (!write_all(fd, record.data(), record.size(), ring_offset(position)) || (phys.syncWrites && !sync_journal(fd)))
-        raise_journal(ctx);
+    // A record written short is never taken: its check is missing.
+    if (!write_all(fd, record.data(), record.size(), ring_offset(position))) raise_journal(ctx);
+    if (phys.syncWrites && !sync_journal(fd)) {
+        // Whole but perhaps not on disk: the call fails, so the record must not be replayed.
+        int err = errno;
+        const uint8_t none[kFixed] = {};
+        if (!write_all(fd, none, kFixed, ring_offset(position))) is_raise(ctx, ISE_CORRUPT);
+        is_raise(ctx, is_os_errno(err), ISK_INDEX + ISIO_WRITE);
+    }
     // From here the change is decided: a failure is retried once, and then left to the
     // next opener, which completes it from the journal.
     if (!apply_entries(ctx, entries) && !apply_entries(ctx, entries)) {

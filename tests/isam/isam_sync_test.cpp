@@ -45,12 +45,12 @@ protected:
         unsetenv("ORV_ISAM_SYNC");
         IsamTest::TearDown();
     }
-    int Open(bool durable, int mode) {
+    int Open(bool durable, int mode, const std::string& tag = "") {
         if (durable)
             setenv("ORV_ISAM_SYNC", "1", 1);
         else
             unsetenv("ORV_ISAM_SYNC");
-        std::string path = Path(std::string(durable ? "SYNCED" : "PLAIN") + std::to_string(mode));
+        std::string path = Path(std::string(durable ? "SYNCED" : "PLAIN") + std::to_string(mode) + tag);
         int h = isbuild(path.c_str(), kLength, &kById, ISM_INOUT | mode);
         EXPECT_EQ(isaddindex(h, &kByGroup), 0);
         return h;
@@ -124,6 +124,45 @@ TEST_F(IsamSyncOrder, ABoundOfRecordsBringsACheckpointBeforeTheNextChange) {
     }
     EXPECT_GE(checkpoints, 2);
     EXPECT_LE(most, 128);
+}
+
+}  // namespace
+
+namespace {
+
+// A record whose sync failed may still reach the disk: the call reports the failure, so
+// the record is taken back, and a call that cannot take it back reports damage.
+TEST_F(IsamSyncOrder, AFailedJournalSyncLeavesNoRecordToReplay) {
+    struct Case {
+        const char* name;
+        bool eraseFails;
+        int error;
+    };
+    const Case cases[] = {{"BACK", false, EIO}, {"KEPT", true, ISE_CORRUPT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int h = Open(true, ISM_MANLOCK, c.name);
+        for (int32_t id = 1; id <= 20; ++id) ASSERT_EQ(iswrite(h, Row(id, 1).data()), 0);
+        bool failed = false;
+        rt::SetIoFaultHook([&](rt::IoOp op, int fd) {
+            if (op == rt::IoOp::Sync && !failed && Event(op, fd) == "Sjnl") {
+                failed = true;
+                return EIO;
+            }
+            return failed && c.eraseFails && op == rt::IoOp::Write ? EIO : 0;
+        });
+        EXPECT_EQ(iswrite(h, Row(500, 1).data()), -1);
+        EXPECT_EQ(is_error, c.error);
+        rt::SetIoFaultHook(nullptr);
+        isclose(h);
+        if (c.eraseFails) continue;
+        h = isopen(Path("SYNCED" + std::to_string(ISM_MANLOCK) + c.name).c_str(), ISM_INOUT);
+        ASSERT_GE(h, 0);
+        std::vector<uint8_t> row = Row(500, 1);
+        EXPECT_EQ(isread(h, row.data(), ISR_EQUAL), -1);
+        EXPECT_EQ(is_error, ISE_NOTFOUND);
+        isclose(h);
+    }
 }
 
 }  // namespace
