@@ -166,3 +166,28 @@ TEST_F(IsamSyncOrder, AFailedJournalSyncLeavesNoRecordToReplay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nothing to make durable: a rewrite with the record's own bytes touches no file, and the
+// next real change goes on from the same update counter.
+TEST_F(IsamSyncOrder, ARewriteWithTheSameBytesWritesNothing) {
+    for (bool durable : {false, true}) {
+        SCOPED_TRACE(durable ? "durable" : "plain");
+        int h = Open(durable, ISM_MANLOCK);
+        ASSERT_EQ(iswrite(h, Row(1, 1).data()), 0);
+        std::string path = Path(std::string(durable ? "SYNCED" : "PLAIN") + std::to_string(ISM_MANLOCK));
+        uint32_t counter = isamtest::GetBe32(isamtest::ReadBytes(path + ".idx"), 41);
+        EXPECT_EQ(Traced([&] { return isrewrite(h, Row(1, 1).data()); }), std::vector<std::string>{});
+        EXPECT_EQ(isamtest::GetBe32(isamtest::ReadBytes(path + ".idx"), 41), counter);
+        ExpectChange(Traced([&] { return isrewrite(h, Row(1, 2).data()); }), durable, true);
+        EXPECT_EQ(isamtest::GetBe32(isamtest::ReadBytes(path + ".idx"), 41), counter + 1);
+        std::vector<uint8_t> row = Row(0, 2);
+        EXPECT_EQ(isstart(h, &kByGroup, 0, row.data(), ISR_EQUAL), 0);
+        EXPECT_EQ(isread(h, row.data(), ISR_CURRENT), 0);
+        EXPECT_EQ(is_get_long(row.data()), 1);
+        isclose(h);
+    }
+}
+
+}  // namespace
