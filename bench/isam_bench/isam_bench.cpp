@@ -390,6 +390,8 @@ const char* KindName(long nr) {
     case SYS_fdatasync: return "fdatasync";
     case SYS_fstat: return "fstat";
     case SYS_lseek: return "lseek";
+    case SYS_newfstatat: return "fstatat";
+    case SYS_ftruncate: return "ftruncate";
     case SYS_read: return "read";
     case SYS_write: return "write";
     case SYS_openat: return "openat";
@@ -450,6 +452,13 @@ int main() {
     RunResult sqliteFull = Median("full", [&](const std::string& d) { return RunSqlite(d, true, durable); });
     PrintBlock("power-loss durability on (ORV_ISAM_SYNC=1), against SQLite WAL synchronous=FULL (median of 3)",
                engineSync, sqliteFull);
+    // Syncs per change are what this block's rates come down to.
+    setenv("ORV_ISAM_SYNC", "1", 1);
+    Trace engineSyncTrace = Traced("trace", [&](const std::string& d) { return RunEngine(d, ISM_MANLOCK, durable).mismatches; });
+    unsetenv("ORV_ISAM_SYNC");
+    PrintKinds("engine (ORV_ISAM_SYNC=1)", engineSyncTrace, durable.sizes);
+    Trace sqliteFullTrace = Traced("trace", [&](const std::string& d) { return RunSqlite(d, true, durable).mismatches; });
+    PrintKinds("sqlite (synchronous=FULL)", sqliteFullTrace, durable.sizes);
 
     // Counted and floor runs on a smaller file: calls per operation do not depend on its size.
     std::printf("traced run: %d records\n", traced.sizes.records);

@@ -94,6 +94,16 @@ struct isphys {
     int journalFd = -1;
     bool syncWrites = false;         // power-loss durability: fsync at the journal's points
     bool journalUnfinished = false;  // a change failed half-way: the next operation completes it
+    // The journal's ring as this process last saw it: records from ringStart on may not be
+    // in the files on disk yet; the next record goes to ringTail; the files are at
+    // ringApplied once the last record is applied. Valid while ringKnown and the files'
+    // update counter is still ringApplied.
+    bool ringKnown = false;
+    bool ringFilled = false;  // the ring's room is written once, so that syncs change no sizes
+    int64_t ringStart = 0;
+    int64_t ringTail = 0;
+    uint32_t ringApplied = 0;
+    int ringRecords = 0;  // records this process wrote since its last checkpoint
 };
 
 // One range a write operation changes; its bytes wait in the context's staging area

@@ -140,6 +140,7 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
         // A journal left beside a file deleted behind the engine's back is not this file's.
         is_journal_erase(ctx->base);
         ctx->phys = std::make_shared<isphys>();
+        ctx->phys->syncWrites = is_power_safe();
         ctx->phys->indexFd = is_file_open_fd(ctx, ISK_INDEX);
         is_header_init(ctx);
         // The first bytes go through the journal as every change does: the next open finds
@@ -148,6 +149,7 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
         is_keydesc_append(ctx, *key);
         is_header_write(ctx);
         ctx->curOp = ISOP_ADMIN;
+        is_journal_checkpoint(ctx);
         is_journal_close(*ctx->phys);
         rt::FileClose(ctx->phys->indexFd);
         ctx->phys.reset();
@@ -250,16 +252,27 @@ void is_header_read(isctx* ctx) {
 
 void is_header_write(isctx* ctx) {
     uint8_t* h = ctx->header.data();
-    is_put_be16(h + kDescCount, static_cast<uint32_t>(ctx->descCount));
-    is_put_be32(h + kChainHead, static_cast<uint32_t>(ctx->chainHead));
-    is_put_be32(h + kDataFreeHead, static_cast<uint32_t>(ctx->freeLists[1].head));
-    is_put_be32(h + kIndexFreeHead, static_cast<uint32_t>(ctx->freeLists[0].head));
-    is_put_be32(h + kLastData, static_cast<uint32_t>(ctx->freeLists[1].last));
-    is_put_be32(h + kLastIndex, static_cast<uint32_t>(ctx->freeLists[0].last));
-    is_put_be32(h + kUniqueId, static_cast<uint32_t>(ctx->uniqueId));
+    bool changed = false;
+    auto put16 = [&](int at, uint32_t value) {
+        changed = changed || is_get_be16(h + at) != value;
+        is_put_be16(h + at, value);
+    };
+    auto put32 = [&](int at, int32_t value) {
+        changed = changed || is_get_be32(h + at) != static_cast<uint32_t>(value);
+        is_put_be32(h + at, static_cast<uint32_t>(value));
+    };
+    put16(kDescCount, static_cast<uint32_t>(ctx->descCount));
+    put32(kChainHead, ctx->chainHead);
+    put32(kDataFreeHead, ctx->freeLists[1].head);
+    put32(kIndexFreeHead, ctx->freeLists[0].head);
+    put32(kLastData, ctx->freeLists[1].last);
+    put32(kLastIndex, ctx->freeLists[0].last);
+    put32(kUniqueId, ctx->uniqueId);
+    put16(flags_offset(ctx), flags_word(ctx));
+    // A change that changes no byte leaves the files and their update counter alone.
+    if (!changed && is_journal_staging(ctx) && ctx->staged.empty()) return;
     ++ctx->updateCounter;
     is_put_be32(h + kUpdateCounter, ctx->updateCounter);
-    is_put_be16(h + flags_offset(ctx), flags_word(ctx));
     is_node_put(ctx, h, 1);
     // The header closes every change; the operation's changes reach the files now.
     if (is_journal_staging(ctx)) is_journal_commit(ctx);

@@ -1,4 +1,4 @@
-// The journal beside the index file: a write operation's after-images, written whole
+// The journal beside the index file: each write operation's after-images are written whole
 // before the files change, so that a process killed at any instant leaves a change that
 // the next opener completes. The stored index, data and lock layouts do not know it.
 #include "isam/isops.h"
@@ -13,19 +13,30 @@
 
 namespace {
 
-// N.jnl holds one record at offset 0 (big-endian):
+// N.jnl, big-endian throughout. At offset 0, one record: a reorganisation's intent.
+// From RingAt on, a ring of write operations' records. A record:
 //   0      4  "OIJ1"
-//   4      1  state: 0 done; 1 a write's after-images; 2 building a copy, 3 swapping it
-//             in (intents of a reorganisation)
+//   4      1  state: 0 done; 2 building a copy, 3 swapping it in (intents); 4 a write's
+//             after-images in the ring (1, the same at offset 0, is left by older builds)
 //   5      3  0
 //   8      4  total length T, the check included
 //   12     4  update counter before the change
 //   16     4  update counter after it
 //   20     4  entry count
 //   24        entries: kind (1), offset (8), length L (4), L bytes
-//   T-8    8  check over bytes 8 .. T-9
+//   T-8    8  check over bytes 8 .. T-9, seeded with the record's ring position
 // An entry's kind is the file it goes to (1 index, 2 data); kind 0, first in an intent,
 // is the temporary name of the copy. A torn or unchecked record is not applied.
+//
+// The ring counts positions from 0 without end; position p lies at RingAt + p % RingBytes,
+// and a record that does not fit in the rest of a lap starts the next one. Its seeded
+// check tells a record from an older lap's left at the same place. Two blocks of 24 bytes
+// ("OIJC"/"OIJP", a word, a position, a check over the first 16 bytes) say where it is:
+//   CheckpointAt  the checkpoint: records before its position are in the files on disk
+//                 (synced first when power-loss durability is on)
+//   ProgressAt    written once a record is applied: the update counter the files are at
+//                 and the position of the next record
+// They lie in pages of their own, so that a torn write of one cannot take the other along.
 constexpr uint8_t kMagic[4] = {'O', 'I', 'J', '1'};
 constexpr int kStateAt = 4;
 constexpr int kFixed = 24;
@@ -36,9 +47,19 @@ constexpr int kNameEntry = 0;
 // A journal is at most the nodes of one operation; a larger one is not ours.
 constexpr uint32_t kMaxRecord = 1u << 30;
 constexpr int kCounterAt = 41;
+constexpr uint8_t RingRecord = 4;
+constexpr int64_t CheckpointAt = 4096;
+constexpr int64_t ProgressAt = 8192;
+constexpr int64_t RingAt = 12288;
+constexpr int64_t RingBytes = 512 * 1024;
+// A checkpoint also comes after this many records, so that an open replays few.
+constexpr int CheckpointRecords = 128;
+constexpr int BlockSize = 24;
+constexpr char CheckpointMagic[] = "OIJC";
+constexpr char ProgressMagic[] = "OIJP";
 
-uint64_t check_of(const uint8_t* bytes, size_t length) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
+uint64_t check_of(const uint8_t* bytes, size_t length, uint64_t seed) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ length ^ (seed * 0xFF51AFD7ED558CCDull);
     size_t i = 0;
     for (; i + 8 <= length; i += 8) {
         uint64_t w;
@@ -91,11 +112,11 @@ struct Entry {
 };
 
 // The record's entries, or false when it is not a whole record of this kind.
-bool parse(const std::vector<uint8_t>& record, std::vector<Entry>& entries) {
+bool parse(const std::vector<uint8_t>& record, std::vector<Entry>& entries, uint64_t seed) {
     if (record.size() < kFixed + kCheckSize || std::memcmp(record.data(), kMagic, 4) != 0) return false;
     size_t total = is_get_be32(record.data() + 8);
     if (total != record.size()) return false;
-    if (check_of(record.data() + 8, total - 8 - kCheckSize) != get_be64(record.data() + total - kCheckSize))
+    if (check_of(record.data() + 8, total - 8 - kCheckSize, seed) != get_be64(record.data() + total - kCheckSize))
         return false;
     uint32_t count = is_get_be32(record.data() + 20);
     size_t at = kFixed;
@@ -141,55 +162,6 @@ bool apply_entries(const isctx* ctx, const std::vector<Entry>& entries) {
     return true;
 }
 
-bool sync_files(const isctx* ctx) {
-    for (int kind : {ISK_INDEX, ISK_DATA}) {
-        int fd = ctx->fd(kind);
-        is_step();
-        if (fd >= 0 && !rt::FileSync(fd)) return false;
-    }
-    return true;
-}
-
-uint32_t disk_counter(const isctx* ctx) {
-    uint8_t bytes[4] = {};
-    if (rt::FileReadAt(ctx->fd(ISK_INDEX), bytes, 4, kCounterAt) != 4) return 0;
-    return is_get_be32(bytes);
-}
-
-// Completes the journal's change when the files are still at its start or already at its
-// end (applying after-images twice changes nothing); a journal older than the files is
-// finished without being applied.
-void settle(isctx* ctx) {
-    isphys& phys = *ctx->phys;
-    int fd = find_journal(ctx, false);
-    std::vector<uint8_t> record = fd < 0 ? std::vector<uint8_t>{} : read_unfinished(fd);
-    if (record.empty()) {
-        phys.journalUnfinished = false;
-        return;
-    }
-    std::vector<Entry> entries;
-    bool whole = parse(record, entries);
-    // A reorganisation's intent is settled by name before the files are opened; one that
-    // could not be settled stays for the next open.
-    if (whole && record[kStateAt] != kBatch) return;
-    if (whole) {
-        uint32_t now = disk_counter(ctx);
-        uint32_t before = is_get_be32(record.data() + 12), after = is_get_be32(record.data() + 16);
-        if (now == before || now == after) {
-            if (!apply_entries(ctx, entries) || (phys.syncWrites && !sync_files(ctx))) {
-                phys.journalUnfinished = true;
-                is_raise(ctx, ISE_CORRUPT);
-            }
-        }
-    }
-    // A torn record never reached the files: they are written only after it is whole.
-    if (!mark_done(fd)) {
-        phys.journalUnfinished = true;
-        is_raise(ctx, is_os_errno(errno), ISK_INDEX + ISIO_WRITE);
-    }
-    phys.journalUnfinished = false;
-}
-
 void add_entry(std::vector<uint8_t>& record, int kind, int64_t offset, const uint8_t* bytes, uint32_t length) {
     size_t at = record.size();
     record.resize(at + kEntryHead + length);
@@ -208,18 +180,208 @@ void start_record(std::vector<uint8_t>& record, uint8_t state, uint32_t before, 
     is_put_be32(record.data() + 16, after);
 }
 
-void end_record(std::vector<uint8_t>& record, uint32_t count) {
+void end_record(std::vector<uint8_t>& record, uint32_t count, uint64_t seed) {
     is_put_be32(record.data() + 20, count);
     size_t total = record.size() + kCheckSize;
     is_put_be32(record.data() + 8, static_cast<uint32_t>(total));
-    uint64_t check = check_of(record.data() + 8, record.size() - 8);
+    uint64_t check = check_of(record.data() + 8, record.size() - 8, seed);
     record.resize(total);
     put_be64(record.data() + total - kCheckSize, check);
 }
 
-bool overlaps(const isstaged& e, int kind, int64_t offset, size_t length) {
-    return e.kind == kind && e.offset < offset + static_cast<int64_t>(length) &&
-           offset < e.offset + static_cast<int64_t>(e.length);
+bool sync_files(const isctx* ctx) {
+    for (int kind : {ISK_INDEX, ISK_DATA}) {
+        int fd = ctx->fd(kind);
+        is_step();
+        if (fd >= 0 && !rt::FileSyncData(fd)) return false;
+    }
+    return true;
+}
+
+bool sync_journal(int fd) {
+    is_step();
+    return rt::FileSyncData(fd);
+}
+
+uint32_t disk_counter(const isctx* ctx) {
+    uint8_t bytes[4] = {};
+    if (rt::FileReadAt(ctx->fd(ISK_INDEX), bytes, 4, kCounterAt) != 4) return 0;
+    return is_get_be32(bytes);
+}
+
+[[noreturn]] void raise_journal(isctx* ctx) { is_raise(ctx, is_os_errno(errno), ISK_INDEX + ISIO_WRITE); }
+
+// A change of an older build at offset 0, completed when the files are still at its start
+// or already at its end (applying after-images twice changes nothing). A reorganisation's
+// intent is settled by name before the files are opened; one that could not be settled
+// stays for the next open.
+void settle_anchor(isctx* ctx, int fd) {
+    std::vector<uint8_t> record = read_unfinished(fd);
+    std::vector<Entry> entries;
+    if (record.empty() || !parse(record, entries, 0) || record[kStateAt] != kBatch) return;
+    uint32_t now = disk_counter(ctx);
+    if (now == is_get_be32(record.data() + 12) || now == is_get_be32(record.data() + 16)) {
+        if (!apply_entries(ctx, entries)) {
+            ctx->phys->journalUnfinished = true;
+            is_raise(ctx, ISE_CORRUPT);
+        }
+    }
+    if (!mark_done(fd)) raise_journal(ctx);
+}
+
+bool write_block(int fd, int64_t at, const char* magic, uint32_t word, int64_t position) {
+    uint8_t block[BlockSize] = {};
+    std::memcpy(block, magic, 4);
+    is_put_be32(block + 4, word);
+    put_be64(block + 8, static_cast<uint64_t>(position));
+    put_be64(block + 16, check_of(block, 16, 0));
+    return write_all(fd, block, BlockSize, at);
+}
+
+bool read_block(int fd, int64_t at, const char* magic, uint32_t& word, int64_t& position) {
+    uint8_t block[BlockSize];
+    if (rt::FileReadAt(fd, block, BlockSize, at) != BlockSize || std::memcmp(block, magic, 4) != 0 ||
+        get_be64(block + 16) != check_of(block, 16, 0))
+        return false;
+    word = is_get_be32(block + 4);
+    position = static_cast<int64_t>(get_be64(block + 8) & (~0ull >> 2));
+    return true;
+}
+
+int64_t lap_room(int64_t position) { return RingBytes - position % RingBytes; }
+int64_t next_lap(int64_t position) { return position + lap_room(position); }
+int64_t ring_offset(int64_t position) { return RingAt + position % RingBytes; }
+
+// Where a record of size bytes goes when the ring's next position is tail. Only a record
+// larger than a lap runs past the ring's end, from a lap's start.
+int64_t place(int64_t tail, size_t size) {
+    return static_cast<int64_t>(size) > lap_room(tail) && tail % RingBytes != 0 ? next_lap(tail) : tail;
+}
+
+// The whole record written at position, or empty.
+std::vector<uint8_t> read_ring_record(int fd, int64_t position, int64_t fileSize) {
+    uint8_t head[kFixed];
+    int64_t at = ring_offset(position);
+    if (rt::FileReadAt(fd, head, kFixed, at) != kFixed || std::memcmp(head, kMagic, 4) != 0 ||
+        head[kStateAt] != RingRecord)
+        return {};
+    uint32_t total = is_get_be32(head + 8);
+    if (total < kFixed + kCheckSize || total > kMaxRecord || at + total > fileSize ||
+        (position % RingBytes != 0 && total > lap_room(position)))
+        return {};
+    std::vector<uint8_t> record(total);
+    if (rt::FileReadAt(fd, record.data(), total, at) != total) return {};
+    std::vector<Entry> entries;
+    if (!parse(record, entries, static_cast<uint64_t>(position))) return {};
+    return record;
+}
+
+struct RingRecords {
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> records;  // position, bytes
+    int64_t end;
+    uint32_t firstBefore = 0, lastAfter = 0;
+};
+
+// The whole records from start on whose counters chain, in order.
+RingRecords scan_ring(int fd, int64_t start) {
+    RingRecords found{{}, start};
+    int64_t size = rt::FileSize(fd);
+    int64_t position = start;
+    // A live record starts within a lap of the checkpoint: the writer checkpoints first.
+    while (position - start <= RingBytes) {
+        std::vector<uint8_t> record = read_ring_record(fd, position, size);
+        if (record.empty() && position % RingBytes != 0) {
+            position = next_lap(position);
+            record = read_ring_record(fd, position, size);
+        }
+        if (record.empty()) break;
+        uint32_t before = is_get_be32(record.data() + 12);
+        if (!found.records.empty() && before != found.lastAfter) break;
+        if (found.records.empty()) found.firstBefore = before;
+        found.lastAfter = is_get_be32(record.data() + 16);
+        int64_t length = static_cast<int64_t>(record.size());
+        found.records.emplace_back(position, std::move(record));
+        position += length;
+        found.end = position;
+    }
+    return found;
+}
+
+// Everything the ring holds is in the files: synced when power loss must not undo it, then
+// the checkpoint moves past it.
+void checkpoint(isctx* ctx, int fd) {
+    isphys& phys = *ctx->phys;
+    if (phys.syncWrites && !sync_files(ctx)) raise_journal(ctx);
+    if (!write_block(fd, CheckpointAt, CheckpointMagic, 0, phys.ringTail) || (phys.syncWrites && !sync_journal(fd)))
+        raise_journal(ctx);
+    phys.ringStart = phys.ringTail;
+    phys.ringRecords = 0;
+}
+
+// Replays, in order, the ring's records since the checkpoint when the files' update counter
+// lies on their chain: after a kill the last one may be half applied, after a power cut any
+// of them. A chain the files have left behind (changed by a program that does not know the
+// journal) is dropped. Then the checkpoint moves past them.
+void recover(isctx* ctx, int fd) {
+    isphys& phys = *ctx->phys;
+    uint32_t unused = 0;
+    int64_t start = 0;
+    // None yet, or torn by a power cut: then the files were synced before it was written.
+    if (!read_block(fd, CheckpointAt, CheckpointMagic, unused, start)) start = 0;
+    RingRecords ring = scan_ring(fd, start);
+    uint32_t now = disk_counter(ctx);
+    bool replay = !ring.records.empty() && now - ring.firstBefore <= ring.lastAfter - ring.firstBefore;
+    for (auto& [position, record] : ring.records) {
+        std::vector<Entry> entries;
+        if (!replay) break;
+        if (!parse(record, entries, static_cast<uint64_t>(position)) || !apply_entries(ctx, entries)) {
+            phys.journalUnfinished = true;
+            is_raise(ctx, ISE_CORRUPT);
+        }
+    }
+    phys.ringStart = start;
+    phys.ringTail = ring.end;
+    phys.ringApplied = replay ? ring.lastAfter : now;
+    phys.ringKnown = true;
+    phys.ringRecords = 0;
+    if (!ring.records.empty()) checkpoint(ctx, fd);
+    uint32_t applied = 0;
+    int64_t tail = 0;
+    bool current = read_block(fd, ProgressAt, ProgressMagic, applied, tail) && applied == phys.ringApplied &&
+                   tail == phys.ringTail;
+    if (!current && !write_block(fd, ProgressAt, ProgressMagic, phys.ringApplied, phys.ringTail)) raise_journal(ctx);
+    phys.journalUnfinished = false;
+}
+
+// Whether the last change is wholly in the files, by the progress block; the ring's tail is
+// taken from it.
+bool applied_all(isctx* ctx, int fd) {
+    isphys& phys = *ctx->phys;
+    uint32_t applied = 0;
+    int64_t tail = 0;
+    if (phys.journalUnfinished || !read_block(fd, ProgressAt, ProgressMagic, applied, tail) ||
+        applied != disk_counter(ctx))
+        return false;
+    phys.ringTail = tail;
+    phys.ringApplied = applied;
+    return true;
+}
+
+// The ring's room, written once, so that a record's sync changes no size or block map.
+void fill_ring(isctx* ctx, int fd) {
+    isphys& phys = *ctx->phys;
+    if (phys.ringFilled) return;
+    int64_t size = rt::FileSize(fd);
+    if (size < RingAt + RingBytes) {
+        const std::vector<uint8_t> zeros(64 * 1024);
+        for (int64_t at = size; at < RingAt + RingBytes; at += static_cast<int64_t>(zeros.size())) {
+            size_t length = static_cast<size_t>(std::min<int64_t>(RingAt + RingBytes - at, zeros.size()));
+            if (!write_all(fd, zeros.data(), length, at)) raise_journal(ctx);
+        }
+        is_step();
+        if (!rt::FileSync(fd)) raise_journal(ctx);
+    }
+    phys.ringFilled = true;
 }
 
 }  // namespace
@@ -229,112 +391,54 @@ bool is_power_safe() {
     return value && *value && std::strcmp(value, "0") != 0;
 }
 
-namespace {
-std::string scratchBase;
-}
-
-void is_journal_scratch(const std::string& base) { scratchBase = base; }
-
-bool is_journal_staging(const isctx* ctx) {
-    return ctx->curOp == ISOP_WRITE && ctx->phys && !(ctx->mode & ISM_NOLOCK) &&
-           (scratchBase.empty() || ctx->base != scratchBase);
-}
-
-void is_journal_stage(isctx* ctx, int kind, const void* bytes, size_t length, int64_t offset) {
-    auto* src = static_cast<const uint8_t*>(bytes);
-    for (isstaged& e : ctx->staged) {
-        if (e.kind == kind && offset >= e.offset &&
-            offset + static_cast<int64_t>(length) <= e.offset + static_cast<int64_t>(e.length)) {
-            std::memcpy(ctx->stagedBytes.data() + e.at + (offset - e.offset), src, length);
-            return;
-        }
-    }
-    // A range that overlaps staged ones takes them into one: staged ranges never overlap.
-    int64_t low = offset, high = offset + static_cast<int64_t>(length);
-    bool grown = true;
-    while (grown) {
-        grown = false;
-        for (const isstaged& e : ctx->staged) {
-            if (!overlaps(e, kind, low, static_cast<size_t>(high - low))) continue;
-            if (e.offset < low || e.offset + static_cast<int64_t>(e.length) > high) grown = true;
-            low = std::min(low, e.offset);
-            high = std::max(high, e.offset + static_cast<int64_t>(e.length));
-        }
-    }
-    size_t at = ctx->stagedBytes.size();
-    ctx->stagedBytes.resize(at + static_cast<size_t>(high - low));
-    uint8_t* merged = ctx->stagedBytes.data() + at;
-    std::vector<isstaged> kept;
-    for (const isstaged& e : ctx->staged) {
-        if (!overlaps(e, kind, low, static_cast<size_t>(high - low))) {
-            kept.push_back(e);
-            continue;
-        }
-        std::memcpy(merged + (e.offset - low), ctx->stagedBytes.data() + e.at, e.length);
-    }
-    std::memcpy(merged + (offset - low), src, length);
-    kept.push_back({kind, low, static_cast<uint32_t>(high - low), at});
-    ctx->staged.swap(kept);
-}
-
-bool is_journal_overlay(const isctx* ctx, int kind, uint8_t* buffer, size_t length, int64_t offset,
-                        int64_t got) {
-    // Bytes past what the file gave must all come from staged ranges.
-    int64_t covered = offset + std::max<int64_t>(got, 0);
-    int64_t end = offset + static_cast<int64_t>(length);
-    bool progress = true;
-    while (covered < end && progress) {
-        progress = false;
-        for (const isstaged& e : ctx->staged) {
-            if (e.kind != kind || e.offset > covered || e.offset + static_cast<int64_t>(e.length) <= covered)
-                continue;
-            covered = e.offset + static_cast<int64_t>(e.length);
-            progress = true;
-        }
-    }
-    if (covered < end) return false;
-    for (const isstaged& e : ctx->staged) {
-        if (!overlaps(e, kind, offset, length)) continue;
-        int64_t low = std::max(offset, e.offset);
-        int64_t high = std::min(end, e.offset + static_cast<int64_t>(e.length));
-        std::memcpy(buffer + (low - offset), ctx->stagedBytes.data() + e.at + (low - e.offset),
-                    static_cast<size_t>(high - low));
-    }
-    return true;
-}
-
-void is_journal_discard(isctx* ctx) {
-    ctx->staged.clear();
-    ctx->stagedBytes.clear();
-}
-
 void is_journal_commit(isctx* ctx) {
     if (ctx->staged.empty()) return;
     isphys& phys = *ctx->phys;
+    int fd = find_journal(ctx, true);
+    uint32_t before = ctx->updateCounter - 1;
+    // Another opener wrote since this process last looked: the ring's tail is elsewhere.
+    if (!phys.ringKnown || phys.ringApplied != before) {
+        if (!phys.ringKnown || !applied_all(ctx, fd)) recover(ctx, fd);
+    }
     std::vector<uint8_t>& record = ctx->journalRecord;
-    start_record(record, kBatch, ctx->updateCounter - 1, ctx->updateCounter);
+    start_record(record, RingRecord, before, ctx->updateCounter);
     std::vector<Entry> entries;
     entries.reserve(ctx->staged.size());
     for (const isstaged& e : ctx->staged) {
         add_entry(record, e.kind, e.offset, ctx->stagedBytes.data() + e.at, e.length);
         entries.push_back({e.kind, e.offset, e.length, ctx->stagedBytes.data() + e.at});
     }
-    end_record(record, static_cast<uint32_t>(ctx->staged.size()));
-    int fd = find_journal(ctx, true);
-    if (!write_all(fd, record.data(), record.size(), 0)) is_raise(ctx, is_os_errno(errno), ISK_INDEX + ISIO_WRITE);
-    if (phys.syncWrites) {
-        is_step();
-        if (!rt::FileSync(fd)) is_raise(ctx, is_os_errno(errno), ISK_INDEX + ISIO_WRITE);
+    size_t size = record.size() + kCheckSize;
+    int64_t position = place(phys.ringTail, size);
+    // A record must not land on one that the files on disk may still need.
+    if (phys.ringTail != phys.ringStart && (phys.ringRecords >= CheckpointRecords ||
+                                            position + static_cast<int64_t>(size) - phys.ringStart > RingBytes)) {
+        checkpoint(ctx, fd);
+        position = place(phys.ringTail, size);
+    }
+    end_record(record, static_cast<uint32_t>(ctx->staged.size()), static_cast<uint64_t>(position));
+    if (phys.syncWrites) fill_ring(ctx, fd);
+    // A record written short is never taken: its check is missing.
+    if (!write_all(fd, record.data(), record.size(), ring_offset(position))) raise_journal(ctx);
+    if (phys.syncWrites && !sync_journal(fd)) {
+        // Whole but perhaps not on disk: the call fails, so the record must not be replayed.
+        int err = errno;
+        const uint8_t none[kFixed] = {};
+        if (!write_all(fd, none, kFixed, ring_offset(position))) is_raise(ctx, ISE_CORRUPT);
+        is_raise(ctx, is_os_errno(err), ISK_INDEX + ISIO_WRITE);
     }
     // From here the change is decided: a failure is retried once, and then left to the
     // next opener, which completes it from the journal.
-    if (!apply_entries(ctx, entries) || (phys.syncWrites && !sync_files(ctx))) {
-        if (!apply_entries(ctx, entries) || (phys.syncWrites && !sync_files(ctx))) {
-            phys.journalUnfinished = true;
-            is_raise(ctx, ISE_CORRUPT);
-        }
+    if (!apply_entries(ctx, entries) && !apply_entries(ctx, entries)) {
+        phys.journalUnfinished = true;
+        is_raise(ctx, ISE_CORRUPT);
     }
-    if (!mark_done(fd)) phys.journalUnfinished = true;
+    phys.ringTail = position + static_cast<int64_t>(record.size());
+    phys.ringApplied = ctx->updateCounter;
+    ++phys.ringRecords;
+    // Alone with the file, nobody reads the mark before the next open, which replays anyway.
+    if (!(ctx->mode & ISM_EXCLUSIVE) && !write_block(fd, ProgressAt, ProgressMagic, phys.ringApplied, phys.ringTail))
+        phys.journalUnfinished = true;
     is_journal_discard(ctx);
 }
 
@@ -344,7 +448,7 @@ bool is_journal_settle_names(const std::string& base) {
     bool moved = false;
     std::vector<uint8_t> record = read_unfinished(fd);
     std::vector<Entry> entries;
-    if (!record.empty() && parse(record, entries) && record[kStateAt] != kBatch && !entries.empty() &&
+    if (!record.empty() && parse(record, entries, 0) && record[kStateAt] != kBatch && !entries.empty() &&
         entries[0].kind == kNameEntry) {
         std::string temp(reinterpret_cast<const char*>(entries[0].bytes), entries[0].length);
         bool settled = true;
@@ -369,31 +473,36 @@ bool is_journal_settle_names(const std::string& base) {
 void is_journal_settle_open(isctx* ctx) {
     if (ctx->mode & ISM_NOLOCK) return;
     ctx->phys->syncWrites = is_power_safe();
-    if (ctx->mode & ISM_EXCLUSIVE) {
-        settle(ctx);
-        return;
-    }
+    int fd = find_journal(ctx, false);
+    if (fd < 0) return;
+    // Whether a power cut came since the files were last synced cannot be told: the ring
+    // is replayed whole, which costs at most its bound of records.
     is_op_lock_write(ctx);
-    settle(ctx);
+    settle_anchor(ctx, fd);
+    recover(ctx, fd);
     is_op_unlock(ctx);
 }
 
 void is_journal_settle(isctx* ctx) {
     if (ctx->mode & ISM_NOLOCK) return;
+    int fd = find_journal(ctx, false);
+    if (fd < 0 || applied_all(ctx, fd)) return;
     if (ctx->lockState & (ISL_OP_WRITE | ISL_OPEN_EXCL)) {
-        settle(ctx);
+        recover(ctx, fd);
         return;
     }
     // A reader cannot complete a change while others read; it waits for the file alone.
-    uint8_t head[kFixed];
-    int fd = find_journal(ctx, false);
-    if (fd < 0) return;
-    if (!ctx->phys->journalUnfinished &&
-        (rt::FileReadAt(fd, head, kFixed, 0) != kFixed || head[kStateAt] == IS_JOURNAL_DONE))
-        return;
     is_op_lock_write(ctx);
-    settle(ctx);
+    recover(ctx, fd);
     is_op_lock_read(ctx);
+}
+
+void is_journal_checkpoint(isctx* ctx) {
+    isphys& phys = *ctx->phys;
+    if ((ctx->mode & ISM_NOLOCK) || phys.journalFd < 0 || phys.ringRecords == 0) return;
+    is_op_lock_write(ctx);
+    checkpoint(ctx, phys.journalFd);
+    is_op_unlock(ctx);
 }
 
 void is_journal_erase(const std::string& base) { rt::FileDelete(journal_name(base)); }
@@ -414,7 +523,7 @@ bool is_journal_intent(const std::string& base, int state, const std::string& te
         start_record(record, static_cast<uint8_t>(state), 0, 0);
         add_entry(record, kNameEntry, 0, reinterpret_cast<const uint8_t*>(temp.data()),
                   static_cast<uint32_t>(temp.size()));
-        end_record(record, 1);
+        end_record(record, 1, 0);
         ok = write_all(fd, record.data(), record.size(), 0);
     }
     // The intent must outlive the renames it describes.

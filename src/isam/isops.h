@@ -69,8 +69,9 @@ void is_rec_unlock_all(isctx* ctx);
 bool is_rec_in_table(const isctx* ctx, int32_t n);
 bool is_rec_any_in_table(const isctx* ctx);
 
-// ISJOURNAL: a write operation's changes are staged, written to the journal beside the
-// index file, then applied; an unfinished journal is completed under the operation lock.
+// ISSTAGE and ISJOURNAL: a write operation's changes are staged, written to the journal
+// beside the index file, then applied; an unfinished journal is completed under the
+// operation lock.
 bool is_journal_staging(const isctx* ctx);
 // Files under this base are a reorganisation's scratch copy, thrown away on any failure:
 // they are written directly. An empty base ends it.
@@ -89,6 +90,8 @@ bool is_journal_settle_names(const std::string& base);
 void is_journal_settle_open(isctx* ctx);
 // Inside an operation: completes an unfinished change that another opener left.
 void is_journal_settle(isctx* ctx);
+// Closing: the files take what the journal's ring holds of this process's changes.
+void is_journal_checkpoint(isctx* ctx);
 void is_journal_close(isphys& phys);
 // Erase and rename leave no journal behind: the file was settled when they opened it.
 void is_journal_erase(const std::string& base);

@@ -119,7 +119,10 @@ void record_rewrite(isctx* ctx, const uint8_t* record, int32_t n) {
         if (inOld) is_key_delete(ctx, ix, oldKey, n);
         if (inNew) is_key_insert(ctx, ix, newKey, n);
     }
-    is_slot_write(ctx, record, n);
+    // The same bytes again change nothing: no write, and no change for other openers.
+    bool same = !(ctx->mode & ISM_VARLEN) && std::memcmp(record, old.data(), old.size()) == 0 &&
+                (!(ctx->mode & ISM_RECMASK) || oldMask == ctx->recMask);
+    if (!same) is_slot_write(ctx, record, n);
     ctx->recnum = n;
 }
 

@@ -4,6 +4,7 @@
 #include "isam/isops.h"
 #include "tools/isamcheck/isam_check.h"
 
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <map>
@@ -268,6 +269,147 @@ TEST_F(IsamKill, AKillAtEachStepOfABuildLeavesAWholeFileOrRoomForANewOne) {
         ASSERT_EQ(iserase(path.c_str()), 0);
     }
     EXPECT_GE(steps, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Writes, a rewrite and a delete: a ring of several records of every kind.
+const Op kRingOps[] = {{0, Record(501, 1)}, {0, Record(502, 2)}, {1, Record(4, 3)},
+                       {2, Record(6, 0)},   {0, Record(503, 5)}, {1, Record(502, 8)}};
+
+class IsamRing : public IsamKill {
+protected:
+    void TearDown() override {
+        unsetenv("ORV_ISAM_SYNC");
+        IsamKill::TearDown();
+    }
+    // A file of 20 records, closed: its journal's ring holds nothing.
+    void Prepare(const std::string& name) {
+        path_ = Build(name);
+        int h = isopen(path_.c_str(), ISM_INOUT);
+        for (int32_t id = 1; id <= 20; ++id) ASSERT_EQ(iswrite(h, Record(id, id).data()), 0);
+        before_ = Contents(h);
+        isclose(h);
+        for (const char* ext : {".idx", ".dat", ".jnl"}) saved_[ext] = isamtest::ReadBytes(path_ + ext);
+    }
+    void Restore(const std::vector<std::string>& exts) {
+        for (const std::string& ext : exts) isamtest::WriteBytes(path_ + ext, saved_[ext]);
+    }
+    // The contents after the first k calls of kRingOps.
+    Model AfterFirst(size_t k) const {
+        Model model = before_;
+        for (size_t i = 0; i < k; ++i) Predict(model, kRingOps[i]);
+        return model;
+    }
+    void ExpectSound() {
+        IsamCheckResult check = IsamCheckFile(path_);
+        ASSERT_TRUE(check.sound) << check.verdict;
+    }
+    std::string path_;
+    Model before_;
+    std::map<std::string, std::vector<uint8_t>> saved_;
+};
+
+TEST_F(IsamRing, AKillAtEachStepOfChangesAndTheirCheckpointLeavesACompletedPrefix) {
+    for (bool durable : {false, true}) {
+        SCOPED_TRACE(durable ? "durable" : "plain");
+        Prepare(durable ? "CPD" : "CPP");
+        if (durable) setenv("ORV_ISAM_SYNC", "1", 1);
+        int steps = 0;
+        for (int n = 1; KilledAt(n, [&] {
+                 int w = isopen(path_.c_str(), ISM_INOUT | ISM_MANLOCK);
+                 for (const Op& op : kRingOps) Perform(w, op);
+                 isclose(w);
+             });
+             ++n) {
+            SCOPED_TRACE("killed at step " + std::to_string(n));
+            ++steps;
+            int h = isopen(path_.c_str(), ISM_INOUT);
+            ASSERT_GE(h, 0) << is_error;
+            Model found = Contents(h);
+            isclose(h);
+            ExpectSound();
+            bool prefix = false;
+            for (size_t k = 0; k <= std::size(kRingOps) && !prefix; ++k) prefix = found == AfterFirst(k);
+            ASSERT_TRUE(prefix);
+            Restore({".idx", ".dat", ".jnl"});
+        }
+        int h = isopen(path_.c_str(), ISM_INPUT);
+        EXPECT_EQ(Contents(h), AfterFirst(std::size(kRingOps)));
+        isclose(h);
+        // The changes and the closing checkpoint's two file syncs, mark and journal sync.
+        EXPECT_GE(steps, static_cast<int>(std::size(kRingOps)) * 3 + (durable ? 4 : 1));
+    }
+}
+
+// A power cut after the calls returned: the journal's synced records are on disk, the
+// files' unsynced writes may be lost, each file on its own. The opener replays the ring,
+// and an opener killed at any step of that replay leaves it for the next.
+TEST_F(IsamRing, APowerCutIsMadeGoodByTheReplayEvenWhenTheReplayIsKilled) {
+    Prepare("CUT");
+    const Model after = AfterFirst(std::size(kRingOps));
+    const std::pair<const char*, std::vector<std::string>> losses[] = {
+        {"nothing lost", {}}, {"index lost", {".idx"}}, {"data lost", {".dat"}}, {"both lost", {".idx", ".dat"}}};
+    for (const auto& [name, lost] : losses) {
+        SCOPED_TRACE(name);
+        int steps = 0;
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE("replay killed at step " + std::to_string(n));
+            setenv("ORV_ISAM_SYNC", "1", 1);
+            ASSERT_TRUE(KilledAt(INT_MAX, [&] {
+                int w = isopen(path_.c_str(), ISM_INOUT | ISM_MANLOCK);
+                for (const Op& op : kRingOps) Perform(w, op);
+                kill(getpid(), SIGKILL);
+            }));
+            unsetenv("ORV_ISAM_SYNC");
+            Restore(lost);
+            bool killed = KilledAt(n, [&] { isopen(path_.c_str(), ISM_INOUT | ISM_MANLOCK); });
+            int h = isopen(path_.c_str(), ISM_INOUT);
+            ASSERT_GE(h, 0) << is_error;
+            ASSERT_EQ(Contents(h), after);
+            isclose(h);
+            ExpectSound();
+            Restore({".idx", ".dat", ".jnl"});
+            if (!killed) break;
+            ++steps;
+        }
+        // Every record's after-images and the checkpoint after them.
+        EXPECT_GE(steps, static_cast<int>(std::size(kRingOps)) * 3);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An index added to a large file is one change larger than the journal's ring: it goes
+// whole past the ring's end and is replayed whole after a power cut.
+TEST_F(IsamRing, AChangeLargerThanTheRingIsReplayedWhole) {
+    path_ = Build("LARGE");
+    int h = isopen(path_.c_str(), ISM_INOUT | ISM_EXCLUSIVE);
+    for (int32_t id = 1; id <= 8000; ++id) ASSERT_EQ(iswrite(h, Record(id, id * 7919u).data()), 0);
+    isclose(h);
+    for (const char* ext : {".idx", ".dat"}) saved_[ext] = isamtest::ReadBytes(path_ + ext);
+    // Wide entries, uncompressed: the new index's nodes outgrow the ring.
+    const iskeyspec byValue = Key(KF_DUPS, {{4, 36, KT_CHAR}});
+    setenv("ORV_ISAM_SYNC", "1", 1);
+    ASSERT_TRUE(KilledAt(INT_MAX, [&] {
+        int w = isopen(path_.c_str(), ISM_INOUT | ISM_EXCLUSIVE);
+        if (isaddindex(w, &byValue) == 0) kill(getpid(), SIGKILL);
+    }));
+    unsetenv("ORV_ISAM_SYNC");
+    ASSERT_GT(std::filesystem::file_size(path_ + ".jnl"), 12288u + 512 * 1024);
+    Restore({".idx", ".dat"});
+    h = isopen(path_.c_str(), ISM_INOUT);
+    ASSERT_GE(h, 0) << is_error;
+    std::vector<uint8_t> record = Record(4000, 4000 * 7919u);
+    ASSERT_EQ(isstart(h, &byValue, 0, record.data(), ISR_EQUAL), 0) << is_error;
+    ASSERT_EQ(isread(h, record.data(), ISR_CURRENT), 0);
+    EXPECT_EQ(is_get_long(record.data()), 4000);
+    isclose(h);
+    ExpectSound();
 }
 
 }  // namespace

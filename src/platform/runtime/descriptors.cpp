@@ -145,9 +145,19 @@ int64_t FileSize(int fd) {
 }
 
 bool FileSync(int fd) {
+    if (int injected = InjectedFault(IoOp::Sync, fd)) return Fail(injected) == 0;
     int result;
     do {
         result = fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 || Fail(errno) == 0;
+}
+
+bool FileSyncData(int fd) {
+    if (int injected = InjectedFault(IoOp::Sync, fd)) return Fail(injected) == 0;
+    int result;
+    do {
+        result = fdatasync(fd);
     } while (result != 0 && errno == EINTR);
     return result == 0 || Fail(errno) == 0;
 }

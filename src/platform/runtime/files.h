@@ -52,6 +52,9 @@ int64_t FileReadAt(int fd, void* buffer, size_t count, int64_t offset);
 int64_t FileWriteAt(int fd, const void* buffer, size_t count, int64_t offset);
 int64_t FileSize(int fd);
 bool FileSync(int fd);
+// The file's bytes only: its size and times are left for a later sync, as they are when
+// the bytes go to room the file already has.
+bool FileSyncData(int fd);
 bool FileTruncate(int fd, int64_t length);
 
 bool FileDelete(std::string_view winPath);
@@ -61,9 +64,9 @@ bool FileRename(std::string_view fromWinPath, std::string_view toWinPath);
 bool FileReplace(std::string_view fromWinPath, std::string_view toWinPath);
 int ProcessId();
 
-// Fault injection for tests: when set, each low-level read or write asks the hook first;
-// returning an errno value makes that call fail with it, 0 lets it run.
-enum class IoOp { Read, Write };
+// Fault injection for tests: when set, each low-level read, write or sync asks the hook
+// first; returning an errno value makes that call fail with it, 0 lets it run.
+enum class IoOp { Read, Write, Sync };
 void SetIoFaultHook(std::function<int(IoOp op, int fd)> hook);
 
 }  // namespace rt
