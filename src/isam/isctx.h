@@ -4,8 +4,10 @@
 #include "isam/isam.h"
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // File kinds; they also form the I/O context code with the operation.
@@ -65,8 +67,10 @@ struct isindex {
     bool compressed = false;
     int serialWidth = 0;
     int entrySize = 0;  // plain entry size; maximum entry size when compressed
-    std::vector<isnodebuf*> path;   // path[0] is the root, back() the path head
-    std::vector<isnodebuf*> cache;  // back() is the most recently stored
+    std::vector<isnodebuf*> path;  // path[0] is the root, back() the path head
+    std::list<isnodebuf*> cache;   // back() is the most recently stored
+    std::unordered_map<int32_t, std::list<isnodebuf*>::iterator> cached;  // by node number
+    std::vector<isnodebuf*> dirtyCached;  // changed buffers stored in the cache, oldest first
     isnodebuf* recycled = nullptr;  // an evicted buffer kept for the next miss
     int startLength = 0;
     int compareLength = 0;
@@ -144,6 +148,7 @@ struct isctx {
     int32_t error = 0;
     int32_t detail = 0;
     int32_t curRecord = 0;
+    int64_t dataSize = -1;  // the data file's length as of the last refresh and own writes; -1 unknown
     std::shared_ptr<isphys> phys;
     std::vector<isstaged> staged;
     std::vector<uint8_t> stagedBytes;

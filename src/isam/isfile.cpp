@@ -79,9 +79,10 @@ void take_dynamic_fields(isctx* ctx) {
     // A last record number the data file has no slot for is not the engine's; walks in
     // physical order would run to it.
     int dataFd = ctx->fd(ISK_DATA);
-    if (dataFd >= 0 && ctx->recordLength > 0) {
+    ctx->dataSize = dataFd >= 0 && ctx->recordLength > 0 ? rt::FileSize(dataFd) : -1;
+    if (ctx->dataSize >= 0) {
         int64_t slot = ctx->recordLength + 1 + ((ctx->mode & ISM_RECMASK) ? 4 : 0);
-        if (static_cast<int64_t>(ctx->freeLists[1].last) * slot > rt::FileSize(dataFd)) is_fatal(ctx, "ISSYSTEM", 15);
+        if (static_cast<int64_t>(ctx->freeLists[1].last) * slot > ctx->dataSize) is_fatal(ctx, "ISSYSTEM", 15);
     }
     int32_t lastIndex = ctx->freeLists[0].last;
     auto nodeOk = [&](int32_t n) { return n == 0 || (n >= 2 && n <= lastIndex); };
