@@ -2,6 +2,7 @@
 #pragma once
 
 #include "isam/isam.h"
+#include "platform/runtime/files.h"
 
 #include <cstdint>
 #include <list>
@@ -98,6 +99,8 @@ struct isphys {
     int journalFd = -1;
     bool syncWrites = false;         // power-loss durability: fsync at the journal's points
     bool journalUnfinished = false;  // a change failed half-way: the next operation completes it
+    rt::FileView headerView;         // the index file's header, for refreshes without a read
+    bool headerViewRefused = false;  // the system would not map it: refreshes read
 };
 
 // One range a write operation changes; its bytes wait in the context's staging area

@@ -150,6 +150,7 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
         is_header_write(ctx);
         ctx->curOp = ISOP_ADMIN;
         is_journal_close(*ctx->phys);
+        is_view_release(*ctx->phys);
         rt::FileClose(ctx->phys->indexFd);
         ctx->phys.reset();
         ctx->indexes.clear();
@@ -169,6 +170,7 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
     } catch (const IsRaised& raised) {
         if (ctx->phys && !is_registered(ctx)) {
             is_journal_close(*ctx->phys);
+            is_view_release(*ctx->phys);
             if (ctx->phys->indexFd >= 0) rt::FileClose(ctx->phys->indexFd);
             ctx->phys->indexFd = -1;
         }
@@ -195,6 +197,7 @@ isctx* admin_open(const char* name) {
         uint8_t length[2];
         is_file_read(ctx, ISK_INDEX, length, 2, kRecordLength);
         ctx->recordLength = static_cast<int32_t>(is_get_be16(length));
+        is_view_release(*ctx->phys);
         for (int* fd : {&ctx->phys->indexFd, &ctx->phys->dataFd}) {
             if (*fd >= 0) rt::FileClose(*fd);
             *fd = -1;
@@ -266,12 +269,38 @@ void is_header_write(isctx* ctx) {
     if (is_journal_staging(ctx)) is_journal_commit(ctx);
 }
 
+namespace {
+
+// The update counter, from a shared view of the header where one can be had: a refresh
+// that finds nothing changed then costs no system call.
+void read_counter(isctx* ctx, uint8_t* counter) {
+    isphys& phys = *ctx->phys;
+    if (!phys.headerView.bytes && !phys.headerViewRefused) {
+        phys.headerView = rt::FileMapView(phys.indexFd, static_cast<size_t>(ctx->nodeSize));
+        phys.headerViewRefused = !phys.headerView.bytes;
+    }
+    if (!phys.headerView.bytes || !ctx->staged.empty()) {
+        is_file_read(ctx, ISK_INDEX, counter, 4, kUpdateCounter);
+        return;
+    }
+    errno = 0;
+    if (rt::FileViewRead(phys.headerView, counter, 4, kUpdateCounter) != 4)
+        is_raise(ctx, is_os_errno(errno), ISK_INDEX + ISIO_READ);
+}
+
+}  // namespace
+
+void is_view_release(isphys& phys) {
+    rt::FileUnmapView(phys.headerView);
+    phys.headerViewRefused = false;
+}
+
 void is_refresh(isctx* ctx) {
     bool unfinished = ctx->phys && ctx->phys->journalUnfinished;
     if (!unfinished) {
         if (ctx->mode & ISM_EXCLUSIVE) return;
         uint8_t counter[4];
-        is_file_read(ctx, ISK_INDEX, counter, sizeof counter, kUpdateCounter);
+        read_counter(ctx, counter);
         if (is_get_be32(counter) == ctx->updateCounter) return;
     }
     // Another opener changed the file, or was killed while it did: a change it left

@@ -106,6 +106,8 @@ void is_header_init(isctx* ctx);
 void is_header_read(isctx* ctx);
 void is_header_write(isctx* ctx);
 void is_refresh(isctx* ctx);
+// Lets go of the header view before the index file's descriptor closes.
+void is_view_release(isphys& phys);
 void is_ctx_free(isctx* ctx);
 
 // Key descriptors.
