@@ -62,14 +62,17 @@ void is_cache_put(isctx* ctx, isindex* ix, isnodebuf* nb) {
     ix->cache.push_back(nb);
     ix->cached[nb->number] = std::prev(ix->cache.end());
     if (nb->state == 2) ix->dirtyCached.push_back(nb);
-    if (static_cast<int>(ix->cache.size()) <= cache_bound(ctx)) return;
-    // The least recently stored clean buffer goes; a changed one stays until the flush.
-    for (auto it = ix->cache.begin(); it != ix->cache.end(); ++it) {
-        if ((*it)->state == 2) continue;
+    // The least recently stored clean buffers go; a changed one stays until the flush.
+    const size_t bound = static_cast<size_t>(cache_bound(ctx));
+    for (auto it = ix->cache.begin(); ix->cache.size() > bound && it != ix->cache.end();) {
         isnodebuf* evicted = *it;
-        cache_remove(ix, it);
+        if (evicted->state == 2) {
+            ++it;
+            continue;
+        }
+        it = std::next(it);
+        cache_remove(ix, std::prev(it));
         retire(ix, evicted);
-        return;
     }
 }
 
