@@ -101,6 +101,8 @@ struct isphys {
     bool journalUnfinished = false;  // a change failed half-way: the next operation completes it
     rt::FileView headerView;         // the index file's header, for refreshes without a read
     bool headerViewRefused = false;  // the system would not map it: refreshes read
+    rt::FileView dataView;           // the data file as far as it was long when mapped
+    bool dataViewRefused = false;
 };
 
 // One range a write operation changes; its bytes wait in the context's staging area

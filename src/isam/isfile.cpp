@@ -292,7 +292,9 @@ void read_counter(isctx* ctx, uint8_t* counter) {
 
 void is_view_release(isphys& phys) {
     rt::FileUnmapView(phys.headerView);
+    rt::FileUnmapView(phys.dataView);
     phys.headerViewRefused = false;
+    phys.dataViewRefused = false;
 }
 
 void is_refresh(isctx* ctx) {
