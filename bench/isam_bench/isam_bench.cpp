@@ -465,6 +465,10 @@ int main() {
         PrintKinds(side, trace, traced.sizes);
         RunResult timed = InChild("timed", [&](const std::string& d) { return RunEngine(d, mode, traced); });
         for (int p = 0; p < kPhaseCount; ++p) {
+            if (trace.calls[p].empty()) {
+                std::printf("%s %s %.0f/s floor none: no system calls\n", side, kPhases[p], timed.rate[p]);
+                continue;
+            }
             double floor = FloorRate(floorDir, trace, p, traced.sizes.count(p));
             std::printf("%s %s %.0f/s floor %.0f/s time over floor %.2f\n", side, kPhases[p], timed.rate[p], floor,
                         floor / timed.rate[p]);
