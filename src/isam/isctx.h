@@ -71,6 +71,7 @@ struct isindex {
     std::vector<isnodebuf*> path;  // path[0] is the root, back() the path head
     std::list<isnodebuf*> cache;   // back() is the most recently stored
     std::unordered_map<int32_t, std::list<isnodebuf*>::iterator> cached;  // by node number
+    std::list<isnodebuf*> spareLinks;  // links of buffers taken out, for the next store
     std::vector<isnodebuf*> dirtyCached;  // changed buffers stored in the cache, oldest first
     isnodebuf* recycled = nullptr;  // an evicted buffer kept for the next miss
     int startLength = 0;

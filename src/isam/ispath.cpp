@@ -24,11 +24,11 @@ void forget_dirty(isindex* ix, const isnodebuf* nb) {
     if (it != ix->dirtyCached.end()) ix->dirtyCached.erase(it);
 }
 
-void cache_remove(isindex* ix, std::list<isnodebuf*>::iterator it) {
-    isnodebuf* nb = *it;
-    ix->cached.erase(nb->number);
-    ix->cache.erase(it);
-    if (!ix->dirtyCached.empty()) forget_dirty(ix, nb);
+// Moves a buffer's link out of the cache, keeping it for the next store: taking and storing
+// allocate nothing.
+void unlink(isindex* ix, std::list<isnodebuf*>::iterator it) {
+    if (!ix->dirtyCached.empty()) forget_dirty(ix, *it);
+    ix->spareLinks.splice(ix->spareLinks.begin(), ix->cache, it);
 }
 
 void retire(isindex* ix, isnodebuf* nb) {
@@ -42,25 +42,33 @@ void retire(isindex* ix, isnodebuf* nb) {
 
 void is_set_cache_slots(int slots) { slotsOverride = slots < 0 ? 0 : slots; }
 
+// A node's entry in the map outlives its stay in the cache (the path holds it meanwhile):
+// an entry at the list's end means "not cached".
 isnodebuf* is_cache_take(isindex* ix, int32_t number) {
     auto found = ix->cached.find(number);
-    if (found == ix->cached.end()) return nullptr;
+    if (found == ix->cached.end() || found->second == ix->cache.end()) return nullptr;
     isnodebuf* nb = *found->second;
-    cache_remove(ix, found->second);
+    unlink(ix, found->second);
+    found->second = ix->cache.end();
     return nb;
 }
 
 void is_cache_put(isctx* ctx, isindex* ix, isnodebuf* nb) {
-    auto found = ix->cached.find(nb->number);
-    if (found != ix->cached.end()) {
+    auto [entry, fresh] = ix->cached.try_emplace(nb->number, ix->cache.end());
+    if (!fresh && entry->second != ix->cache.end()) {
         // Two buffers of one node: the one stored now is the newer.
-        isnodebuf* older = *found->second;
+        isnodebuf* older = *entry->second;
         if (older->state == 2) is_fatal(ctx, "ISPATH", 54);
-        cache_remove(ix, found->second);
+        unlink(ix, entry->second);
         retire(ix, older);
     }
-    ix->cache.push_back(nb);
-    ix->cached[nb->number] = std::prev(ix->cache.end());
+    if (ix->spareLinks.empty()) {
+        ix->cache.push_back(nb);
+    } else {
+        ix->spareLinks.front() = nb;
+        ix->cache.splice(ix->cache.end(), ix->spareLinks, ix->spareLinks.begin());
+    }
+    entry->second = std::prev(ix->cache.end());
     if (nb->state == 2) ix->dirtyCached.push_back(nb);
     // The least recently stored clean buffers go; a changed one stays until the flush.
     const size_t bound = static_cast<size_t>(cache_bound(ctx));
@@ -71,7 +79,8 @@ void is_cache_put(isctx* ctx, isindex* ix, isnodebuf* nb) {
             continue;
         }
         it = std::next(it);
-        cache_remove(ix, std::prev(it));
+        ix->cached.erase(evicted->number);
+        unlink(ix, std::prev(it));
         retire(ix, evicted);
     }
 }
@@ -191,6 +200,7 @@ void is_path_release(isctx*, isindex* ix) {
     for (isnodebuf* nb : ix->cache) is_node_free(nb);
     ix->cache.clear();
     ix->cached.clear();
+    ix->spareLinks.clear();
     ix->dirtyCached.clear();
     for (isnodebuf* nb : ix->path) is_node_free(nb);
     ix->path.clear();

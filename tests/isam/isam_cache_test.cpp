@@ -243,7 +243,6 @@ TEST_F(IsamCache, AHandleReadsItsOwnChangesWithinAnyBound) {
         ASSERT_NE(ctx, nullptr);
         for (const auto& ix : ctx->indexes) {
             EXPECT_LE(ix->cache.size(), static_cast<size_t>(slots > 0 ? slots : 2048 / 2));
-            EXPECT_EQ(ix->cached.size(), ix->cache.size());
             EXPECT_TRUE(ix->dirtyCached.empty());
         }
         isclose(h);
