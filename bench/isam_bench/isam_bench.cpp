@@ -465,8 +465,9 @@ int main() {
         PrintKinds(side, trace, traced.sizes);
         RunResult timed = InChild("timed", [&](const std::string& d) { return RunEngine(d, mode, traced); });
         for (int p = 0; p < kPhaseCount; ++p) {
-            if (trace.calls[p].empty()) {
-                std::printf("%s %s %.0f/s floor none: no system calls\n", side, kPhases[p], timed.rate[p]);
+            // A call or two in the whole phase (mapping the data file again) is no floor.
+            if (trace.calls[p].size() * 100 < static_cast<size_t>(traced.sizes.count(p))) {
+                std::printf("%s %s %.0f/s floor none: (almost) no system calls\n", side, kPhases[p], timed.rate[p]);
                 continue;
             }
             double floor = FloorRate(floorDir, trace, p, traced.sizes.count(p));
