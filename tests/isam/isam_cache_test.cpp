@@ -36,9 +36,9 @@ std::vector<uint8_t> Record(int32_t id, int32_t version) {
 
 using Model = std::map<int32_t, std::vector<uint8_t>>;
 
-// A change of many records: rewrites that move entries in the second index, deletes, and
-// inserts between the keys that split leaves.
-void Change(int h, Model* model) {
+// A change of many records: rewrites that move entries in the second index, deletes,
+// inserts between the keys that split leaves, and appended records past the last key.
+void Change(int h, Model* model, int32_t appended = 0) {
     for (int32_t id = 2; id <= 2 * kRecords; id += 14) {
         std::vector<uint8_t> record = Record(id, 1);
         ASSERT_EQ(isrewrite(h, record.data()), 0) << id;
@@ -50,6 +50,11 @@ void Change(int h, Model* model) {
     }
     for (int32_t id = 1; id <= 1201; id += 2) {
         std::vector<uint8_t> record = Record(id, 2);
+        ASSERT_EQ(iswrite(h, record.data()), 0) << id;
+        if (model) (*model)[id] = record;
+    }
+    for (int32_t id = 2 * kRecords + 1; id <= 2 * kRecords + appended; ++id) {
+        std::vector<uint8_t> record = Record(id, 3);
         ASSERT_EQ(iswrite(h, record.data()), 0) << id;
         if (model) (*model)[id] = record;
     }
@@ -128,27 +133,36 @@ protected:
 TEST_F(IsamCache, AChangeMadeElsewhereIsWhatTheNextCallReads) {
     struct Case {
         const char* name;
-        std::function<void(const std::string& path)> change;
+        int32_t appended;
+        std::function<void(const std::string& path, int32_t appended)> change;
     };
     const Case cases[] = {
-        {"another handle of this process", [](const std::string& path) {
+        {"another handle of this process", 0, [](const std::string& path, int32_t appended) {
              int other = isopen(path.c_str(), ISM_INOUT | ISM_MANLOCK);
              ASSERT_GE(other, 0);
-             Change(other, nullptr);
+             Change(other, nullptr, appended);
              isclose(other);
          }},
-        {"the same file under another name", [](const std::string& path) {
+        {"the same file under another name", 0, [](const std::string& path, int32_t appended) {
              isamtest::WriteBytes(path + "_LINK.lnk", std::vector<uint8_t>(path.begin(), path.end()));
              int other = isopen((path + "_LINK").c_str(), ISM_INOUT | ISM_MANLOCK);
              ASSERT_GE(other, 0);
-             Change(other, nullptr);
+             Change(other, nullptr, appended);
              isclose(other);
          }},
-        {"another process", [](const std::string& path) {
+        {"another process", 0, [](const std::string& path, int32_t appended) {
              InOtherProcess([&] {
                  int other = isopen(path.c_str(), ISM_INOUT | ISM_MANLOCK);
                  ASSERT_GE(other, 0);
-                 Change(other, nullptr);
+                 Change(other, nullptr, appended);
+             });
+         }},
+        // Far more than the reader's view of the data file holds: it maps the file again.
+        {"another process growing the data file", 2000, [](const std::string& path, int32_t appended) {
+             InOtherProcess([&] {
+                 int other = isopen(path.c_str(), ISM_INOUT | ISM_MANLOCK);
+                 ASSERT_GE(other, 0);
+                 Change(other, nullptr, appended);
              });
          }},
     };
@@ -163,11 +177,11 @@ TEST_F(IsamCache, AChangeMadeElsewhereIsWhatTheNextCallReads) {
             int scratch = isbuild(Path("SCRATCH").c_str(), kLength, &kById, ISM_INOUT | ISM_EXCLUSIVE);
             ASSERT_GE(scratch, 0);
             for (const auto& [id, bytes] : model) ASSERT_EQ(iswrite(scratch, bytes.data()), 0);
-            Change(scratch, &after);
+            Change(scratch, &after, c.appended);
             isclose(scratch);
             iserase(Path("SCRATCH").c_str());
         }
-        c.change(path);
+        c.change(path, c.appended);
         ExpectContents(h, after);
         isclose(h);
         IsamCheckResult check = IsamCheckFile(path);
