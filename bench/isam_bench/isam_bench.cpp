@@ -461,7 +461,7 @@ int main() {
     PrintKinds("sqlite (synchronous=FULL)", sqliteFullTrace, durable.sizes);
 
     // Counted and floor runs on a smaller file: calls per operation do not depend on its size.
-    std::printf("traced run: %d records\n", traced.sizes.records);
+    std::printf("traced run: %d records (timed runs and floors: median of 3)\n", traced.sizes.records);
     for (int mode : {ISM_MANLOCK, ISM_EXCLUSIVE}) {
         const char* side = mode == ISM_MANLOCK ? "engine" : "engine-exclusive";
         std::string floorDir = FreshDir("floor");
@@ -472,9 +472,17 @@ int main() {
             return 0;
         });
         PrintKinds(side, trace, traced.sizes);
-        RunResult timed = InChild("timed", [&](const std::string& d) { return RunEngine(d, mode, traced); });
+        RunResult timed = Median("timed", [&](const std::string& d) { return RunEngine(d, mode, traced); });
         for (int p = 0; p < kPhaseCount; ++p) {
-            double floor = FloorRate(floorDir, trace, p, traced.sizes.count(p));
+            // A call or two in the whole phase (mapping the data file again) is no floor.
+            if (trace.calls[p].size() * 100 < static_cast<size_t>(traced.sizes.count(p))) {
+                std::printf("%s %s %.0f/s floor none: (almost) no system calls\n", side, kPhases[p], timed.rate[p]);
+                continue;
+            }
+            double floors[kRepeats];
+            for (double& one : floors) one = FloorRate(floorDir, trace, p, traced.sizes.count(p));
+            std::sort(floors, floors + kRepeats);
+            double floor = floors[kRepeats / 2];
             std::printf("%s %s %.0f/s floor %.0f/s time over floor %.2f\n", side, kPhases[p], timed.rate[p], floor,
                         floor / timed.rate[p]);
         }

@@ -16,6 +16,7 @@ isctx* find_sharer(const isctx* ctx) {
 }
 
 void close_phys(isphys& phys) {
+    is_view_release(phys);
     for (int* fd : {&phys.indexFd, &phys.dataFd, &phys.lockFd}) {
         if (*fd >= 0) rt::FileClose(*fd);
         *fd = -1;
@@ -48,6 +49,7 @@ void attach(isctx* ctx) {
             else
                 is_open_lock(ctx);
             if (is_journal_settle_names(ctx->base)) {
+                is_view_release(*ctx->phys);
                 for (int* fd : {&ctx->phys->indexFd, &ctx->phys->dataFd}) {
                     if (*fd >= 0) rt::FileClose(*fd);
                     *fd = -1;

@@ -2,10 +2,13 @@
 #pragma once
 
 #include "isam/isam.h"
+#include "platform/runtime/files.h"
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // File kinds; they also form the I/O context code with the operation.
@@ -65,8 +68,11 @@ struct isindex {
     bool compressed = false;
     int serialWidth = 0;
     int entrySize = 0;  // plain entry size; maximum entry size when compressed
-    std::vector<isnodebuf*> path;   // path[0] is the root, back() the path head
-    std::vector<isnodebuf*> cache;  // back() is the most recently stored
+    std::vector<isnodebuf*> path;  // path[0] is the root, back() the path head
+    std::list<isnodebuf*> cache;   // back() is the most recently stored
+    std::unordered_map<int32_t, std::list<isnodebuf*>::iterator> cached;  // by node number
+    std::list<isnodebuf*> spareLinks;  // links of buffers taken out, for the next store
+    std::vector<isnodebuf*> dirtyCached;  // changed buffers stored in the cache, oldest first
     isnodebuf* recycled = nullptr;  // an evicted buffer kept for the next miss
     int startLength = 0;
     int compareLength = 0;
@@ -104,6 +110,10 @@ struct isphys {
     int64_t ringTail = 0;
     uint32_t ringApplied = 0;
     int ringRecords = 0;  // records this process wrote since its last checkpoint
+    rt::FileView headerView;         // the index file's header, for refreshes without a read
+    bool headerViewRefused = false;  // the system would not map it: refreshes read
+    rt::FileView dataView;           // the data file as far as it was long when mapped
+    bool dataViewRefused = false;
 };
 
 // One range a write operation changes; its bytes wait in the context's staging area
@@ -154,6 +164,7 @@ struct isctx {
     int32_t error = 0;
     int32_t detail = 0;
     int32_t curRecord = 0;
+    int64_t dataSize = -1;  // the data file's length as of the last refresh and own writes; -1 unknown
     std::shared_ptr<isphys> phys;
     std::vector<isstaged> staged;
     std::vector<uint8_t> stagedBytes;

@@ -79,9 +79,10 @@ void take_dynamic_fields(isctx* ctx) {
     // A last record number the data file has no slot for is not the engine's; walks in
     // physical order would run to it.
     int dataFd = ctx->fd(ISK_DATA);
-    if (dataFd >= 0 && ctx->recordLength > 0) {
+    ctx->dataSize = dataFd >= 0 && ctx->recordLength > 0 ? rt::FileSize(dataFd) : -1;
+    if (ctx->dataSize >= 0) {
         int64_t slot = ctx->recordLength + 1 + ((ctx->mode & ISM_RECMASK) ? 4 : 0);
-        if (static_cast<int64_t>(ctx->freeLists[1].last) * slot > rt::FileSize(dataFd)) is_fatal(ctx, "ISSYSTEM", 15);
+        if (static_cast<int64_t>(ctx->freeLists[1].last) * slot > ctx->dataSize) is_fatal(ctx, "ISSYSTEM", 15);
     }
     int32_t lastIndex = ctx->freeLists[0].last;
     auto nodeOk = [&](int32_t n) { return n == 0 || (n >= 2 && n <= lastIndex); };
@@ -151,6 +152,7 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
         ctx->curOp = ISOP_ADMIN;
         is_journal_checkpoint(ctx);
         is_journal_close(*ctx->phys);
+        is_view_release(*ctx->phys);
         rt::FileClose(ctx->phys->indexFd);
         ctx->phys.reset();
         ctx->indexes.clear();
@@ -170,6 +172,7 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
     } catch (const IsRaised& raised) {
         if (ctx->phys && !is_registered(ctx)) {
             is_journal_close(*ctx->phys);
+            is_view_release(*ctx->phys);
             if (ctx->phys->indexFd >= 0) rt::FileClose(ctx->phys->indexFd);
             ctx->phys->indexFd = -1;
         }
@@ -196,6 +199,7 @@ isctx* admin_open(const char* name) {
         uint8_t length[2];
         is_file_read(ctx, ISK_INDEX, length, 2, kRecordLength);
         ctx->recordLength = static_cast<int32_t>(is_get_be16(length));
+        is_view_release(*ctx->phys);
         for (int* fd : {&ctx->phys->indexFd, &ctx->phys->dataFd}) {
             if (*fd >= 0) rt::FileClose(*fd);
             *fd = -1;
@@ -278,12 +282,40 @@ void is_header_write(isctx* ctx) {
     if (is_journal_staging(ctx)) is_journal_commit(ctx);
 }
 
+namespace {
+
+// The update counter, from a shared view of the header where one can be had: a refresh
+// that finds nothing changed then costs no system call.
+void read_counter(isctx* ctx, uint8_t* counter) {
+    isphys& phys = *ctx->phys;
+    if (!phys.headerView.bytes && !phys.headerViewRefused) {
+        phys.headerView = rt::FileMapView(phys.indexFd, static_cast<size_t>(ctx->nodeSize));
+        phys.headerViewRefused = !phys.headerView.bytes;
+    }
+    if (!phys.headerView.bytes || !ctx->staged.empty()) {
+        is_file_read(ctx, ISK_INDEX, counter, 4, kUpdateCounter);
+        return;
+    }
+    errno = 0;
+    if (rt::FileViewRead(phys.headerView, counter, 4, kUpdateCounter) != 4)
+        is_raise(ctx, is_os_errno(errno), ISK_INDEX + ISIO_READ);
+}
+
+}  // namespace
+
+void is_view_release(isphys& phys) {
+    rt::FileUnmapView(phys.headerView);
+    rt::FileUnmapView(phys.dataView);
+    phys.headerViewRefused = false;
+    phys.dataViewRefused = false;
+}
+
 void is_refresh(isctx* ctx) {
     bool unfinished = ctx->phys && ctx->phys->journalUnfinished;
     if (!unfinished) {
         if (ctx->mode & ISM_EXCLUSIVE) return;
         uint8_t counter[4];
-        is_file_read(ctx, ISK_INDEX, counter, sizeof counter, kUpdateCounter);
+        read_counter(ctx, counter);
         if (is_get_be32(counter) == ctx->updateCounter) return;
     }
     // Another opener changed the file, or was killed while it did: a change it left

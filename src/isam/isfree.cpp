@@ -43,7 +43,8 @@ void check_node(isctx* ctx, int list, const uint8_t* bytes, int32_t number) {
 // them; writing there would leave a gap of that size for every walk in physical order.
 // Without data records (or a size to tell) nothing is bounded.
 int64_t data_slots(isctx* ctx) {
-    const int64_t size = ctx->recordLength > 0 ? rt::FileSize(ctx->fd(ISK_DATA)) : -1;
+    if (ctx->recordLength > 0 && ctx->dataSize < 0) ctx->dataSize = rt::FileSize(ctx->fd(ISK_DATA));
+    const int64_t size = ctx->recordLength > 0 ? ctx->dataSize : -1;
     return size < 0 ? INT32_MAX : size / ctx->slotSize;
 }
 

@@ -161,10 +161,9 @@ bool is_rec_free(isctx* ctx, int32_t n) {
     if (no_locks(ctx) || (ctx->lockState & (ISL_FILE_RECS | ISL_OPEN_EXCL)) || is_rec_in_table(ctx, n))
         return true;
     if (is_held_by_other(ctx, n)) return false;
-    uint64_t byte = kRecordBase + static_cast<uint64_t>(n);
-    if (!is_range_lock(ctx, ISK_LOCK, byte, 1, false, ISE_LOCKED)) return false;
-    is_range_unlock(ctx, ISK_LOCK, byte, 1);
-    return true;
+    // One question in place of a lock and its release: the answer is the same, and no other
+    // opener's try meets a lock that was only ever a test.
+    return !is_range_held(ctx, ISK_LOCK, kRecordBase + static_cast<uint64_t>(n), 1);
 }
 
 bool is_rec_lock(isctx* ctx, int32_t n, bool wait) {

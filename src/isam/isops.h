@@ -43,6 +43,8 @@ void is_file_rename(isctx* ctx, int kind, const std::string& newName);
 int is_range_lock(isctx* ctx, int kind, uint64_t offset, uint64_t length, bool wait,
                   int busyError);
 void is_range_unlock(isctx* ctx, int kind, uint64_t offset, uint64_t length);
+// Whether another opener holds a lock that conflicts with an exclusive one on the range.
+bool is_range_held(isctx* ctx, int kind, uint64_t offset, uint64_t length);
 
 // ISMEMORY.
 void* is_alloc(isctx* ctx, size_t size);
@@ -107,6 +109,8 @@ void is_header_init(isctx* ctx);
 void is_header_read(isctx* ctx);
 void is_header_write(isctx* ctx);
 void is_refresh(isctx* ctx);
+// Lets go of the header view before the index file's descriptor closes.
+void is_view_release(isphys& phys);
 void is_ctx_free(isctx* ctx);
 
 // Key descriptors.
@@ -162,7 +166,8 @@ bool is_node_find_gt(isctx* ctx, isindex* ix, isnodebuf* nb, const uint8_t* key)
 bool is_node_is_last(const isnodebuf* nb);
 
 // ISPATH: per-index path and cache.
-// Slots of each index's node cache (20); tests make it small.
+// Slots of each index's node cache; 0 restores the handle's share of its bound. Tests make
+// it small.
 void is_set_cache_slots(int slots);
 void is_path_init(isctx* ctx, isindex* ix, int32_t root);
 void is_path_down(isctx* ctx, isindex* ix, int32_t child);

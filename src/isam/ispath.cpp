@@ -4,34 +4,84 @@
 #include <algorithm>
 
 namespace {
-int cacheSlots = 20;
+
+// Nodes one handle keeps across calls, shared out among its indexes: 2 MiB of node bytes,
+// as much as SQLite keeps pages by default. While the update counter stands, a call finds
+// its nodes here instead of reading them again.
+constexpr int CachedNodesPerHandle = 2048;
+// No index keeps fewer than one insert or delete can change.
+constexpr int MinCachedNodes = 20;
+
+int slotsOverride = 0;
+
+int cache_bound(const isctx* ctx) {
+    if (slotsOverride > 0) return slotsOverride;
+    return std::max(MinCachedNodes, CachedNodesPerHandle / std::max(1, ctx->nindex()));
 }
 
-void is_set_cache_slots(int slots) { cacheSlots = slots < 1 ? 1 : slots; }
+void forget_dirty(isindex* ix, const isnodebuf* nb) {
+    auto it = std::find(ix->dirtyCached.begin(), ix->dirtyCached.end(), nb);
+    if (it != ix->dirtyCached.end()) ix->dirtyCached.erase(it);
+}
 
+// Moves a buffer's link out of the cache, keeping it for the next store: taking and storing
+// allocate nothing.
+void unlink(isindex* ix, std::list<isnodebuf*>::iterator it) {
+    if (!ix->dirtyCached.empty()) forget_dirty(ix, *it);
+    ix->spareLinks.splice(ix->spareLinks.begin(), ix->cache, it);
+}
+
+void retire(isindex* ix, isnodebuf* nb) {
+    if (ix->recycled)
+        is_node_free(nb);
+    else
+        ix->recycled = nb;
+}
+
+}  // namespace
+
+void is_set_cache_slots(int slots) { slotsOverride = slots < 0 ? 0 : slots; }
+
+// A node's entry in the map outlives its stay in the cache (the path holds it meanwhile):
+// an entry at the list's end means "not cached".
 isnodebuf* is_cache_take(isindex* ix, int32_t number) {
-    for (auto it = ix->cache.rbegin(); it != ix->cache.rend(); ++it) {
-        if ((*it)->number != number) continue;
-        isnodebuf* nb = *it;
-        ix->cache.erase(std::next(it).base());
-        return nb;
-    }
-    return nullptr;
+    auto found = ix->cached.find(number);
+    if (found == ix->cached.end() || found->second == ix->cache.end()) return nullptr;
+    isnodebuf* nb = *found->second;
+    unlink(ix, found->second);
+    found->second = ix->cache.end();
+    return nb;
 }
 
-void is_cache_put(isctx*, isindex* ix, isnodebuf* nb) {
-    ix->cache.push_back(nb);
-    if (static_cast<int>(ix->cache.size()) <= cacheSlots) return;
-    // The least recently stored clean buffer goes; a changed one stays until the flush.
-    for (auto it = ix->cache.begin(); it != ix->cache.end(); ++it) {
-        if ((*it)->state == 2) continue;
+void is_cache_put(isctx* ctx, isindex* ix, isnodebuf* nb) {
+    auto [entry, fresh] = ix->cached.try_emplace(nb->number, ix->cache.end());
+    if (!fresh && entry->second != ix->cache.end()) {
+        // Two buffers of one node: the one stored now is the newer.
+        isnodebuf* older = *entry->second;
+        if (older->state == 2) is_fatal(ctx, "ISPATH", 54);
+        unlink(ix, entry->second);
+        retire(ix, older);
+    }
+    if (ix->spareLinks.empty()) {
+        ix->cache.push_back(nb);
+    } else {
+        ix->spareLinks.front() = nb;
+        ix->cache.splice(ix->cache.end(), ix->spareLinks, ix->spareLinks.begin());
+    }
+    entry->second = std::prev(ix->cache.end());
+    if (nb->state == 2) ix->dirtyCached.push_back(nb);
+    // The least recently stored clean buffers go; a changed one stays until the flush.
+    const size_t bound = static_cast<size_t>(cache_bound(ctx));
+    for (auto it = ix->cache.begin(); ix->cache.size() > bound && it != ix->cache.end();) {
         isnodebuf* evicted = *it;
-        ix->cache.erase(it);
-        if (ix->recycled)
-            is_node_free(evicted);
-        else
-            ix->recycled = evicted;
-        return;
+        if (evicted->state == 2) {
+            ++it;
+            continue;
+        }
+        it = std::next(it);
+        ix->cached.erase(evicted->number);
+        unlink(ix, std::prev(it));
+        retire(ix, evicted);
     }
 }
 
@@ -101,19 +151,17 @@ namespace {
 
 void flush_index(isctx* ctx, isindex* ix) {
     for (isnodebuf* nb : ix->path) is_node_write(ctx, nb);
-    for (auto it = ix->cache.rbegin(); it != ix->cache.rend(); ++it) is_node_write(ctx, *it);
+    for (auto it = ix->dirtyCached.rbegin(); it != ix->dirtyCached.rend(); ++it) is_node_write(ctx, *it);
+    ix->dirtyCached.clear();
 }
 
 void drop_index(isctx* ctx, isindex* ix, int reason) {
     is_path_to_root(ctx, ix);
-    std::vector<isnodebuf*> kept;
+    // Dropped buffers stay cached as invalid: the next descent reads them again.
     for (isnodebuf* nb : ix->cache) {
-        if (reason == ISOP_READ || nb->state == 2)
-            is_node_free(nb);
-        else
-            kept.push_back(nb);
+        if (reason == ISOP_READ || nb->state == 2) nb->state = 0;
     }
-    ix->cache.swap(kept);
+    ix->dirtyCached.clear();
     isnodebuf* root = ix->root();
     if (reason == ISOP_READ || root->state == 2) {
         root->state = 0;
@@ -151,6 +199,9 @@ void is_path_release(isctx*, isindex* ix) {
     ix->recycled = nullptr;
     for (isnodebuf* nb : ix->cache) is_node_free(nb);
     ix->cache.clear();
+    ix->cached.clear();
+    ix->spareLinks.clear();
+    ix->dirtyCached.clear();
     for (isnodebuf* nb : ix->path) is_node_free(nb);
     ix->path.clear();
 }

@@ -7,18 +7,49 @@
 //                                 bit i set: no entry in index i
 #include "isam/isops.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
 constexpr uint8_t kLive = 0x0A;
 constexpr uint8_t kDeleted = 0x00;
+// A view that falls behind the file is mapped again only once the file has grown by this
+// much, or by a quarter of the view; the slots between are read.
+constexpr int64_t MinViewGrowth = 64 * 1024;
 
 int64_t slot_offset(const isctx* ctx, int32_t n) { return static_cast<int64_t>(n - 1) * ctx->slotSize; }
+
+// Slots come from a shared view of the data file where one can be had: the system's cache
+// without a call per record, and other openers' writes show in it as they do in a read.
+bool view_read(isctx* ctx, uint8_t* buffer, size_t length, int64_t offset) {
+    isphys& phys = *ctx->phys;
+    const int64_t end = offset + static_cast<int64_t>(length);
+    const int64_t mapped = static_cast<int64_t>(phys.dataView.length);
+    if (!ctx->staged.empty()) return false;
+    if (end > mapped) {
+        if (phys.dataViewRefused || ctx->dataSize < end) return false;
+        if (phys.dataView.bytes && ctx->dataSize < mapped + std::max(mapped / 4, MinViewGrowth)) return false;
+        rt::FileUnmapView(phys.dataView);
+        phys.dataView = rt::FileMapView(phys.dataFd, static_cast<size_t>(ctx->dataSize));
+        phys.dataViewRefused = !phys.dataView.bytes;
+        if (end > static_cast<int64_t>(phys.dataView.length)) return false;
+    }
+    errno = 0;
+    if (rt::FileViewRead(phys.dataView, buffer, length, static_cast<size_t>(offset)) != static_cast<int64_t>(length))
+        is_raise(ctx, is_os_errno(errno), ISK_DATA + ISIO_READ);
+    return true;
+}
+
+void data_read(isctx* ctx, uint8_t* buffer, size_t length, int64_t offset) {
+    if (!view_read(ctx, buffer, length, offset)) is_file_read(ctx, ISK_DATA, buffer, length, offset);
+}
+
 }  // namespace
 
 void is_slot_read(isctx* ctx, uint8_t* record, int32_t n) {
     if (n < 1 || n > ctx->freeLists[1].last) is_raise(ctx, ISE_NOCURRENT);
-    is_file_read(ctx, ISK_DATA, ctx->slot.data(), ctx->slotSize, slot_offset(ctx, n));
+    data_read(ctx, ctx->slot.data(), static_cast<size_t>(ctx->slotSize), slot_offset(ctx, n));
     if (record) std::memcpy(record, ctx->slot.data(), ctx->recordLength);
 }
 
@@ -31,7 +62,7 @@ void is_slot_write(isctx* ctx, const uint8_t* record, int32_t n) {
 
 bool is_slot_deleted(isctx* ctx, int32_t n) {
     uint8_t state = 0;
-    is_file_read(ctx, ISK_DATA, &state, 1, slot_offset(ctx, n) + ctx->recordLength);
+    data_read(ctx, &state, 1, slot_offset(ctx, n) + ctx->recordLength);
     return state == kDeleted;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/runtime/files.h"
 #include "platform/runtime/locks.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -70,6 +71,8 @@ void is_file_read(isctx* ctx, int kind, void* buffer, size_t length, int64_t off
 }
 
 void is_file_write(isctx* ctx, int kind, const void* buffer, size_t length, int64_t offset) {
+    if (kind == ISK_DATA && ctx->dataSize >= 0)
+        ctx->dataSize = std::max(ctx->dataSize, offset + static_cast<int64_t>(length));
     if (kind != ISK_LOCK && is_journal_staging(ctx)) {
         is_journal_stage(ctx, kind, buffer, length, offset);
         return;
@@ -130,6 +133,15 @@ int is_range_lock(isctx* ctx, int kind, uint64_t offset, uint64_t length, bool w
         std::this_thread::sleep_for(pause);
         if (pause < std::chrono::milliseconds(5)) pause *= 2;
     }
+}
+
+bool is_range_held(isctx* ctx, int kind, uint64_t offset, uint64_t length) {
+    int fd = ctx->fd(kind);
+    if (fd < 0) return false;
+    errno = 0;
+    if (rt::RangeHeldByOther(fd, offset, length)) return true;
+    if (errno != 0) raise_os(ctx, errno, kind + ISIO_LOCK);
+    return false;
 }
 
 void is_range_unlock(isctx* ctx, int kind, uint64_t offset, uint64_t length) {

@@ -35,7 +35,7 @@ struct ModelRecord {
 class IsamModel : public IsamTest, public ::testing::WithParamInterface<Variant> {
 protected:
     void TearDown() override {
-        is_set_cache_slots(20);
+        is_set_cache_slots(0);
         IsamTest::TearDown();
     }
 

@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/runtime/errors.h"
@@ -168,6 +170,37 @@ bool FileTruncate(int fd, int64_t length) {
         result = ftruncate(fd, length);
     } while (result != 0 && errno == EINTR);
     return result == 0 || Fail(errno) == 0;
+}
+
+FileView FileMapView(int fd, size_t length) {
+    FileView view;
+    int64_t size = FileSize(fd);
+    if (size < 0) return view;
+    if (length == 0 || size < static_cast<int64_t>(length)) {
+        Fail(EINVAL);
+        return view;
+    }
+    void* bytes = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    if (bytes == MAP_FAILED) {
+        Fail(errno);
+        return view;
+    }
+    view.fd = fd;
+    view.bytes = static_cast<const uint8_t*>(bytes);
+    view.length = length;
+    return view;
+}
+
+void FileUnmapView(FileView& view) {
+    if (view.bytes) munmap(const_cast<uint8_t*>(view.bytes), view.length);
+    view = FileView{};
+}
+
+int64_t FileViewRead(const FileView& view, void* buffer, size_t count, size_t offset) {
+    if (!view.bytes || offset > view.length || count > view.length - offset) return Fail(EINVAL);
+    if (int err = InjectedFault(IoOp::Read, view.fd)) return Fail(err);
+    std::memcpy(buffer, view.bytes + offset, count);
+    return static_cast<int64_t>(count);
 }
 
 bool FileDelete(std::string_view winPath) {

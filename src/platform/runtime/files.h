@@ -57,6 +57,20 @@ bool FileSync(int fd);
 bool FileSyncData(int fd);
 bool FileTruncate(int fd, int64_t length);
 
+// A shared read-only view of a file's first bytes: another opener's writes show in it at
+// once, without a system call. The file must not shrink below the view while it is mapped.
+struct FileView {
+    int fd = -1;
+    const uint8_t* bytes = nullptr;
+    size_t length = 0;
+};
+// Bytes null (errno set) when the file is shorter than length or cannot be mapped.
+FileView FileMapView(int fd, size_t length);
+void FileUnmapView(FileView& view);
+// Copies count bytes at offset out of the view, asking the fault hook first as a read does;
+// -1 (errno set) on failure.
+int64_t FileViewRead(const FileView& view, void* buffer, size_t count, size_t offset);
+
 bool FileDelete(std::string_view winPath);
 // Moves a file to a new name; refuses (last error 80, errno EEXIST) when the target exists.
 bool FileRename(std::string_view fromWinPath, std::string_view toWinPath);

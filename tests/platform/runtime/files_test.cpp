@@ -234,6 +234,33 @@ TEST_F(RuntimeFilesTest, FaultHookFailsChosenTransfers) {
     EXPECT_EQ(tmp.Read("f.bin"), "abc");
 }
 
+TEST_F(RuntimeFilesTest, AViewShowsWritesThroughAnotherDescriptorAtOnce) {
+    int writer = rt::FileOpen(tmp.Win("v.bin"), rt::OF_READWRITE | rt::OF_CREATE);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(rt::FileWriteAt(writer, "0123456789", 10, 0), 10);
+    int reader = rt::FileOpen(tmp.Win("v.bin"), rt::OF_READ);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(rt::FileMapView(reader, 11).bytes, nullptr);  // longer than the file
+    EXPECT_EQ(errno, EINVAL);
+    rt::FileView view = rt::FileMapView(reader, 10);
+    ASSERT_NE(view.bytes, nullptr);
+    char seen[4] = {};
+    ASSERT_EQ(rt::FileViewRead(view, seen, 3, 4), 3);
+    EXPECT_EQ(std::string(seen, 3), "456");
+    ASSERT_EQ(rt::FileWriteAt(writer, "xyz", 3, 4), 3);
+    ASSERT_EQ(rt::FileViewRead(view, seen, 3, 4), 3);
+    EXPECT_EQ(std::string(seen, 3), "xyz");
+    // Out of the view, or refused by the fault hook as a read would be.
+    EXPECT_EQ(rt::FileViewRead(view, seen, 3, 8), -1);
+    rt::SetIoFaultHook([&](rt::IoOp op, int fd) { return op == rt::IoOp::Read && fd == reader ? EIO : 0; });
+    EXPECT_EQ(rt::FileViewRead(view, seen, 1, 0), -1);
+    EXPECT_EQ(errno, EIO);
+    rt::FileUnmapView(view);
+    EXPECT_EQ(view.bytes, nullptr);
+    rt::FileClose(reader);
+    rt::FileClose(writer);
+}
+
 TEST_F(RuntimeFilesTest, RenameNeverReplaces) {
     tmp.Write("from", "new");
     tmp.Write("to", "old");
