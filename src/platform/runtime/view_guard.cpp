@@ -1,7 +1,8 @@
 // A mapping whose file another program truncates raises SIGBUS on the next touch past the
 // new end. The handler turns that into a failed copy when it hits the view of a copy this
 // thread has armed, and leaves every other bus fault to the handler it found, or to the
-// default action.
+// default action. Under AddressSanitizer it takes over from the sanitizer's own handler
+// unless handle_sigbus=2 (exclusive) is set, which would make such a fault fatal again.
 #include "platform/runtime/view_guard.h"
 
 #include <setjmp.h>
