@@ -5,6 +5,8 @@
 #include "isam/isops.h"
 #include "tools/isamcheck/isam_check.h"
 
+#include <fcntl.h>
+
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -186,6 +188,47 @@ TEST_F(IsamCache, AChangeMadeElsewhereIsWhatTheNextCallReads) {
         isclose(h);
         IsamCheckResult check = IsamCheckFile(path);
         EXPECT_TRUE(check.sound) << check.verdict;
+    }
+}
+
+// A user copying a backup over an open file truncates it first: the reader's shared views
+// then reach past the file's end, which must be a read error as a short read is, not a crash.
+TEST_F(IsamCache, AFileCutShortUnderAReaderIsAReadErrorUntilItIsWholeAgain) {
+    const off_t page = sysconf(_SC_PAGESIZE);
+    struct Case {
+        const char* name;
+        const char* extension;
+        off_t keep;
+        int32_t stillReadable;  // a record whose slot the cut file still holds, 0 for none
+    };
+    // The data file keeps its first page (record 2 is its first slot); the index file its
+    // header's page is gone.
+    const Case cases[] = {{"data file", ".dat", page, 2}, {"index file", ".idx", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = Path(std::string("CUT") + c.extension[1]);
+        Model model;
+        int h = Reader(path, model);
+        const std::vector<uint8_t> whole = isamtest::ReadBytes(path + c.extension);
+        std::vector<uint8_t> record(kLength);
+        ASSERT_EQ(isstart(h, &kById, 0, record.data(), ISR_FIRST), 0);
+        int fd = open((path + c.extension).c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, c.keep), 0);
+        close(fd);
+        for (int round = 0; round < 2; ++round) {
+            is_put_long(2 * kRecords, record.data());
+            EXPECT_EQ(isread(h, record.data(), ISR_EQUAL), -1);
+            EXPECT_EQ(is_error, EIO);
+        }
+        if (c.stillReadable) {
+            is_put_long(c.stillReadable, record.data());
+            ASSERT_EQ(isread(h, record.data(), ISR_EQUAL), 0);
+            EXPECT_EQ(record, model.at(c.stillReadable));
+        }
+        isamtest::WriteBytes(path + c.extension, whole);
+        ExpectContents(h, model);
+        isclose(h);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/runtime/files.h"
 #include "platform/runtime/host_errors.h"
 #include "platform/runtime/paths.h"
+#include "platform/runtime/view_guard.h"
 
 namespace rt {
 
@@ -180,6 +181,11 @@ FileView FileMapView(int fd, size_t length) {
         Fail(EINVAL);
         return view;
     }
+    // Without the handler a file cut short by another program would end this one.
+    if (!InstallViewFaultHandler()) {
+        Fail(ENOTSUP);
+        return view;
+    }
     void* bytes = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
     if (bytes == MAP_FAILED) {
         Fail(errno);
@@ -199,7 +205,8 @@ void FileUnmapView(FileView& view) {
 int64_t FileViewRead(const FileView& view, void* buffer, size_t count, size_t offset) {
     if (!view.bytes || offset > view.length || count > view.length - offset) return Fail(EINVAL);
     if (int err = InjectedFault(IoOp::Read, view.fd)) return Fail(err);
-    std::memcpy(buffer, view.bytes + offset, count);
+    // A short read, as a read past the end of a shortened file gives, is a failure to callers.
+    if (!GuardedViewCopy(buffer, view.bytes, view.length, offset, count)) return Fail(EIO);
     return static_cast<int64_t>(count);
 }
 

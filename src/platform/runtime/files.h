@@ -58,7 +58,8 @@ bool FileSyncData(int fd);
 bool FileTruncate(int fd, int64_t length);
 
 // A shared read-only view of a file's first bytes: another opener's writes show in it at
-// once, without a system call. The file must not shrink below the view while it is mapped.
+// once, without a system call. A file cut short by another opener fails the reads past its
+// new end (EIO) instead of raising SIGBUS.
 struct FileView {
     int fd = -1;
     const uint8_t* bytes = nullptr;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -257,6 +258,46 @@ TEST_F(RuntimeFilesTest, AViewShowsWritesThroughAnotherDescriptorAtOnce) {
     EXPECT_EQ(errno, EIO);
     rt::FileUnmapView(view);
     EXPECT_EQ(view.bytes, nullptr);
+    rt::FileClose(reader);
+    rt::FileClose(writer);
+}
+
+TEST_F(RuntimeFilesTest, AViewOfAFileCutShortFailsReadsPastTheNewEndAndKeepsTheRest) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const std::string bytes(3 * page, 'a');
+    int writer = rt::FileOpen(tmp.Win("s.bin"), rt::OF_READWRITE | rt::OF_CREATE);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(rt::FileWriteAt(writer, bytes.data(), bytes.size(), 0), static_cast<int64_t>(bytes.size()));
+    int reader = rt::FileOpen(tmp.Win("s.bin"), rt::OF_READ);
+    ASSERT_GE(reader, 0);
+    rt::FileView view = rt::FileMapView(reader, bytes.size());
+    ASSERT_NE(view.bytes, nullptr);
+    // As a user copying a file over it does: another descriptor cuts the file short.
+    ASSERT_TRUE(rt::FileTruncate(writer, static_cast<int64_t>(page + 10)));
+    struct Case {
+        const char* what;
+        size_t offset, count;
+        int64_t result;
+    };
+    const Case cases[] = {
+        {"inside the file", page, 10, 10},
+        {"a whole page past the end", 2 * page, 8, -1},
+        {"from inside across into a page past the end", page + 5, page, -1},
+        {"the last byte of the view", 3 * page - 1, 1, -1},
+        {"inside the file after failed reads", 0, 4, 4},
+    };
+    std::string seen(page, '\0');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errno = 0;
+        EXPECT_EQ(rt::FileViewRead(view, seen.data(), c.count, c.offset), c.result);
+        if (c.result < 0) EXPECT_EQ(errno, EIO);
+        else EXPECT_EQ(seen.substr(0, c.count), std::string(c.count, 'a'));
+    }
+    // A touch of the same pages outside a guarded read is still the fault it always was.
+    const uint8_t* past = view.bytes + 2 * page;
+    EXPECT_DEATH({ [[maybe_unused]] volatile uint8_t touched = *past; }, "");
+    rt::FileUnmapView(view);
     rt::FileClose(reader);
     rt::FileClose(writer);
 }
