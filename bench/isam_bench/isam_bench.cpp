@@ -29,11 +29,11 @@
 
 namespace {
 
-constexpr int kRecordLength = 148;
-constexpr int kPayload = 140;  // what SQLite stores: the record from its group on
-constexpr const char* kPhases[] = {"insert", "read", "step", "scan", "rewrite", "delete"};
-constexpr int kPhaseCount = 6;
-constexpr int kRepeats = 3;
+constexpr int RecordLength = 148;
+constexpr int Payload = 140;  // what SQLite stores: the record from its group on
+constexpr const char* Phases[] = {"insert", "read", "step", "scan", "rewrite", "delete"};
+constexpr int PhaseCount = 6;
+constexpr int Repeats = 3;
 
 struct Sizes {
     int records, reads, rewrites, deletes;
@@ -44,7 +44,7 @@ struct Sizes {
 };
 
 struct RunResult {
-    double rate[kPhaseCount];
+    double rate[PhaseCount];
     long fileBytes;
     long peakKb;
     long mismatches;
@@ -65,13 +65,13 @@ struct Workload {
         std::shuffle(deleteOrder.begin(), deleteOrder.end(), random);
         deleteOrder.resize(s.deletes);
         for (int version = 0; version < 2; ++version) {
-            images[version].resize(static_cast<size_t>(s.records) * kRecordLength);
+            images[version].resize(static_cast<size_t>(s.records) * RecordLength);
             for (int i = 0; i < s.records; ++i) fill(image(version, i), i, version);
         }
     }
-    uint8_t* image(int version, int i) { return images[version].data() + static_cast<size_t>(i) * kRecordLength; }
+    uint8_t* image(int version, int i) { return images[version].data() + static_cast<size_t>(i) * RecordLength; }
     const uint8_t* image(int version, int i) const {
-        return images[version].data() + static_cast<size_t>(i) * kRecordLength;
+        return images[version].data() + static_cast<size_t>(i) * RecordLength;
     }
 
     static int group(int i) { return i % 200 + 1; }
@@ -80,10 +80,10 @@ struct Workload {
 
 private:
     static void fill(uint8_t* record, int i, int version) {
-        std::memset(record, 0, kRecordLength);
+        std::memset(record, 0, RecordLength);
         is_put_long(user(i), record + 4);
         is_put_long(group(i), record + 8);
-        for (int b = 12; b < kRecordLength; ++b) record[b] = static_cast<uint8_t>(i + b + version);
+        for (int b = 12; b < RecordLength; ++b) record[b] = static_cast<uint8_t>(i + b + version);
     }
 };
 
@@ -108,14 +108,14 @@ RunResult RunEngine(const std::string& dir, int mode, const Workload& w) {
     key.nparts = 2;
     key.parts[0] = {8, 4, KT_LONG};
     key.parts[1] = {4, 4, KT_LONG};
-    int h = isbuild(name.c_str(), kRecordLength, &key, ISM_INOUT | mode);
+    int h = isbuild(name.c_str(), RecordLength, &key, ISM_INOUT | mode);
     if (h < 0) {
         std::fprintf(stderr, "build failed: %d\n", is_error);
         return r;
     }
-    uint8_t record[kRecordLength] = {};
+    uint8_t record[RecordLength] = {};
     auto check = [&](const uint8_t* expected) {
-        if (std::memcmp(record + 8, expected + 8, kPayload) != 0) ++r.mismatches;
+        if (std::memcmp(record + 8, expected + 8, Payload) != 0) ++r.mismatches;
     };
     const Sizes& s = w.sizes;
     r.rate[0] = Phase(s.records, [&](int k) {
@@ -172,14 +172,14 @@ RunResult RunSqlite(const std::string& dir, bool full, const Workload& w) {
     };
     auto check = [&](sqlite3_stmt* s, int column, int i) {
         const void* blob = sqlite3_column_blob(s, column);
-        if (!blob || std::memcmp(blob, w.image(0, i) + 8, kPayload) != 0) ++r.mismatches;
+        if (!blob || std::memcmp(blob, w.image(0, i) + 8, Payload) != 0) ++r.mismatches;
     };
     const Sizes& s = w.sizes;
     r.rate[0] = Phase(s.records, [&](int k) {
         int i = w.insertOrder[k];
         sqlite3_bind_int(insert, 1, Workload::group(i));
         sqlite3_bind_int(insert, 2, Workload::user(i));
-        sqlite3_bind_blob(insert, 3, w.image(0, i) + 8, kPayload, SQLITE_STATIC);
+        sqlite3_bind_blob(insert, 3, w.image(0, i) + 8, Payload, SQLITE_STATIC);
         step(insert, SQLITE_DONE);
         sqlite3_reset(insert);
     });
@@ -208,7 +208,7 @@ RunResult RunSqlite(const std::string& dir, bool full, const Workload& w) {
     sqlite3_reset(all);
     r.rate[4] = Phase(s.rewrites, [&](int k) {
         int i = w.rewriteOrder[k];
-        sqlite3_bind_blob(update, 1, w.image(1, i) + 8, kPayload, SQLITE_STATIC);
+        sqlite3_bind_blob(update, 1, w.image(1, i) + 8, Payload, SQLITE_STATIC);
         sqlite3_bind_int(update, 2, Workload::group(i));
         sqlite3_bind_int(update, 3, Workload::user(i));
         step(update, SQLITE_DONE);
@@ -261,14 +261,14 @@ RunResult InChild(const char* tag, Run run) {
 // The median of three runs, phase by phase.
 template <class Run>
 RunResult Median(const char* tag, Run run) {
-    RunResult runs[kRepeats];
+    RunResult runs[Repeats];
     for (RunResult& one : runs) one = InChild(tag, run);
-    RunResult m = runs[kRepeats / 2];
-    for (int p = 0; p < kPhaseCount; ++p) {
-        double rates[kRepeats];
-        for (int k = 0; k < kRepeats; ++k) rates[k] = runs[k].rate[p];
-        std::sort(rates, rates + kRepeats);
-        m.rate[p] = rates[kRepeats / 2];
+    RunResult m = runs[Repeats / 2];
+    for (int p = 0; p < PhaseCount; ++p) {
+        double rates[Repeats];
+        for (int k = 0; k < Repeats; ++k) rates[k] = runs[k].rate[p];
+        std::sort(rates, rates + Repeats);
+        m.rate[p] = rates[Repeats / 2];
     }
     for (const RunResult& one : runs) m.mismatches = std::max(m.mismatches, one.mismatches);
     return m;
@@ -282,8 +282,8 @@ struct Call {
 };
 
 struct Trace {
-    std::vector<Call> calls[kPhaseCount];
-    std::map<long, long> kinds[kPhaseCount];
+    std::vector<Call> calls[PhaseCount];
+    std::map<long, long> kinds[PhaseCount];
     std::map<int, std::string> paths;  // the child's descriptors and what they name
 };
 
@@ -320,7 +320,7 @@ Trace Traced(const char* tag, Run run) {
             ++phase;
             continue;
         }
-        if (phase < 0 || phase >= kPhaseCount) continue;
+        if (phase < 0 || phase >= PhaseCount) continue;
         Call call{nr, {regs.rdi, regs.rsi, regs.rdx, regs.r10}, {}};
         if (nr == SYS_fcntl) {
             auto* words = reinterpret_cast<long*>(&call.lock);
@@ -404,9 +404,9 @@ const char* KindName(long nr) {
 }
 
 void PrintKinds(const char* side, const Trace& trace, const Sizes& sizes) {
-    for (int p = 0; p < kPhaseCount; ++p) {
+    for (int p = 0; p < PhaseCount; ++p) {
         double count = sizes.count(p);
-        std::printf("%s system calls per %s: %.2f (", side, kPhases[p], trace.calls[p].size() / count);
+        std::printf("%s system calls per %s: %.2f (", side, Phases[p], trace.calls[p].size() / count);
         bool first = true;
         for (auto& [nr, n] : trace.kinds[p]) {
             const char* name = KindName(nr);
@@ -419,8 +419,8 @@ void PrintKinds(const char* side, const Trace& trace, const Sizes& sizes) {
 
 void PrintBlock(const char* title, const RunResult& engine, const RunResult& sqlite) {
     std::printf("%s\n", title);
-    for (int p = 0; p < kPhaseCount; ++p)
-        std::printf("%s engine %.0f/s sqlite %.0f/s ratio %.2f\n", kPhases[p], engine.rate[p], sqlite.rate[p],
+    for (int p = 0; p < PhaseCount; ++p)
+        std::printf("%s engine %.0f/s sqlite %.0f/s ratio %.2f\n", Phases[p], engine.rate[p], sqlite.rate[p],
                     engine.rate[p] / sqlite.rate[p]);
     if (engine.mismatches || sqlite.mismatches)
         std::printf("CHECK FAILED: engine %ld, sqlite %ld records or results wrong\n", engine.mismatches, sqlite.mismatches);
@@ -439,8 +439,8 @@ int main() {
     RunResult exclusive = Median("excl", [&](const std::string& d) { return RunEngine(d, ISM_EXCLUSIVE, full); });
     RunResult sqlite = Median("sqlite", [&](const std::string& d) { return RunSqlite(d, false, full); });
     PrintBlock("journal on, shared open, against SQLite WAL synchronous=OFF (median of 3)", engine, sqlite);
-    for (int p = 0; p < kPhaseCount; ++p)
-        std::printf("%s engine-exclusive %.0f/s ratio %.2f\n", kPhases[p], exclusive.rate[p],
+    for (int p = 0; p < PhaseCount; ++p)
+        std::printf("%s engine-exclusive %.0f/s ratio %.2f\n", Phases[p], exclusive.rate[p],
                     exclusive.rate[p] / sqlite.rate[p]);
     std::printf("file size engine %ld bytes, sqlite %ld bytes; peak memory engine %ld KB, engine-exclusive %ld KB, "
                 "sqlite %ld KB\n",
@@ -473,17 +473,17 @@ int main() {
         });
         PrintKinds(side, trace, traced.sizes);
         RunResult timed = Median("timed", [&](const std::string& d) { return RunEngine(d, mode, traced); });
-        for (int p = 0; p < kPhaseCount; ++p) {
+        for (int p = 0; p < PhaseCount; ++p) {
             // A call or two in the whole phase (mapping the data file again) is no floor.
             if (trace.calls[p].size() * 100 < static_cast<size_t>(traced.sizes.count(p))) {
-                std::printf("%s %s %.0f/s floor none: (almost) no system calls\n", side, kPhases[p], timed.rate[p]);
+                std::printf("%s %s %.0f/s floor none: (almost) no system calls\n", side, Phases[p], timed.rate[p]);
                 continue;
             }
-            double floors[kRepeats];
+            double floors[Repeats];
             for (double& one : floors) one = FloorRate(floorDir, trace, p, traced.sizes.count(p));
-            std::sort(floors, floors + kRepeats);
-            double floor = floors[kRepeats / 2];
-            std::printf("%s %s %.0f/s floor %.0f/s time over floor %.2f\n", side, kPhases[p], timed.rate[p], floor,
+            std::sort(floors, floors + Repeats);
+            double floor = floors[Repeats / 2];
+            std::printf("%s %s %.0f/s floor %.0f/s time over floor %.2f\n", side, Phases[p], timed.rate[p], floor,
                         floor / timed.rate[p]);
         }
         std::filesystem::remove_all(floorDir);

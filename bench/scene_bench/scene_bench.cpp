@@ -34,11 +34,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kObjects = 100;
-constexpr int kSide = 48;
-constexpr int kRounds = 3;
-constexpr int kTicksPerRound = 200;
-constexpr int kSpeed = 3;
+constexpr int ObjectCount = 100;
+constexpr int Side = 48;
+constexpr int Rounds = 3;
+constexpr int TicksPerRound = 200;
+constexpr int Speed = 3;
 
 struct Figures {
     double median = 0;
@@ -108,8 +108,8 @@ public:
         engine_->SetControls(form, nullptr, image_, nullptr);
         engine_->Reset();
         engine_->SetBackgroundSize(c.width, c.height, ui::RGB(40, 80, 120));
-        for (int i = 0; i < kObjects; ++i) {
-            Sprite* object = engine_->CreateObject(KIND_BMP, i + 1);
+        for (int i = 0; i < ObjectCount; ++i) {
+            Sprite* object = engine_->CreateObject(KindBmp, i + 1);
             const char* picture = c.masked ? "BMP\\BALL.BMP" : "BMP\\BLOCK.BMP";
             object->LoadBitmap(picture, Coordinate(c.width), Coordinate(c.height));
         }
@@ -121,16 +121,16 @@ public:
     }
 
     void Rearm() {
-        for (int i = 0; i < kObjects; ++i) {
-            Sprite* object = engine_->ObjectAt(KIND_BMP, i);
-            if (object->Motion == MOTION_MOVE_TO && object->Sync == 0) continue;
-            object->Motion = MOTION_MOVE_TO;
+        for (int i = 0; i < ObjectCount; ++i) {
+            Sprite* object = engine_->ObjectAt(KindBmp, i);
+            if (object->Motion == MotionMoveTo && object->Sync == 0) continue;
+            object->Motion = MotionMoveTo;
             object->TargetX = Coordinate(case_.width);
             object->TargetY = Coordinate(case_.height);
-            object->SpeedX = object->TargetX >= object->X ? kSpeed : -kSpeed;
-            object->SpeedY = object->TargetY >= object->Y ? kSpeed : -kSpeed;
+            object->SpeedX = object->TargetX >= object->X ? Speed : -Speed;
+            object->SpeedY = object->TargetY >= object->Y ? Speed : -Speed;
             object->Sync = 0;
-            TArray<int>& animated = engine_->Animated[KIND_BMP];
+            TArray<int>& animated = engine_->Animated[KindBmp];
             animated.Insert(animated.Base + int(animated.Count), i, 1);
         }
     }
@@ -138,15 +138,15 @@ public:
     void Tick() { engine_->OnTick(engine_->Timer); }
     bool Ready() const { return engine_->Script->Cursor != nullptr; }
     bool MasksAsAsked() const {
-        for (int i = 0; i < kObjects; ++i) {
-            const Sprite* object = engine_->ObjectAt(KIND_BMP, i);
+        for (int i = 0; i < ObjectCount; ++i) {
+            const Sprite* object = engine_->ObjectAt(KindBmp, i);
             if (object == nullptr || object->Transparent != (case_.masked ? 1 : 0)) return false;
         }
         return true;
     }
 
 private:
-    int Coordinate(int extent) { return std::uniform_int_distribution<int>(0, extent - kSide)(random_); }
+    int Coordinate(int extent) { return std::uniform_int_distribution<int>(0, extent - Side)(random_); }
 
     Case case_;
     std::mt19937 random_;
@@ -161,28 +161,28 @@ public:
     explicit Floor(const Case& c)
         : case_(c), scene_(size_t(c.width) * c.height), background_(scene_.size()), random_(12345) {
         const int copies = c.masked ? 2 : 1;
-        for (int i = 0; i < kObjects; ++i) {
+        for (int i = 0; i < ObjectCount; ++i) {
             places_.push_back({Coordinate(c.width), Coordinate(c.height)});
-            for (int k = 0; k < copies; ++k) pictures_.emplace_back(size_t(kSide) * kSide, 0xFF000000u + i);
+            for (int k = 0; k < copies; ++k) pictures_.emplace_back(size_t(Side) * Side, 0xFF000000u + i);
         }
     }
     void Tick() {
         const int copies = case_.masked ? 2 : 1;
         for (const Place& p : places_) {
-            for (int row = 0; row < kSide; ++row) {
+            for (int row = 0; row < Side; ++row) {
                 const size_t at = size_t(p.y + row) * case_.width + p.x;
-                std::memcpy(&scene_[at], &background_[at], kSide * sizeof(uint32_t));
+                std::memcpy(&scene_[at], &background_[at], Side * sizeof(uint32_t));
             }
         }
         for (size_t i = 0; i < places_.size(); ++i) {
             Place& p = places_[i];
-            p.x = (p.x + kSpeed) % (case_.width - kSide);
-            p.y = (p.y + kSpeed) % (case_.height - kSide);
+            p.x = (p.x + Speed) % (case_.width - Side);
+            p.y = (p.y + Speed) % (case_.height - Side);
             for (int k = 0; k < copies; ++k) {
                 const uint32_t* picture = pictures_[i * copies + k].data();
-                for (int row = 0; row < kSide; ++row) {
-                    std::memcpy(&scene_[size_t(p.y + row) * case_.width + p.x], picture + size_t(row) * kSide,
-                                kSide * sizeof(uint32_t));
+                for (int row = 0; row < Side; ++row) {
+                    std::memcpy(&scene_[size_t(p.y + row) * case_.width + p.x], picture + size_t(row) * Side,
+                                Side * sizeof(uint32_t));
                 }
             }
         }
@@ -192,7 +192,7 @@ private:
     struct Place {
         int x, y;
     };
-    int Coordinate(int extent) { return std::uniform_int_distribution<int>(0, extent - kSide)(random_); }
+    int Coordinate(int extent) { return std::uniform_int_distribution<int>(0, extent - Side)(random_); }
 
     Case case_;
     std::vector<uint32_t> scene_, background_;
@@ -225,17 +225,17 @@ void MeasureInTurns(std::vector<Series*> series) {
         s->Run(20);
         s->rounds.clear();
     }
-    for (int r = 0; r < kRounds; ++r) {
-        for (Series* s : series) s->Run(kTicksPerRound);
+    for (int r = 0; r < Rounds; ++r) {
+        for (Series* s : series) s->Run(TicksPerRound);
     }
 }
 
 bool PrepareFolder(const std::string& folder) {
     std::filesystem::create_directories(folder + "/BMP/MASK");
     std::filesystem::create_directories(folder + "/LDE");
-    return WriteBmp(folder + "/BMP/BALL.BMP", kSide, false) && WriteBmp(folder + "/BMP/MASK/BALL.BMP", kSide, true) &&
-           WriteBmp(folder + "/BMP/BLOCK.BMP", kSide, false) &&
-           WriteScript(folder + "/LDE/SCENE", (kRounds * kTicksPerRound + 20) * 2 + 100);
+    return WriteBmp(folder + "/BMP/BALL.BMP", Side, false) && WriteBmp(folder + "/BMP/MASK/BALL.BMP", Side, true) &&
+           WriteBmp(folder + "/BMP/BLOCK.BMP", Side, false) &&
+           WriteScript(folder + "/LDE/SCENE", (Rounds * TicksPerRound + 20) * 2 + 100);
 }
 
 }  // namespace
@@ -259,8 +259,8 @@ int main() {
     ui::Application->ProcessMessages();
 
     const Case cases[] = {{640, 480, false}, {640, 480, true}, {1024, 768, false}, {1024, 768, true}};
-    std::printf("scene bench: %d objects %dx%d moving, one instruction per tick, %d x %d ticks (ms)\n\n", kObjects,
-                kSide, kSide, kRounds, kTicksPerRound);
+    std::printf("scene bench: %d objects %dx%d moving, one instruction per tick, %d x %d ticks (ms)\n\n", ObjectCount,
+                Side, Side, Rounds, TicksPerRound);
     int status = 0;
     for (const Case& c : cases) {
         Scene scene(c, form);

@@ -20,10 +20,10 @@ void TOrvWin::ConfigClick(ui::TObject*) {
 void TOrvWin::AboutMeClick(ui::TObject*) {
     if (Apropos == nullptr || CommonMessages == nullptr || AppProduct == nullptr) return;
     const std::string name = AppProduct->NameText();
-    Apropos->SetCaption(CommonMessages->Get(CM_ABOUT_CAPTION, {name}));
-    Apropos->Label1->SetCaption(CommonMessages->Get(CM_VERSION_TITLE, {name, 4, 7}));
+    Apropos->SetCaption(CommonMessages->Get(CmAboutCaption, {name}));
+    Apropos->Label1->SetCaption(CommonMessages->Get(CmVersionTitle, {name, 4, 7}));
     const std::string picture =
-        std::string("BMP\\") + CommonMessages->Get(CM_PRODUCT_PICTURE, {ProductCodeToFirstDot()}) + ".BMP";
+        std::string("BMP\\") + CommonMessages->Get(CmProductPicture, {ProductCodeToFirstDot()}) + ".BMP";
     if (rt::IsRegularFile(picture)) Apropos->Image1->Picture()->LoadFromFile(picture);
     Apropos->ShowModal();
 }

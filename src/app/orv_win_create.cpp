@@ -43,15 +43,15 @@ const char* const* CommonFormatTable() {
     static const std::array<const char*, 117> table = [] {
         std::array<const char*, 117> formats{};
         formats.fill("");
-        formats[CM_VERSION_TITLE] = "%s %d %d";
-        formats[CM_STEP_LINE] = "%02d %d";
+        formats[CmVersionTitle] = "%s %d %d";
+        formats[CmStepLine] = "%02d %d";
         formats[56] = "%.10s %s %d %s";
-        formats[CM_SCORE_LINE] = "%d %02.1lf";
-        formats[CM_QUESTION_LINE] = "%d %-d";
-        formats[CM_BAD_CONTEXT_LINE] = "%d %d %.80s";
+        formats[CmScoreLine] = "%d %02.1lf";
+        formats[CmQuestionLine] = "%d %-d";
+        formats[CmBadContextLine] = "%d %d %.80s";
         for (int n : {67, 68, 69, 75}) formats[n] = "%d";
         formats[77] = "%d %d %s %d";
-        formats[CM_SERVER_UNREACHABLE] = "%s %d";
+        formats[CmServerUnreachable] = "%s %d";
         formats[100] = "%lX %lX %lX %lX";
         for (int n : {110, 111, 112}) formats[n] = "%02X";
         formats[116] = nullptr;
@@ -108,9 +108,9 @@ bool TOrvWin::StartUp() {
     ApplyCommonStampGate();
     if (!ConnectServer()) return false;
 
-    SetCaption(CommonMessages->Get(CM_PROGRAM_CAPTION));
+    SetCaption(CommonMessages->Get(CmProgramCaption));
     const std::string caption = Caption();
-    ui::Application->SetTitle(CommonMessages->Get(CM_VERSION_TITLE, {caption, 4, 7}));
+    ui::Application->SetTitle(CommonMessages->Get(CmVersionTitle, {caption, 4, 7}));
 
     const std::string code = ProductCodeToFirstDot();
     const std::string iconPath = "BMP\\" + code + ".ICO";
@@ -136,14 +136,14 @@ bool TOrvWin::StartUp() {
     ui::Application->SetHintHidePause(30000);
     ui::Application->SetHintShortPause(0);
     Timer->SetEnabled(true);
-    PlaySoundFile(CommonMessages->Get(CM_START_SOUND, {code}), SoundAsync);
+    PlaySoundFile(CommonMessages->Get(CmStartSound, {code}), SoundAsync);
     ui::Application->SetTag(1);
     return true;
 }
 
 void TOrvWin::ScanFlagOptions() {
     TArray<char*> words(4);
-    SplitChar(words, AppConfig.Get(CFG_FLAG), ' ');
+    SplitChar(words, AppConfig.Get(CfgFlag), ' ');
     for (int letter = GetOptWords(words, FlagOptions); letter != -1; letter = GetOptWords(words, FlagOptions)) {
         switch (letter) {
         case 'D': OptionFlags |= OPT_DEBUG; break;
@@ -178,7 +178,7 @@ void TOrvWin::ScanCommandLine(int argc, char** argv) {
     for (int letter = GetOpt(argc, argv, CommandLineOptions); letter != -1;
          letter = GetOpt(argc, argv, CommandLineOptions)) {
         if (letter == 'l' && OptArg != nullptr) {
-            AppConfig.Set(CFG_LANGUAGE, OptArg);
+            AppConfig.Set(CfgLanguage, OptArg);
         } else if (letter == 's' && OptArg != nullptr) {
             OptionFlags |= OPT_FIXEDRUN;
             int32_t values[4] = {Run.UserRec.GroupId, Run.UserRec.UserId, Run.UserRec.Step, AnswerDelay};
@@ -197,7 +197,7 @@ void TOrvWin::ScanCommandLine(int argc, char** argv) {
 }
 
 int TOrvWin::LoadCommonMessages() {
-    const std::string path = std::string("MSG\\") + AppConfig.Get(CFG_LANGUAGE) + "\\COMMON.MSG";
+    const std::string path = std::string("MSG\\") + AppConfig.Get(CfgLanguage) + "\\COMMON.MSG";
     if (!CommonMessages->Load(path, 0)) {
         SystemErrorBox(path.c_str(), ErrorFileNotFound);
         return -1;

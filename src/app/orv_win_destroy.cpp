@@ -22,9 +22,9 @@ constexpr unsigned SoundAsync = 1;
 void TOrvWin::FormCloseQuery(ui::TObject*, bool& canClose) {
     const std::string quit = Quit->Caption();
     const std::string caption = quit.empty() ? quit : quit.substr(1);
-    const std::string text = CommonText(CM_ASK_QUIT);
+    const std::string text = CommonText(CmAskQuit);
     // Only No keeps the window open; a box closed otherwise lets it close.
-    if (WinBox != nullptr && WinBox->ShowBox(text.c_str(), caption.c_str(), BB_YES_NO, BI_QUESTION, 0, nullptr) == ui::mrNo) {
+    if (WinBox != nullptr && WinBox->ShowBox(text.c_str(), caption.c_str(), BbYesNo, BiQuestion, 0, nullptr) == ui::mrNo) {
         canClose = false;
         return;
     }
@@ -34,7 +34,7 @@ void TOrvWin::FormCloseQuery(ui::TObject*, bool& canClose) {
 
 void TOrvWin::FormClose(ui::TObject*, ui::TCloseAction&) {
     CloseDocWindow();
-    if (CommonMessages != nullptr) PlaySoundFile(CommonMessages->Get(CM_CLOSE_SOUND), SoundAsync);
+    if (CommonMessages != nullptr) PlaySoundFile(CommonMessages->Get(CmCloseSound), SoundAsync);
 }
 
 void TOrvWin::FormDestroy(ui::TObject*) {

@@ -33,7 +33,7 @@ std::string ProgramFolderPrefix() {
 }
 
 std::string DocumentTitle(const std::string& docName) {
-    return CommonText(CM_DOCUMENT_CAPTION, {docName});
+    return CommonText(CmDocumentCaption, {docName});
 }
 
 const char* SpawnErrorText(int error) {
@@ -77,8 +77,8 @@ void TOrvWin::CloseDocWindow() {
 void TOrvWin::InfoTextMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {
     if (Run.Question.DocName == "-") return;
     if (FindWindowByTitle(DocumentTitle(Run.Question.DocName)) != nullptr) return;
-    const std::string path = ProgramFolderPrefix() + "MSG\\" + AppConfig.Get(CFG_LANGUAGE) + "\\COMMON\\" +
-                             AppConfig.Get(CFG_UNIT) + "\\" + Run.Question.DocName + ".PDF";
+    const std::string path = ProgramFolderPrefix() + "MSG\\" + AppConfig.Get(CfgLanguage) + "\\COMMON\\" +
+                             AppConfig.Get(CfgUnit) + "\\" + Run.Question.DocName + ".PDF";
     if (rt::IsRegularFile(path)) {
         const std::string program = RegisteredProgram(path);
         if (!program.empty())
@@ -86,14 +86,14 @@ void TOrvWin::InfoTextMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState,
         else
             ui::Application->MessageBox(path, "", ui::MB_ICONASTERISK);
     } else if ((OptionFlags & OPT_DEBUG) != 0) {
-        ui::Application->MessageBox(path, CommonText(CM_DOCUMENT_CAPTION),
+        ui::Application->MessageBox(path, CommonText(CmDocumentCaption),
                                     ui::MB_ICONASTERISK);
     }
 }
 
 void TOrvWin::TopicsClick(ui::TObject*) {
     const rt::PathParts program = rt::SplitPath(rt::ProgramPath());
-    const std::string path = ProgramFolderPrefix() + "MSG\\" + AppConfig.Get(CFG_LANGUAGE) + "\\" + program.name + ".PDF";
+    const std::string path = ProgramFolderPrefix() + "MSG\\" + AppConfig.Get(CfgLanguage) + "\\" + program.name + ".PDF";
     if (!rt::IsRegularFile(path)) return;
     const std::string viewer = RegisteredProgram(path);
     if (!viewer.empty()) LaunchProgram(rt::P_NOWAIT, viewer, path);
@@ -102,13 +102,13 @@ void TOrvWin::TopicsClick(ui::TObject*) {
 void TOrvWin::LaunchProgram(int mode, const std::string& program, const std::string& argument) {
     if ((OptionFlags & OPT_DEBUG) != 0 && WinBox != nullptr) {
         const std::string text = "arg: \"" + argument + "\"";
-        WinBox->ShowBox(text.c_str(), program.c_str(), BB_OK, BI_INFORMATION, 0, nullptr);
+        WinBox->ShowBox(text.c_str(), program.c_str(), BbOk, BiInformation, 0, nullptr);
     }
     // The document travels as one argv entry of its own, so it needs no quotes.
     if (rt::Spawn(mode, program, {program, rt::HostPath(argument)}) == -1) {
         const int error = errno;
-        const std::string caption = CommonText(CM_PROGRAM_BOX_CAPTION);
-        if (WinBox != nullptr) WinBox->ShowBox(SpawnErrorText(error), caption.c_str(), BB_OK, BI_ERROR, 0, nullptr);
+        const std::string caption = CommonText(CmProgramBoxCaption);
+        if (WinBox != nullptr) WinBox->ShowBox(SpawnErrorText(error), caption.c_str(), BbOk, BiError, 0, nullptr);
         return;
     }
     Update();

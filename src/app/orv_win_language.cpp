@@ -10,7 +10,7 @@ void TOrvWin::LanguageClick(ui::TObject* sender) {
     auto* entry = dynamic_cast<ui::TMenuItem*>(sender);
     if (entry == nullptr) return;
     const std::string code = LanguageCodeOf(entry->Caption());
-    if (code == AppConfig.Get(CFG_LANGUAGE)) return;
+    if (code == AppConfig.Get(CfgLanguage)) return;
 
     const std::string path = ProgramIniPath();
     TBFile existing(path, IOF_KEEP);
@@ -18,13 +18,13 @@ void TOrvWin::LanguageClick(ui::TObject* sender) {
     existing.Close();
     bool written = false;
     if (opened) {
-        const std::string previous = AppConfig.Get(CFG_LANGUAGE);
-        AppConfig.Set(CFG_LANGUAGE, code.c_str());
+        const std::string previous = AppConfig.Get(CfgLanguage);
+        AppConfig.Set(CfgLanguage, code.c_str());
         TBFile file(path, IOF_TRUNC);
         const std::string text = IniFileText(AppConfig);
         written = file.IsOpen != 0 && file.Write(text.data(), text.size(), 1) == 1 && file.Close() == 1;
         // A file that could not be rewritten keeps the language it names.
-        if (!written) AppConfig.Set(CFG_LANGUAGE, previous.c_str());
+        if (!written) AppConfig.Set(CfgLanguage, previous.c_str());
     }
     if (!written) SystemErrorBox(path.c_str(), -1);
 

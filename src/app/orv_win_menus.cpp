@@ -28,25 +28,25 @@ std::string LanguageCodeOf(const std::string& caption) {
 
 void TOrvWin::FormShow(ui::TObject*) {
     if (ui::Application->Tag() != 1) return;
-    const std::string versionLines = CommonText(CM_HEADER_LINES);
+    const std::string versionLines = CommonText(CmHeaderLines);
     const std::string firstLine = versionLines.substr(0, versionLines.find('\n'));
 
-    SetCaption(CommonText(CM_PROGRAM_CAPTION));
+    SetCaption(CommonText(CmProgramCaption));
     const std::string caption = Caption();
-    ui::Application->SetTitle(CommonText(CM_VERSION_TITLE, {caption, 4, 7}));
-    SetCaption(caption + " [" + CommonText(CM_PRODUCT_CAPTION) + " - " + firstLine + "]");
+    ui::Application->SetTitle(CommonText(CmVersionTitle, {caption, 4, 7}));
+    SetCaption(caption + " [" + CommonText(CmProductCaption) + " - " + firstLine + "]");
 
     const std::pair<ui::TMenuItem*, unsigned> menuTexts[] = {
-        {Language, CM_LANGUAGE_MENU}, {Config, CM_SETTINGS_MENU}, {Option, CM_TOOLS_MENU},
-        {Reset, CM_RESET_MENU},       {Help, CM_HELP_MENU},       {Topics, CM_TOPICS_MENU},
-        {AboutMe, CM_ABOUT_MENU},     {Quit, CM_QUIT_MENU}};
+        {Language, CmLanguageMenu}, {Config, CmSettingsMenu}, {Option, CmToolsMenu},
+        {Reset, CmResetMenu},       {Help, CmHelpMenu},       {Topics, CmTopicsMenu},
+        {AboutMe, CmAboutMenu},     {Quit, CmQuitMenu}};
     for (const auto& [item, n] : menuTexts) item->SetCaption(CommonText(n));
     Reset->SetEnabled(true);
 
-    BitBtn1->SetCaption(CommonText(CM_NEXT_BUTTON));
-    BitBtn2->SetCaption(CommonText(CM_STOP_BUTTON));
-    BitBtn8->SetCaption(CommonText(CM_PREV_BUTTON));
-    BitBtn10->SetCaption(CommonText(CM_EXIT_BUTTON));
+    BitBtn1->SetCaption(CommonText(CmNextButton));
+    BitBtn2->SetCaption(CommonText(CmStopButton));
+    BitBtn8->SetCaption(CommonText(CmPrevButton));
+    BitBtn10->SetCaption(CommonText(CmExitButton));
 
     if ((OptionFlags & OPT_PREVBUTTON) != 0) {
         BitBtn8->SetVisible(true);
@@ -56,7 +56,7 @@ void TOrvWin::FormShow(ui::TObject*) {
         BitBtn2->SetLeft(StopLeft - StopShiftWithoutPrev);
         BitBtn1->SetLeft(NextLeft - NextShiftWithoutPrev);
     }
-    BitBtn2->SetEnabled((OptionFlags & OPT_DEBUG) != 0 || std::atol(AppConfig.Get(CFG_EVALUATE)) == 0);
+    BitBtn2->SetEnabled((OptionFlags & OPT_DEBUG) != 0 || std::atol(AppConfig.Get(CfgEvaluate)) == 0);
 }
 
 void TOrvWin::BuildMenus() {
@@ -72,7 +72,7 @@ void TOrvWin::BuildMenus() {
         TMessages catalogue;
         if (!catalogue.Load(path, NumericKey)) continue;
         catalogue.Key = MessageKey;
-        const std::string caption = catalogue.Get(CM_LANGUAGE_NAME);
+        const std::string caption = catalogue.Get(CmLanguageName);
         auto* item = new ui::TMenuItem(this);
         item->SetCaption(caption);
         item->SetName(LanguageCodeOf(caption));
@@ -83,7 +83,7 @@ void TOrvWin::BuildMenus() {
     }
 
     const std::pair<ui::TMenuItem*, unsigned> pictures[] = {
-        {Reset, CM_RESET_PICTURE}, {Topics, CM_TOPICS_PICTURE}, {AboutMe, CM_ABOUT_PICTURE}};
+        {Reset, CmResetPicture}, {Topics, CmTopicsPicture}, {AboutMe, CmAboutPicture}};
     for (const auto& [item, n] : pictures) {
         const std::unique_ptr<ui::TBitmap> picture = LoadResourceBitmap(CommonText(n));
         item->SetBitmap(picture.get());
@@ -94,9 +94,9 @@ void TOrvWin::MessagesClick(ui::TObject*) {
     Messages->SetChecked(!Messages->Checked());
     if (CommonMessages != nullptr) {
         if (Messages->Checked())
-            CommonMessages->Flags |= MSGF_SHOW_NUMBERS;
+            CommonMessages->Flags |= MsgfShowNumbers;
         else
-            CommonMessages->Flags &= static_cast<uint8_t>(~MSGF_SHOW_NUMBERS);
+            CommonMessages->Flags &= static_cast<uint8_t>(~MsgfShowNumbers);
     }
     FormShow(this);
     if (UsrList != nullptr) UsrList->FormShow(UsrList);

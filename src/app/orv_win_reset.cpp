@@ -11,11 +11,11 @@
 
 std::string ResetUserFilePath() {
     const std::string directory = AppProduct != nullptr ? AppProduct->DirectoryText() : "";
-    return directory + "\\" + ProductCodeToLastDot() + "\\" + AppConfig.Get(CFG_LANGUAGE) + "\\USERS";
+    return directory + "\\" + ProductCodeToLastDot() + "\\" + AppConfig.Get(CfgLanguage) + "\\USERS";
 }
 
 bool ResetFirstUserRecord(ioIsam& userFile, const std::string& path) {
-    if (userFile.Open(path, ISM_INOUT, USER_RECORD_LENGTH) < 0) return false;
+    if (userFile.Open(path, ISM_INOUT, UserRecordLength) < 0) return false;
     userFile.SetKey(SK_ID);
     UserRecord start = BlankUserRecord();
     start.GroupId = 1;

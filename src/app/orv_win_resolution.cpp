@@ -22,7 +22,7 @@ constexpr int TaskbarScreenHeight = 600;
 bool TOrvWin::CheckResolution() {
     int width = DefaultScreenWidth;
     int height = DefaultScreenHeight;
-    std::sscanf(AppConfig.Get(CFG_RESOLUTION), "%dx%d", &width, &height);
+    std::sscanf(AppConfig.Get(CfgResolution), "%dx%d", &width, &height);
     ui::TSizeConstraints constraints;
     constraints.MinWidth = constraints.MaxWidth = width;
     constraints.MinHeight = constraints.MaxHeight = height;
@@ -43,34 +43,34 @@ bool TOrvWin::CheckResolution() {
     mode.dmPelsWidth = static_cast<uint32_t>(std::max(screenWidth, width));
     mode.dmPelsHeight = static_cast<uint32_t>(std::max(screenHeight, height));
 
-    const std::string caption = CommonMessages->Get(CM_RESOLUTION_CAPTION);
-    auto box = [&](unsigned n, int buttons = BB_OK) {
-        return ShowTemporaryBox(this, CommonMessages->Get(n), caption, buttons, BI_ERROR);
+    const std::string caption = CommonMessages->Get(CmResolutionCaption);
+    auto box = [&](unsigned n, int buttons = BbOk) {
+        return ShowTemporaryBox(this, CommonMessages->Get(n), caption, buttons, BiError);
     };
     bool refused = false;
     switch (ui::ChangeDisplaySettingsA(&mode, ui::CDS_TEST)) {
-    case ui::DISP_CHANGE_BADFLAGS: box(CM_RESOLUTION_BAD_REQUEST); refused = true; break;
-    case ui::DISP_CHANGE_BADMODE: box(CM_RESOLUTION_BAD_MODE); refused = true; break;
-    case ui::DISP_CHANGE_FAILED: box(CM_RESOLUTION_FAILED); refused = true; break;
-    case ui::DISP_CHANGE_RESTART: refused = box(CM_RESOLUTION_ASK_RESTART, BB_YES_NO) != ui::mrYes; break;
+    case ui::DISP_CHANGE_BADFLAGS: box(CmResolutionBadRequest); refused = true; break;
+    case ui::DISP_CHANGE_BADMODE: box(CmResolutionBadMode); refused = true; break;
+    case ui::DISP_CHANGE_FAILED: box(CmResolutionFailed); refused = true; break;
+    case ui::DISP_CHANGE_RESTART: refused = box(CmResolutionAskRestart, BbYesNo) != ui::mrYes; break;
     default: break;
     }
     if (refused) return false;
 
     switch (ui::ChangeDisplaySettingsA(&mode, 0)) {
     case ui::DISP_CHANGE_SUCCESSFUL:
-        box(CM_RESOLUTION_CHANGED);
+        box(CmResolutionChanged);
         ui::ChangeDisplaySettingsA(&mode, ui::CDS_UPDATEREGISTRY);
         return true;
     case ui::DISP_CHANGE_RESTART:
         if (ui::ChangeDisplaySettingsA(&mode, ui::CDS_UPDATEREGISTRY) == ui::DISP_CHANGE_NOTUPDATED) {
-            box(CM_RESOLUTION_NOT_IN_SETTINGS);
+            box(CmResolutionNotInSettings);
             return false;
         }
         ui::ExitWindowsEx(ui::EWX_REBOOT, 0);
         return true;
     default:
-        box(CM_RESOLUTION_NOT_STORED);
+        box(CmResolutionNotStored);
         return false;
     }
 }

@@ -12,13 +12,13 @@
 
 bool TOrvWin::ConnectServer() {
     Server.reset();
-    const std::string host = AppConfig.Get(CFG_IPSERV);
+    const std::string host = AppConfig.Get(CfgIpServ);
     if (host == "127.0.0.1") return true;
-    const long port = std::atol(AppConfig.Get(CFG_IPPORT));
+    const long port = std::atol(AppConfig.Get(CfgIpPort));
     Server = std::make_unique<rmIsam>(host, static_cast<uint16_t>(port), static_cast<int32_t>(ServerTimeoutMs));
     if (!Server->Connect()) {
-        const std::string text = CommonMessages->Get(CM_SERVER_UNREACHABLE, {host, static_cast<int>(port)});
-        ShowTemporaryBox(this, text, AppProduct->NameText(), BB_OK, BI_ERROR);
+        const std::string text = CommonMessages->Get(CmServerUnreachable, {host, static_cast<int>(port)});
+        ShowTemporaryBox(this, text, AppProduct->NameText(), BbOk, BiError);
         return false;
     }
     // The local group and user files are the ones the program works on: nothing is fetched.
@@ -32,7 +32,7 @@ bool TOrvWin::DropLostServer() {
     // the trainee hears of it once.
     Server.reset();
     if (WinBox != nullptr)
-        WinBox->ShowBox(CommonText(CM_SERVER_LOST, {AppConfig.Get(CFG_IPSERV)}).c_str(),
-                        CommonText(CM_SERVER_CAPTION).c_str(), BB_OK, BI_WARNING, 0, nullptr);
+        WinBox->ShowBox(CommonText(CmServerLost, {AppConfig.Get(CfgIpServ)}).c_str(),
+                        CommonText(CmServerCaption).c_str(), BbOk, BiWarning, 0, nullptr);
     return true;
 }

@@ -25,9 +25,9 @@ bool TOrvWin::AdmitSession() {
     if (!DropLostServer() && WinBox != nullptr) {
         const int32_t error = Server->Frame.isr;
         std::string reason = IsamErrorText(error);
-        if (reason.empty()) reason = CommonText(CM_SERVER_REFUSED, {error});
+        if (reason.empty()) reason = CommonText(CmServerRefused, {error});
         const std::string text = remote + " : " + reason;
-        WinBox->ShowBox(text.c_str(), CommonText(CM_SERVER_CAPTION).c_str(), BB_OK, BI_ERROR, 0, nullptr);
+        WinBox->ShowBox(text.c_str(), CommonText(CmServerCaption).c_str(), BbOk, BiError, 0, nullptr);
     }
     return RefuseSession();
 }

@@ -18,7 +18,7 @@ std::string ConfigText(int slot) {
 }
 
 std::string StepCatalogue(int32_t step) {
-    return StepCataloguePath(ConfigText(CFG_LANGUAGE), ConfigText(CFG_DIRECTORY), step);
+    return StepCataloguePath(ConfigText(CfgLanguage), ConfigText(CfgDirectory), step);
 }
 
 std::string MessageText(TMessages& catalogue, unsigned n) {
@@ -27,7 +27,7 @@ std::string MessageText(TMessages& catalogue, unsigned n) {
 }
 
 void ApplyUnits(TMessages& catalogue) {
-    const bool primary = ConfigText(CFG_UNIT) == CommonText(CM_PRIMARY_UNITS);
+    const bool primary = ConfigText(CfgUnit) == CommonText(CmPrimaryUnits);
     catalogue.PrimaryUnits = primary ? 1 : 0;
     catalogue.CnvLine = primary ? 0 : 1;
 }

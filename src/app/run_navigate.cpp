@@ -37,7 +37,7 @@ void TOrvWin::BitBtn2Click(ui::TObject* /*sender*/) {
     if (WinBox == nullptr) return;
     const std::string quit = Quit->Caption().empty() ? std::string() : Quit->Caption().substr(1);
     // Anything but Yes leaves the run as it is.
-    if (WinBox->ShowBox(CommonText(CM_ASK_STOP).c_str(), quit.c_str(), BB_YES_NO, BI_QUESTION, 0, nullptr) !=
+    if (WinBox->ShowBox(CommonText(CmAskStop).c_str(), quit.c_str(), BbYesNo, BiQuestion, 0, nullptr) !=
         ui::mrYes)
         return;
     PlaySoundByIndex(18, 1);
@@ -50,7 +50,7 @@ void TOrvWin::BitBtn2Click(ui::TObject* /*sender*/) {
         const UserRecord& u = Run.UserRec;
         const std::string files[] = {ScoreFilePath(folder, u.UserId, u.GroupId), HistoryFilePath(folder, u.UserId, u.GroupId)};
         for (const std::string& local : files) {
-            StatusBar->SetSimpleText(CommonText(CM_SAVED_IN, {local}));
+            StatusBar->SetSimpleText(CommonText(CmSavedIn, {local}));
             StatusBar->Repaint();
             Server->SendFile(RemoteName(local), local);
         }

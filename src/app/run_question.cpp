@@ -30,7 +30,7 @@ void ShowMarkedText(ui::TRichEdit& control, TMessages& catalogue, const std::str
 }
 
 int32_t EvaluateSetting() {
-    return static_cast<int32_t>(std::atol(ConfigText(CFG_EVALUATE).c_str()));
+    return static_cast<int32_t>(std::atol(ConfigText(CfgEvaluate).c_str()));
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ void TOrvWin::NextQuestion() {
     PanelInfo->Hide();
     Panel2->SetText(std::string());
 
-    if (!Run.MoveOn(ConfigText(CFG_RANDOM), EvaluateSetting(), [](int n) { return rt::Rand() % n; },
+    if (!Run.MoveOn(ConfigText(CfgRandom), EvaluateSetting(), [](int n) { return rt::Rand() % n; },
                     CountStepQuestions) &&
         (OptionFlags & OPT_DEBUG) != 0 && u.Step == 1)
         SystemErrorBox(StepCatalogue(u.Step).c_str(), -1);
@@ -52,15 +52,15 @@ void TOrvWin::NextQuestion() {
     const bool loaded = LoadStepCatalogue(catalogue, u.Step);
     if (loaded) Run.RunLog->SetStepQuestionCount(u.Step, QuestionCountOf(catalogue.Count));
 
-    if (Run.IsOver(loaded, StartCountsStepApart(ConfigText(CFG_START)))) {
+    if (Run.IsOver(loaded, StartCountsStepApart(ConfigText(CfgStart)))) {
         Run.Finish();
         SaveProgress();
         SaveScore();
         DropLostServer();
         Run.Close();
         if (!((OptionFlags & OPT_AUTO) != 0 && (OptionFlags & OPT_QCONTEXT) == 0) && WinBox != nullptr)
-            WinBox->ShowBox(CommonText(CM_TRAINING_DONE).c_str(), CommonText(CM_TRAINING_DONE_CAPTION).c_str(), BB_OK,
-                            BI_INFORMATION, 0, nullptr);
+            WinBox->ShowBox(CommonText(CmTrainingDone).c_str(), CommonText(CmTrainingDoneCaption).c_str(), BbOk,
+                            BiInformation, 0, nullptr);
         CommencerClick(nullptr);
         return;
     }
@@ -70,7 +70,7 @@ void TOrvWin::NextQuestion() {
         AnswerButton(k)->Hide();
         AnswerButton(k)->SetEnabled((OptionFlags & OPT_DEBUG) != 0);
     }
-    catalogue.Flags |= MSGF_KEEP_MARKUP;
+    catalogue.Flags |= MsgfKeepMarkup;
     ShowMarkedText(*Label40, catalogue, MessageText(catalogue, QuestionMessage(u.Question, QuestionPart::Text)));
 
     const AnswerLines answers =
@@ -96,10 +96,10 @@ void TOrvWin::NextQuestion() {
         // the scene; Stop and closing stay available.
         if (!context.Accepted() || !context.Fields.HasCurrentDataVersion()) {
             if (WinBox != nullptr)
-                WinBox->ShowBox(CommonText(CM_BAD_CONTEXT_LINE,
+                WinBox->ShowBox(CommonText(CmBadContextLine,
                                            {context.ValuesRead, static_cast<int>(4 * u.Question - 1), contextText})
                                     .c_str(),
-                                catalogue.Path.c_str(), BB_OK, BI_ERROR, 0, nullptr);
+                                catalogue.Path.c_str(), BbOk, BiError, 0, nullptr);
             return;
         }
         Run.Question.Take(context.Fields);
@@ -119,13 +119,13 @@ void TOrvWin::NextQuestion() {
 void TOrvWin::ShowStatus(const std::string& text) {
     const float percent = ScorePercent(Run.UserRec.Score, Run.UserRec.MaxScore);
     std::vector<std::string> texts;
-    texts.push_back(CommonText(CM_GROUP_LINE, {Run.GroupRec.NameText()}));
+    texts.push_back(CommonText(CmGroupLine, {Run.GroupRec.NameText()}));
     texts.push_back(std::string(Run.UserRec.NameText()));
-    texts.push_back(CommonText(CM_STEP_LINE, {Run.UserRec.Step}));
+    texts.push_back(CommonText(CmStepLine, {Run.UserRec.Step}));
     if ((OptionFlags & OPT_DEBUG) != 0)
         texts.push_back(
-            CommonText(CM_QUESTION_LINE, {Run.UserRec.Question, Run.RunLog ? Run.RunLog->StepQuestionCount(Run.UserRec.Step) : 0}));
-    texts.push_back(CommonText(CM_SCORE_LINE, {Run.UserRec.Score, static_cast<double>(percent)}));
+            CommonText(CmQuestionLine, {Run.UserRec.Question, Run.RunLog ? Run.RunLog->StepQuestionCount(Run.UserRec.Step) : 0}));
+    texts.push_back(CommonText(CmScoreLine, {Run.UserRec.Score, static_cast<double>(percent)}));
     texts.push_back(text);
     StatusBar->SetSimplePanel(false);
     ui::TStatusPanels* panels = StatusBar->Panels();

@@ -15,7 +15,7 @@ void TOrvWin::RestoreContext() {
     const bool debug = (OptionFlags & OPT_DEBUG) != 0;
     if ((OptionFlags & OPT_NOQCONTEXT) == 0) {
         const std::string name =
-            QuestionContextPath(productDir, ConfigText(CFG_DIRECTORY), Run.UserRec.Step, Run.UserRec.Question);
+            QuestionContextPath(productDir, ConfigText(CfgDirectory), Run.UserRec.Step, Run.UserRec.Question);
         if (Engine->LoadScene(name)) return;
         if (debug) SystemErrorBox(name.c_str(), -1);
     }

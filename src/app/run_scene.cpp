@@ -56,7 +56,7 @@ void TOrvWin::SceneObjectClicked() {
         std::string name = menu->Items()->Items(0)->Caption();
         name = name.substr(0, name.find(':'));
         const std::string path =
-            SceneObjectCataloguePath(ConfigText(CFG_LANGUAGE), ConfigText(CFG_DIRECTORY), name);
+            SceneObjectCataloguePath(ConfigText(CfgLanguage), ConfigText(CfgDirectory), name);
         TMessages catalogue;
         catalogue.ShowErrors = (OptionFlags & OPT_DEBUG) != 0 ? 1 : 0;
         // The object's name comes from scene data: it must not lead outside the program's folders.
@@ -67,8 +67,8 @@ void TOrvWin::SceneObjectClicked() {
         std::string script = "-";
         if (!loaded) {
             if (WinBox != nullptr)
-                WinBox->ShowBox(CommonText(CM_CATALOGUE_MISSING, {path}).c_str(),
-                                CommonText(CM_PROGRAM_BOX_CAPTION).c_str(), BB_OK, BI_ERROR, 0, nullptr);
+                WinBox->ShowBox(CommonText(CmCatalogueMissing, {path}).c_str(),
+                                CommonText(CmProgramBoxCaption).c_str(), BbOk, BiError, 0, nullptr);
         } else {
             const std::string shown = MessageText(catalogue, 3);
             std::string parsed = shown + '\0';

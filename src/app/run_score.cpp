@@ -24,14 +24,14 @@ namespace {
 void ShowSceneFeedback(TOrvWin& w, const std::string& text, unsigned caption, int16_t icon) {
     TWinBox box(&w);
     box.Silent = 1;
-    box.ShowBox(text.c_str(), CommonText(caption).c_str(), BB_OK, icon, 0, nullptr);
+    box.ShowBox(text.c_str(), CommonText(caption).c_str(), BbOk, icon, 0, nullptr);
 }
 
 // The box and trace line of a score file that could not be written or read.
 void ReportScoreFile(const TOrvWin& w, bool writing) {
     if (WinBox != nullptr)
-        WinBox->ShowBox(CommonText(CM_SCORE_FILE_FAILED, {writing ? "wr" : "rd", w.Run.ScoreFile()}).c_str(),
-                        CommonText(CM_PROGRAM_BOX_CAPTION).c_str(), BB_OK, BI_ERROR, 0, nullptr);
+        WinBox->ShowBox(CommonText(CmScoreFileFailed, {writing ? "wr" : "rd", w.Run.ScoreFile()}).c_str(),
+                        CommonText(CmProgramBoxCaption).c_str(), BbOk, BiError, 0, nullptr);
     if ((OptionFlags & OPT_TRACE) != 0 && w.TraceLog)
         w.TraceLog->Print(writing ? ">saveScore> %d %d" : ">restoreScore> %d %d", w.Run.UserRec.QuestionTotal,
                           UserLogQuestions);
@@ -51,11 +51,11 @@ void TOrvWin::EvaluateAnswer() {
             feedback += "\n" + std::to_string(Engine ? Engine->ReadCount : 0) + " < " +
                         std::to_string(q.ReadAllowance) + " : " + std::to_string(q.Points) + " / " +
                         std::to_string(q.ReadPenalty);
-        ShowSceneFeedback(*this, feedback, CM_RIGHT_CAPTION, BI_INFORMATION);
+        ShowSceneFeedback(*this, feedback, CmRightCaption, BiInformation);
     } else if (!right && kind == 1) {
         std::string feedback = Label->Caption();
         if ((OptionFlags & OPT_DEBUG) != 0) feedback += "\n" + std::to_string(q.Points) + " pts";
-        ShowSceneFeedback(*this, feedback, CM_WRONG_CAPTION, BI_ERROR);
+        ShowSceneFeedback(*this, feedback, CmWrongCaption, BiError);
     }
     const AnswerOutcome outcome = Run.Answer(static_cast<int32_t>(rt::WallTime()), Engine ? Engine->ReadCount : 0);
 
@@ -69,20 +69,20 @@ void TOrvWin::EvaluateAnswer() {
     if (kind == 0) {
         ui::TFont font = Panel2->Font();
         if (outcome.Right) {
-            Panel2->SetText(CommonText(CM_RIGHT_ANSWER, {q.Points}));
+            Panel2->SetText(CommonText(CmRightAnswer, {q.Points}));
             font.Color = ui::clLime;
         } else {
-            Panel2->SetText(CommonText(CM_WRONG_ANSWER, {outcome.Marked}));
+            Panel2->SetText(CommonText(CmWrongAnswer, {outcome.Marked}));
             font.Color = ui::clRed;
         }
         Panel2->SetFont(font);
     }
     InfoText->SetCursor(q.DocName == "-" ? ui::crArrow : ui::crHandPoint);
-    Run.WriteHistory(HistoryFile, OptionFlags, ConfigText(CFG_DIRECTORY));
+    Run.WriteHistory(HistoryFile, OptionFlags, ConfigText(CfgDirectory));
 
     TMessages catalogue;
     LoadStepCatalogue(catalogue, Run.UserRec.Step);
-    catalogue.Flags |= MSGF_KEEP_MARKUP;
+    catalogue.Flags |= MsgfKeepMarkup;
     const std::vector<std::string> explanations =
         SplitExplanations(MessageText(catalogue, QuestionMessage(Run.UserRec.Question, QuestionPart::Explanations)));
     std::string contextText;
@@ -114,7 +114,7 @@ void TOrvWin::EvaluateAnswer() {
 void TOrvWin::ShowInfo(const std::string& text, const std::string& position) {
     if (text.empty()) return;
     std::string shown = text;
-    if (Run.Question.Page != 0) shown += "\n" + CommonText(CM_SEE_PAGE, {Run.Question.Page});
+    if (Run.Question.Page != 0) shown += "\n" + CommonText(CmSeePage, {Run.Question.Page});
     InfoText->SetText(shown);
     const std::vector<std::string> lines = SplitAt(shown, "\n");
     const InfoPosition p = ReadInfoPosition(position);
@@ -158,11 +158,11 @@ void TOrvWin::SaveContext() {
     const std::string productDir = ProductDirectory();
     std::string name;
     if ((OptionFlags & OPT_QCONTEXT) != 0) {
-        name = QuestionContextPath(productDir, ConfigText(CFG_DIRECTORY), Run.UserRec.Step, Run.UserRec.Question);
+        name = QuestionContextPath(productDir, ConfigText(CfgDirectory), Run.UserRec.Step, Run.UserRec.Question);
         ui::TStatusPanels* panels = StatusBar->Panels();
         if (panels->Count() > 0)
             panels->Items(panels->Count() - 1)
-                ->SetText(CommonText(CM_SCENE_LINE, {name.substr(std::min(name.size(), productDir.size() + 1))}));
+                ->SetText(CommonText(CmSceneLine, {name.substr(std::min(name.size(), productDir.size() + 1))}));
     } else {
         name = UserContextPath(productDir, Run.UserRec.UserId, Run.UserRec.GroupId);
     }

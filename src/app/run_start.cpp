@@ -73,24 +73,24 @@ void TOrvWin::StartSession() {
 
     if (!AdmitSession()) return;
 
-    Run.Open(static_cast<int32_t>(std::atol(ConfigText(CFG_EVALUATE).c_str())));
+    Run.Open(static_cast<int32_t>(std::atol(ConfigText(CfgEvaluate).c_str())));
     const std::string history =
         HistoryFilePath(GroupFile != nullptr ? GroupFile->Dir : std::string(), user, group);
     // Written only where a name from the configuration may lead; never into the last run's.
     if (rt::IsConfined(history))
-        HistoryFile.Open(history, u.RunState != RUN_SET_UP ? IOF_APPEND : IOF_TRUNC, IOF_SHARE_DEFAULT);
+        HistoryFile.Open(history, u.RunState != RunSetUp ? IOF_APPEND : IOF_TRUNC, IOF_SHARE_DEFAULT);
     else
         HistoryFile.Close();
     Config->SetVisible(u.OptionsAllowed != 0);
     if (Engine) Engine->SetBackgroundSize(ClientWidth(), ClientHeight() - StatusBar->Height(), ui::clWhite);
 
-    if (u.RunState != RUN_SET_UP) {
+    if (u.RunState != RunSetUp) {
         RestoreScore();
     } else {
         if ((OptionFlags & OPT_AUTO) == 0 && WinBox != nullptr)
-            WinBox->ShowBox(CommonText(CM_WELCOME_TEXT).c_str(), CommonText(CM_WELCOME_CAPTION).c_str(), BB_OK,
-                            BI_INFORMATION, 0, nullptr);
-        u.RunState = RUN_IN_PROGRESS;
+            WinBox->ShowBox(CommonText(CmWelcomeText).c_str(), CommonText(CmWelcomeCaption).c_str(), BbOk,
+                            BiInformation, 0, nullptr);
+        u.RunState = RunInProgress;
     }
     LoadSteps();
     RestoreContext();
@@ -98,6 +98,6 @@ void TOrvWin::StartSession() {
 }
 
 void TOrvWin::LoadSteps() {
-    Run.SetUpSteps(ConfigText(CFG_START), (OptionFlags & OPT_DEBUG) != 0,
+    Run.SetUpSteps(ConfigText(CfgStart), (OptionFlags & OPT_DEBUG) != 0,
                    [](int32_t step) { SystemErrorBox(StepCatalogue(step).c_str(), 2); });
 }

@@ -11,8 +11,8 @@ void TrainingRun::Open(int32_t evaluate) {
     UserRec.HistoryTag = 3;
     UserRec.Retries = 0;
     RunLog = std::make_unique<UserLog>();
-    if (UserRec.RunState != RUN_NONE) return;
-    UserRec.RunState = RUN_SET_UP;
+    if (UserRec.RunState != RunNone) return;
+    UserRec.RunState = RunSetUp;
     UserRec.Step = 1;
     UserRec.Question = 0;
     UserRec.QuestionTotal = 0;
@@ -61,7 +61,7 @@ void TrainingRun::Finish() {
     if (u.Step > 1) --u.Step;
     u.Question = RunLog->StepQuestionCount(u.Step);
     RunLog->SetStepFinished(u.Step, true);
-    u.RunState = RUN_NONE;
+    u.RunState = RunNone;
 }
 
 void TrainingRun::Presented(int32_t now) {

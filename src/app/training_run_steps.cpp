@@ -11,7 +11,7 @@
 namespace {
 
 bool StepSceneExists(int32_t step) {
-    return rt::GetFileAttributes(QuestionContextPath(ProductDirectory(), ConfigText(CFG_DIRECTORY), step, 0)) !=
+    return rt::GetFileAttributes(QuestionContextPath(ProductDirectory(), ConfigText(CfgDirectory), step, 0)) !=
            rt::INVALID_FILE_ATTRIBUTES;
 }
 
@@ -39,7 +39,7 @@ void TrainingRun::SetUpSteps(std::string_view start, bool debug, const MissingSt
     u.FirstStep = u.Step = n;
     u.Question = 0;
     u.StepBase = 0;
-    u.RunState = RUN_IN_PROGRESS;
+    u.RunState = RunInProgress;
     u.HistoryTag = 3;
     std::vector<uint8_t> emptyFirstLine;
     for (int32_t i = 0; i < n && i < 1; ++i) {
@@ -50,7 +50,7 @@ void TrainingRun::SetUpSteps(std::string_view start, bool debug, const MissingSt
                 continue;
             }
         }
-        const int32_t count = catalogue.Status == MSG_LOADED ? QuestionCountOf(catalogue.Count) : 0;
+        const int32_t count = catalogue.Status == MsgLoaded ? QuestionCountOf(catalogue.Count) : 0;
         RunLog->SetStepQuestionCount(i + 1, count);
         if (i < n - 1) {
             for (int32_t j = 0; j < count; ++j) {

@@ -59,7 +59,7 @@ void TAVIview::PlayFile(int left, int top, std::string_view file, int mode) {
     MediaPlayer->SetShareable(true);
     SetTop(top);
     SetLeft(left);
-    Loop = opened && mode >= 0 && mode < SoundModeTableSize && SoundModeFlags[mode] == SND_FLAG_LOOP;
+    Loop = opened && mode >= 0 && mode < SoundModeTableSize && SoundModeFlags[mode] == SndFlagLoop;
     if (opened) Show();
 }
 

@@ -7,26 +7,26 @@
 
 // Object kinds.
 enum SceneKind : int32_t {
-    KIND_BACKGROUND = 0,
-    KIND_PANEL = 1,
-    KIND_BMP = 2,
-    KIND_AVI = 3,
-    KIND_VAR = 4,
+    KindBackground = 0,
+    KindPanel = 1,
+    KindBmp = 2,
+    KindAvi = 3,
+    KindVar = 4,
 };
 inline constexpr int SceneKindCount = 5;
 
 // Lengths of the text fields, without their NUL.
-inline constexpr int DATA_TEXT_LIMIT = 20;
-inline constexpr int DATA_PATH_SIZE = 260;
+inline constexpr int DataTextLimit = 20;
+inline constexpr int DataPathSize = 260;
 
 struct Data {
     int32_t Id;
     int32_t Kind;
-    char Ident[DATA_TEXT_LIMIT + 1];
-    char Tag[DATA_TEXT_LIMIT + 1];
-    char Script[DATA_TEXT_LIMIT + 1];
-    char BitmapName[DATA_PATH_SIZE];
-    char ZoomName[DATA_PATH_SIZE];
+    char Ident[DataTextLimit + 1];
+    char Tag[DataTextLimit + 1];
+    char Script[DataTextLimit + 1];
+    char BitmapName[DataPathSize];
+    char ZoomName[DataPathSize];
     uint8_t Align1;
     int32_t Motion;
     uint8_t Reserved1[2];
@@ -56,7 +56,7 @@ struct Data {
     uint8_t Align2;
     int32_t Cursor;
     uint8_t ShowHint;
-    char Hint[DATA_TEXT_LIMIT + 1];
+    char Hint[DataTextLimit + 1];
     uint8_t Align3[2];
     float Value;
     float ValueTo;

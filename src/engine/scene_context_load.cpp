@@ -54,19 +54,19 @@ void ReportMissingPicture(TVTE& engine, std::string_view name) {
     if ((OptionFlags & OPT_DEBUG) == 0) return;
     const std::string path = Sprite::ExpandConfigVars(name);
     const std::string error = rt::SystemErrorText(rt::GetLastError());
-    ui::ShowMessage(engine.Messages->Get(VTE_CONTEXT_NOT_READ, {path, error}));
+    ui::ShowMessage(engine.Messages->Get(VteContextNotRead, {path, error}));
 }
 
 // The Bmp path of a record (kinds 2 and 4): a new object with its picture and image control.
 bool RestorePicture(TVTE& engine, Sprite& object, Data& record) {
     object.Motion = 0;
-    object.Kind = KIND_BMP;
+    object.Kind = KindBmp;
     if (!object.LoadBitmap(record.BitmapName, record.X, record.Y)) return false;
     object.CreateImage();
     object.SetHeight(record.Height);
     object.SetWidth(record.Width);
     object.Visible = record.Visible;
-    if (record.Motion == MOTION_METRIX_LIN || record.Motion == MOTION_METRIX_EXP || record.Motion == MOTION_ALEA)
+    if (record.Motion == MotionMetrixLin || record.Motion == MotionMetrixExp || record.Motion == MotionAlea)
         engine.ReplayMetrix(record);
     if (object.Image != nullptr) object.Image->SetParent(engine.Parent);
     return true;
@@ -81,10 +81,10 @@ void LoadDisplayDigits(Sprite& object) {
 void RestartMotion(TVTE& engine, Sprite& object, int kind, int index) {
     TArray<int>& animated = engine.Animated[kind];
     switch (object.Motion) {
-    case MOTION_BLINK_FRAMES:
+    case MotionBlinkFrames:
         object.LoadDigits(Sprite::ExpandConfigVars(object.ZoomName), "");
         [[fallthrough]];
-    case MOTION_BLINK:
+    case MotionBlink:
         object.BlinkCount = 0;
         object.Sync = object.BlinkPeriod <= 0 ? 1 : 0;
         object.Daemon = object.BlinkPeriod > 0 ? 1 : 0;
@@ -92,13 +92,13 @@ void RestartMotion(TVTE& engine, Sprite& object, int kind, int index) {
         object.PrevY = object.Y;
         Append(animated, index);
         break;
-    case MOTION_METRIX_LIN:
-    case MOTION_METRIX_EXP:
+    case MotionMetrixLin:
+    case MotionMetrixExp:
         object.Period = 0;
         object.TickCount = 0;
         object.Sync = 0;
         object.Value = object.ValueTo;
-        if (object.Motion == MOTION_METRIX_EXP) object.ExpCount = 0;
+        if (object.Motion == MotionMetrixExp) object.ExpCount = 0;
         object.ValueWidth = std::max(FixedTextLength(object.Value, object.Decimals),
                                      FixedTextLength(object.ValueTo, object.Decimals));
         object.ValueStep = 0;
@@ -106,7 +106,7 @@ void RestartMotion(TVTE& engine, Sprite& object, int kind, int index) {
         object.DrawValue();
         Append(animated, index);
         break;
-    case MOTION_ALEA: {
+    case MotionAlea: {
         const float low = std::min(object.AleaMin, object.AleaMax);
         const float high = std::max(object.AleaMin, object.AleaMax);
         object.TickCount = 0;
@@ -153,16 +153,16 @@ bool RestoreRecord(TVTE& engine, Data record) {
     const auto id = static_cast<int16_t>(record.Id);
     Sprite* object = nullptr;
     int index = -1;
-    if (kind == KIND_BACKGROUND || kind == KIND_PANEL) {
+    if (kind == KindBackground || kind == KindPanel) {
         index = engine.RegisterId(kind, id);
         object = engine.ObjectAt(kind, index);
         if (object == nullptr) return true;
-        if (kind == KIND_BACKGROUND && record.BitmapName[0] != '\0' &&
+        if (kind == KindBackground && record.BitmapName[0] != '\0' &&
             !object->LoadBitmap(record.BitmapName, object->X, object->Y)) {
             ReportMissingPicture(engine, record.BitmapName);
             return false;
         }
-        if (kind == KIND_PANEL && object->Control != nullptr) {
+        if (kind == KindPanel && object->Control != nullptr) {
             object->SetPos(record.X, record.Y);
             object->SetHeight(record.Height);
             object->SetWidth(record.Width);
@@ -196,12 +196,12 @@ bool TVTE::LoadScene(std::string_view path) {
     {
         TBFile file(name, IOF_READ | IOF_BINARY | IOF_KEEP);
         if (file.IsOpen == 0) {
-            TraceContextLine(*this, Messages->Get(VTE_CONTEXT_NOT_READ, {name, std::string(file.Io->ErrorText())}));
+            TraceContextLine(*this, Messages->Get(VteContextNotRead, {name, std::string(file.Io->ErrorText())}));
             return false;
         }
         if (!ReadRecords(file, records)) {
             const std::string error = rt::SystemErrorText(rt::ERROR_INVALID_DATA);
-            TraceContextLine(*this, Messages->Get(VTE_CONTEXT_NOT_READ, {name, error}));
+            TraceContextLine(*this, Messages->Get(VteContextNotRead, {name, error}));
             return false;
         }
     }
@@ -211,11 +211,11 @@ bool TVTE::LoadScene(std::string_view path) {
     for (TArray<int>& list : Animated) list.Clear();
     for (const Data& record : records) {
         // Video objects cannot be re-made from a picture; they are left out.
-        if (record.Kind == KIND_AVI) continue;
+        if (record.Kind == KindAvi) continue;
         if (!RestoreRecord(*this, record)) return false;
     }
 
-    const TArray<int>& bmps = ZOrder[KIND_BMP];
+    const TArray<int>& bmps = ZOrder[KindBmp];
     for (unsigned n = 0; n < bmps.Count; ++n) DrawSprite(bmps.Items[n]);
     bool animated = false;
     for (const TArray<int>& list : Animated) animated = animated || list.Count > 0;

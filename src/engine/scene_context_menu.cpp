@@ -37,16 +37,16 @@ ui::TMenuItem* AddItem(Sprite& object, ui::TPopupMenu& menu, const std::string& 
 
 void ReportMissingCatalogue(TVTE& engine, const std::string& path) {
     if (WinBox == nullptr) return;
-    const std::string text = engine.Messages->Get(VTE_FILE_NOT_FOUND, {path});
-    const std::string caption = engine.Messages->Get(VTE_ERROR_CAPTION);
-    WinBox->ShowBox(text.c_str(), caption.c_str(), BB_OK, BI_ERROR, 0, nullptr);
+    const std::string text = engine.Messages->Get(VteFileNotFound, {path});
+    const std::string caption = engine.Messages->Get(VteErrorCaption);
+    WinBox->ShowBox(text.c_str(), caption.c_str(), BbOk, BiError, 0, nullptr);
 }
 
 }  // namespace
 
 void RestoreTagMenu(TVTE& engine, Sprite& object) {
-    const std::string path = FillPattern(NameTable[NT_PREFIXED_CATALOGUE],
-                                         {AppConfig.Get(CFG_LANGUAGE), AppConfig.Get(CFG_DIRECTORY), object.Tag});
+    const std::string path = FillPattern(NameTable[NtPrefixedCatalogue],
+                                         {AppConfig.Get(CfgLanguage), AppConfig.Get(CfgDirectory), object.Tag});
     TMessages catalogue(std::string_view(), 0u);
     if (!rt::IsConfined(path) || !catalogue.Load(path, 0)) {
         ReportMissingCatalogue(engine, path);

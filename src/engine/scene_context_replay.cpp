@@ -96,7 +96,7 @@ std::string FillPattern(const char* pattern, std::initializer_list<std::string_v
         text.replace(at, 2, part);
         from = at + part.size();
     }
-    if (text.size() > FILE_PATH_SIZE - 1) text.resize(FILE_PATH_SIZE - 1);
+    if (text.size() > FilePathSize - 1) text.resize(FilePathSize - 1);
     return text;
 }
 
@@ -114,10 +114,10 @@ int FixedTextLength(double value, int decimals) {
 void TVTE::ReplayMetrix(Data& record) {
     const char* product = AppProduct != nullptr ? AppProduct->DirectoryText() : "";
     const char* folder = *product != '\0' ? product : ".";
-    const std::string path = FillPattern(NameTable[NT_SCRIPT], {folder, AppConfig.Get(CFG_DIRECTORY), record.Script});
+    const std::string path = FillPattern(NameTable[NtScript], {folder, AppConfig.Get(CfgDirectory), record.Script});
     std::unique_ptr<TMFile> loaded = LoadScript(path);
     if (loaded == nullptr) {
-        SystemErrorBox(Messages->Get(VTE_FILE_NOT_FOUND, {path}), -1);
+        SystemErrorBox(Messages->Get(VteFileNotFound, {path}), -1);
         if (Log != nullptr && (OptionFlags & OPT_TRACE) != 0)
             Log->Print("LDE# **error** %s not found @ %d", path.c_str(), int(Line));
         return;
@@ -138,14 +138,14 @@ void TVTE::ReplayMetrix(Data& record) {
         if (in.Status != DecodeStatus::Ok) break;
         int32_t target = -1;
         switch (in.Opcode) {
-        case script::KW_IF: {
+        case script::KwIf: {
             const std::string value = SelectorValue(in.Ints[0], frame);
             if (!ConditionHolds(in.Text, value)) target = in.Ints[1];
             if (Log != nullptr && (OptionFlags & OPT_TRACE) != 0)
                 Log->Print("LDE# sval:%s data:%s", in.Text.c_str(), value.c_str());
             break;
         }
-        case script::KW_CASE:
+        case script::KwCase:
             if (CaseMatched == 0) {
                 if (strcasecmp(in.Text.c_str(), SelectorValue(in.Ints[0], frame).c_str()) == 0) {
                     CaseMatched = 1;
@@ -154,35 +154,35 @@ void TVTE::ReplayMetrix(Data& record) {
                 }
             }
             break;
-        case script::KW_END_CASE:
-        case script::KW_END_LOOP:
-        case script::KW_END_SYNC_LOOP:
-        case script::KW_GOTO:
+        case script::KwEndCase:
+        case script::KwEndLoop:
+        case script::KwEndSyncLoop:
+        case script::KwGoto:
             target = in.Ints[0];
-            CaseMatched = in.Opcode == script::KW_END_CASE ? 1 : 0;
+            CaseMatched = in.Opcode == script::KwEndCase ? 1 : 0;
             break;
-        case script::KW_LOOP:
-        case script::KW_SYNC_LOOP:
+        case script::KwLoop:
+        case script::KwSyncLoop:
             target = in.Ints[1];
             break;
-        case script::KW_SYMBOL:
+        case script::KwSymbol:
             target = Script->Size;
             break;
-        case script::OP_BMP:
+        case script::OpBmp:
             if (in.Id == id) {
                 record.X = record.TargetX = record.StartX = record.PrevX = NumberOperand(in, 0);
                 record.Y = record.TargetY = record.StartY = record.PrevY = NumberOperand(in, 1);
             }
             break;
-        case script::OP_METRIX_LIN:
-        case script::OP_METRIX_EXP:
+        case script::OpMetrixLin:
+        case script::OpMetrixExp:
             if (in.Id == id) {
                 record.ValueTo = RealOperand(in, 1);
                 record.Decimals = NumberOperand(in, 0);
                 record.ValueWidth = FixedTextLength(record.ValueTo, record.Decimals);
             }
             break;
-        case script::OP_ALEA:
+        case script::OpAlea:
             if (in.Id == id) {
                 record.AleaMin = RealOperand(in, 0);
                 record.AleaMax = RealOperand(in, 1);

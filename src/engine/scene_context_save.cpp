@@ -15,7 +15,7 @@ namespace {
 std::string SaveFailureText(TVTE& engine, const std::string& path, TBFile& file) {
     const std::string error = file.Io->ErrorText();
     if (engine.Messages == nullptr) return path + " " + error;
-    return engine.Messages->Get(VTE_CONTEXT_NOT_WRITTEN, {path, error});
+    return engine.Messages->Get(VteContextNotWritten, {path, error});
 }
 
 }  // namespace

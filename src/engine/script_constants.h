@@ -11,9 +11,9 @@ inline constexpr uint32_t ColourValues[ColourCount] = {0xFFFFFF, 0, 0x8000000F, 
 inline constexpr int SoundModeTableSize = 4;
 inline constexpr const char* SoundModeNames[SoundModeTableSize] = {"SYNC", "ASYNC", "LOOP", "STOP"};
 inline constexpr unsigned SoundModeFlags[SoundModeTableSize] = {0, 1, 8, 16};
-inline constexpr unsigned SND_FLAG_ASYNC = 1;
-inline constexpr unsigned SND_FLAG_LOOP = 8;
-inline constexpr unsigned SND_FLAG_STOP = 16;
+inline constexpr unsigned SndFlagAsync = 1;
+inline constexpr unsigned SndFlagLoop = 8;
+inline constexpr unsigned SndFlagStop = 16;
 
 inline constexpr int DialogKindCount = 3;
 inline constexpr const char* DialogKindNames[DialogKindCount] = {"OK", "YESNO", "YESNOCANCEL"};

@@ -67,15 +67,15 @@ void Metrix(TVTE& vte, const DecodedInstruction& in, int index, Sprite& object) 
     } else {
         object.ValueStep = 0.0f;
     }
-    object.Motion = MOTION_METRIX_LIN;
-    if (in.Opcode == OP_METRIX_EXP) {
+    object.Motion = MotionMetrixLin;
+    if (in.Opcode == OpMetrixExp) {
         object.ExpCount = 0;
         if (duration != 0) {
             const float difference = to - from;
             object.ValueStep = difference > 0 ? difference + 1 : difference - 1;
             object.Tau = float(duration);
         }
-        object.Motion = MOTION_METRIX_EXP;
+        object.Motion = MotionMetrixExp;
     }
     EnsureDigits(object);
     object.DrawValue();
@@ -94,18 +94,18 @@ void Alea(TVTE& vte, const DecodedInstruction& in, int index, Sprite& object) {
         object.ValueWidth = std::max(FixedLength(object.AleaMin, object.Decimals), FixedLength(object.AleaMax, object.Decimals));
     rt::SRand(static_cast<unsigned>(rt::WallTime()));
     EnsureDigits(object);
-    object.Motion = MOTION_ALEA;
+    object.Motion = MotionAlea;
     AddAnimated(vte, in.Kind, index);
 }
 
 void Mask(TVTE& vte, const DecodedInstruction& in, int index, Sprite& object) {
     const int period = in.Ints[0];
-    if (in.Opcode == OP_MASK_FRAMES) {
+    if (in.Opcode == OpMaskFrames) {
         const rt::PathParts parts = rt::SplitPath(object.BitmapName);
         CopyField(object.ZoomName, parts.drive + parts.dir + in.Text + parts.ext);
         object.LoadDigits(Sprite::ExpandConfigVars(object.ZoomName), "");
     }
-    object.Motion = MOTION_BLINK;
+    object.Motion = MotionBlink;
     object.BlinkPeriod = static_cast<int16_t>(period);
     object.BlinkCount = 0;
     object.Sync = period < 1 ? 1 : 0;
@@ -113,7 +113,7 @@ void Mask(TVTE& vte, const DecodedInstruction& in, int index, Sprite& object) {
     object.PrevX = object.X;
     object.PrevY = object.Y;
     AddAnimated(vte, in.Kind, index);
-    if (in.Opcode == OP_MASK_FRAMES) object.Motion = MOTION_BLINK_FRAMES;
+    if (in.Opcode == OpMaskFrames) object.Motion = MotionBlinkFrames;
 }
 
 void Zoom(const DecodedInstruction& in, Sprite& object) {
@@ -124,7 +124,7 @@ void Zoom(const DecodedInstruction& in, Sprite& object) {
         object.Image->OnMouseUp = [&object](ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x,
                                             int y) { object.ZoomMouseUp(sender, button, shift, x, y); };
     }
-    if (in.Opcode == OP_ZOOM) {
+    if (in.Opcode == OpZoom) {
         CopyField(object.ZoomName, object.BitmapName);
         object.ZoomHeight = Truncated(double(object.Height) * factor);
         object.ZoomWidth = Truncated(double(object.Width) * factor);
@@ -139,13 +139,13 @@ void Zoom(const DecodedInstruction& in, Sprite& object) {
 }
 
 void CreateGauge(TVTE& vte, const DecodedInstruction& in, int index) {
-    if (in.Kind != KIND_BMP || GaugeOf(vte, index) >= 0 || vte.GaugeObjects.Count >= unsigned(MaxGauges)) return;
+    if (in.Kind != KindBmp || GaugeOf(vte, index) >= 0 || vte.GaugeObjects.Count >= unsigned(MaxGauges)) return;
     if (in.Ints[3] < 0 || in.Ints[3] >= ColourCount) return;
     const int position = static_cast<int>(vte.GaugeObjects.Count);
     vte.GaugeObjects.Insert(vte.GaugeObjects.Base + position, index, 1);
     auto* gauge = new ui::TTrackBar(nullptr);
     gauge->SetBounds(in.Ints[0], in.Ints[1], in.Ints[2], GaugeHeight);
-    gauge->SetOrientation(in.Opcode == OP_GAUGE_H ? ui::trHorizontal : ui::trVertical);
+    gauge->SetOrientation(in.Opcode == OpGaugeH ? ui::trHorizontal : ui::trVertical);
     gauge->SetVisible(false);
     if (vte.Parent != nullptr) vte.Parent->InsertControl(gauge);
     vte.Gauges[position] = gauge;
@@ -178,7 +178,7 @@ void Tag(TVTE& vte, const DecodedInstruction& in, Sprite& object) {
     const std::string path = CataloguePath(object.Tag);
     TMessages catalogue(std::string_view(), 0u);
     if (!rt::IsConfined(path) || !catalogue.Load(path, 0)) {
-        const char* text = vte.Messages != nullptr ? vte.Messages->Get(VTE_FILE_NOT_FOUND, {path}) : "";
+        const char* text = vte.Messages != nullptr ? vte.Messages->Get(VteFileNotFound, {path}) : "";
         SystemErrorBox(text, -1);
         Trace(vte, "LDE# **error** %s not found @ %d (idx %d, Tag %s, id %d, type %d)", path.c_str(), int(vte.Line),
               int(in.Opcode), in.Text.c_str(), int(in.Id), int(in.Kind));
@@ -221,24 +221,24 @@ void ReadMetrixValue(TVTE& vte, const DecodedInstruction& in) {
 
 void RunDisplayCommand(TVTE& vte, const DecodedInstruction& in, int index, Sprite& object) {
     switch (in.Opcode) {
-    case OP_METRIX_LIN:
-    case OP_METRIX_EXP: Metrix(vte, in, index, object); break;
-    case OP_TAG: Tag(vte, in, object); break;
-    case OP_ALEA: Alea(vte, in, index, object); break;
-    case OP_ALEA_TERMINATE: RemoveAnimated(vte, in.Kind, index); break;
-    case OP_ZOOM:
-    case OP_ZOOM_BMP: Zoom(in, object); break;
-    case OP_MASK:
-    case OP_MASK_FRAMES: Mask(vte, in, index, object); break;
-    case OP_GAUGE_H:
-    case OP_GAUGE_V: CreateGauge(vte, in, index); break;
-    case OP_GAUGE_DELETE:
-        if (in.Kind == KIND_BMP) DeleteGauge(vte, GaugeOf(vte, index));
+    case OpMetrixLin:
+    case OpMetrixExp: Metrix(vte, in, index, object); break;
+    case OpTag: Tag(vte, in, object); break;
+    case OpAlea: Alea(vte, in, index, object); break;
+    case OpAleaTerminate: RemoveAnimated(vte, in.Kind, index); break;
+    case OpZoom:
+    case OpZoomBmp: Zoom(in, object); break;
+    case OpMask:
+    case OpMaskFrames: Mask(vte, in, index, object); break;
+    case OpGaugeH:
+    case OpGaugeV: CreateGauge(vte, in, index); break;
+    case OpGaugeDelete:
+        if (in.Kind == KindBmp) DeleteGauge(vte, GaugeOf(vte, index));
         break;
-    case OP_GAUGE_TRACK_BAR:
-        if (in.Kind == KIND_BMP) SetGauge(vte, in, index);
+    case OpGaugeTrackBar:
+        if (in.Kind == KindBmp) SetGauge(vte, in, index);
         break;
-    case OP_READ_METRIX_VALUE: ReadMetrixValue(vte, in); break;
+    case OpReadMetrixValue: ReadMetrixValue(vte, in); break;
     default: break;
     }
 }
@@ -254,7 +254,7 @@ void CreateVideoObject(TVTE& vte, const DecodedInstruction& in) {
     const int index = RegisterNewObject(vte, in);
     if (index < 0) return;
     Sprite* object = vte.ReplaceSlot(in.Kind, index);
-    object->Kind = KIND_AVI;
+    object->Kind = KindAvi;
     object->Init(in.Id);
     if (SceneParent == nullptr) SceneParent = vte.Parent;
     object->Motion = 82;

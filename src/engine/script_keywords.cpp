@@ -35,13 +35,13 @@ void RunLoop(TVTE& vte, const DecodedInstruction& in) {
 
 void RunKeyword(TVTE& vte, const DecodedInstruction& in) {
     switch (in.Opcode) {
-    case KW_IF: {
+    case KwIf: {
         const std::string value = SelectorValue(vte, in.Ints[0]);
         Trace(vte, "LDE# sval:%s data:%s", in.Text.c_str(), value.c_str());
         if (!EqualIgnoringCase(in.Text, value)) Jump(vte, in.Ints[1]);
         break;
     }
-    case KW_CASE:
+    case KwCase:
         if (vte.CaseMatched != 0) break;
         if (EqualIgnoringCase(in.Text, SelectorValue(vte, in.Ints[0]))) {
             vte.CaseMatched = 1;
@@ -49,28 +49,28 @@ void RunKeyword(TVTE& vte, const DecodedInstruction& in) {
             Jump(vte, in.Ints[1]);
         }
         break;
-    case KW_END_CASE:
+    case KwEndCase:
         Jump(vte, in.Ints[0]);
         vte.CaseMatched = 1;
         break;
-    case KW_GOTO:
-    case KW_END_LOOP:
-    case KW_END_SYNC_LOOP:
+    case KwGoto:
+    case KwEndLoop:
+    case KwEndSyncLoop:
         Jump(vte, in.Ints[0]);
         vte.CaseMatched = 0;
         break;
-    case KW_LOOP:
-    case KW_SYNC_LOOP:
+    case KwLoop:
+    case KwSyncLoop:
         RunLoop(vte, in);
         break;
-    case KW_NUMLINE:
+    case KwNumLine:
         vte.Line = in.Ints[0];
         break;
-    case KW_TAG_ENTETE:
-    case KW_TAG_EPITETE:
+    case KwTagEntete:
+    case KwTagEpitete:
         Trace(vte, "LDE# ##%s", InstructionName(in.Opcode));
         break;
-    case KW_SYMBOL:
+    case KwSymbol:
         vte.Script->Seek(0, 2);
         break;
     default:  // EndIf, Then, Else, Switch, EndSwitch, NOP, Info: the compiler placed the jumps

@@ -23,22 +23,22 @@ void Move(TVTE& vte, const DecodedInstruction& in, int index, Sprite& object) {
     int x = object.X;
     int y = object.Y;
     int speed = 0;
-    if (in.Opcode == OP_MOVE_TO) {
+    if (in.Opcode == OpMoveTo) {
         x = in.Ints[0];
         y = in.Ints[1];
         speed = in.Ints[2];
-    } else if (in.Opcode == OP_MOVE_Y) {
+    } else if (in.Opcode == OpMoveY) {
         y = in.Ints[0];
         speed = in.Ints[1];
     } else {
         x = in.Ints[0];
         speed = in.Ints[1];
     }
-    object.Motion = MOTION_MOVE_TO;
+    object.Motion = MotionMoveTo;
     object.Sync = speed == 0 ? 1 : 0;
     object.SpeedX = object.SpeedY = speed;
     // Only Bmp objects are animated by the tick: any other moves at once.
-    if (speed == 0 || in.Kind != KIND_BMP) {
+    if (speed == 0 || in.Kind != KindBmp) {
         object.SetPos(x, y);
     } else {
         object.StartX = object.PrevX = object.X;
@@ -48,8 +48,8 @@ void Move(TVTE& vte, const DecodedInstruction& in, int index, Sprite& object) {
         object.TargetX = x;
         object.TargetY = y;
     }
-    if (in.Opcode == OP_MOVE_Y) object.Motion = MOTION_MOVE_Y;
-    if (in.Opcode == OP_MOVE_X) object.Motion = MOTION_MOVE_X;
+    if (in.Opcode == OpMoveY) object.Motion = MotionMoveY;
+    if (in.Opcode == OpMoveX) object.Motion = MotionMoveX;
     if (object.Sync == 0) AddAnimated(vte, in.Kind, index);
 }
 
@@ -57,19 +57,19 @@ void Move(TVTE& vte, const DecodedInstruction& in, int index, Sprite& object) {
 void Resize(TVTE& vte, const DecodedInstruction& in, int index, Sprite& object) {
     const int size = in.Ints[0];
     const int speed = in.Ints[1];
-    const bool vertical = in.Opcode == OP_HEIGHT || in.Opcode == OP_FLAT;
-    const bool keepEdge = in.Opcode == OP_FLAT || in.Opcode == OP_NARROW;
+    const bool vertical = in.Opcode == OpHeight || in.Opcode == OpFlat;
+    const bool keepEdge = in.Opcode == OpFlat || in.Opcode == OpNarrow;
     object.Motion = in.Opcode;
     object.Sync = speed == 0 ? 1 : 0;
     int32_t& objectSpeed = vertical ? object.SpeedHeight : object.SpeedWidth;
     int32_t& target = vertical ? object.TargetHeight : object.TargetWidth;
     objectSpeed = speed;
-    if (speed == 0 || in.Kind != KIND_BMP) {
+    if (speed == 0 || in.Kind != KindBmp) {
         target = size;
-        if (in.Opcode == OP_HEIGHT) object.SetHeight(size);
-        if (in.Opcode == OP_WIDTH) object.SetWidth(size);
-        if (in.Opcode == OP_FLAT) object.SetFlat(size);
-        if (in.Opcode == OP_NARROW) object.SetNarrow(size);
+        if (in.Opcode == OpHeight) object.SetHeight(size);
+        if (in.Opcode == OpWidth) object.SetWidth(size);
+        if (in.Opcode == OpFlat) object.SetFlat(size);
+        if (in.Opcode == OpNarrow) object.SetNarrow(size);
         object.Sync = 1;
         return;
     }
@@ -89,7 +89,7 @@ void Resize(TVTE& vte, const DecodedInstruction& in, int index, Sprite& object) 
 }
 
 void Restore(Sprite& object) {
-    object.Motion = OP_SIZE;
+    object.Motion = OpSize;
     // A dimension never changed has no old size to go back to.
     const int32_t height = object.OldHeight;
     const int32_t width = object.OldWidth;
@@ -102,8 +102,8 @@ void Reorder(TVTE& vte, const DecodedInstruction& in, int index) {
     const int from = order.Find(index);
     if (from < order.Base) return;
     int to = in.Ints[0];
-    if (in.Opcode == OP_BRING_FRONT) to = static_cast<int>(order.Count) - 1;
-    if (in.Opcode == OP_SEND_BACK) to = 0;
+    if (in.Opcode == OpBringFront) to = static_cast<int>(order.Count) - 1;
+    if (in.Opcode == OpSendBack) to = 0;
     if (to < 0 || to >= static_cast<int>(order.Count)) return;
     order.Move(from, order.Base + to);
 }
@@ -111,7 +111,7 @@ void Reorder(TVTE& vte, const DecodedInstruction& in, int index) {
 void Load(TVTE& vte, const DecodedInstruction& in, Sprite& object) {
     const std::string path = PicturePath(in.Text);
     bool loaded;
-    if (in.Opcode == OP_LOAD) {
+    if (in.Opcode == OpLoad) {
         loaded = object.LoadBitmap(path, object.X, object.Y);
     } else {
         EraseObject(vte, object);
@@ -141,68 +141,68 @@ void SaveToFile(const DecodedInstruction& in, Sprite& object) {
 
 void RunOnObject(TVTE& vte, const DecodedInstruction& in, int index, Sprite& object) {
     switch (in.Opcode) {
-    case OP_IDENT: CopyField(object.Ident, in.Text); break;
-    case OP_CLEAR: DestroyObject(vte, in.Kind, index, true); break;
-    case OP_MOVE_TO:
-    case OP_MOVE_Y:
-    case OP_MOVE_X: Move(vte, in, index, object); break;
-    case OP_FIX: vte.FixSprite(&object); break;
-    case OP_STEP: object.SpeedX = object.SpeedY = object.SpeedHeight = object.SpeedWidth = in.Ints[0]; break;
-    case OP_SHOW: object.Show(); break;
-    case OP_HIDE: object.Hide(); break;
-    case OP_HEIGHT:
-    case OP_WIDTH:
-    case OP_FLAT:
-    case OP_NARROW: Resize(vte, in, index, object); break;
-    case OP_SET_HEIGHT:
-    case OP_SET_WIDTH:
-    case OP_SET_FLAT:
-    case OP_SET_NARROW:
-        if (in.Opcode == OP_SET_HEIGHT) object.SetHeight(in.Ints[0]);
-        if (in.Opcode == OP_SET_WIDTH) object.SetWidth(in.Ints[0]);
-        if (in.Opcode == OP_SET_FLAT) object.SetFlat(in.Ints[0]);
-        if (in.Opcode == OP_SET_NARROW) object.SetNarrow(in.Ints[0]);
-        if (object.Sync == 0 && in.Kind == KIND_BMP) AddAnimated(vte, in.Kind, index);
+    case OpIdent: CopyField(object.Ident, in.Text); break;
+    case OpClear: DestroyObject(vte, in.Kind, index, true); break;
+    case OpMoveTo:
+    case OpMoveY:
+    case OpMoveX: Move(vte, in, index, object); break;
+    case OpFix: vte.FixSprite(&object); break;
+    case OpStep: object.SpeedX = object.SpeedY = object.SpeedHeight = object.SpeedWidth = in.Ints[0]; break;
+    case OpShow: object.Show(); break;
+    case OpHide: object.Hide(); break;
+    case OpHeight:
+    case OpWidth:
+    case OpFlat:
+    case OpNarrow: Resize(vte, in, index, object); break;
+    case OpSetHeight:
+    case OpSetWidth:
+    case OpSetFlat:
+    case OpSetNarrow:
+        if (in.Opcode == OpSetHeight) object.SetHeight(in.Ints[0]);
+        if (in.Opcode == OpSetWidth) object.SetWidth(in.Ints[0]);
+        if (in.Opcode == OpSetFlat) object.SetFlat(in.Ints[0]);
+        if (in.Opcode == OpSetNarrow) object.SetNarrow(in.Ints[0]);
+        if (object.Sync == 0 && in.Kind == KindBmp) AddAnimated(vte, in.Kind, index);
         break;
-    case OP_SIZE:
-        object.Motion = OP_SIZE;
+    case OpSize:
+        object.Motion = OpSize;
         object.SetHeight(in.Ints[0]);
         object.SetWidth(in.Ints[1]);
         break;
-    case OP_TRUNC:
-        object.Motion = OP_TRUNC;
+    case OpTrunc:
+        object.Motion = OpTrunc;
         object.SetFlat(in.Ints[0]);
         object.SetNarrow(in.Ints[1]);
         break;
-    case OP_RESTORE: Restore(object); break;
-    case OP_SLEEP: object.Asleep = 1; break;
-    case OP_AWAKE: object.Asleep = 0; break;
-    case OP_SET_CURSOR:
+    case OpRestore: Restore(object); break;
+    case OpSleep: object.Asleep = 1; break;
+    case OpAwake: object.Asleep = 0; break;
+    case OpSetCursor:
         if (!object.SetCursor(in.Text)) vte.RunError(8, in.Opcode, in.Text.c_str(), 50);
         break;
-    case OP_SHOW_HINT: object.SetShowHint(true); break;
-    case OP_HIDE_HINT: object.SetShowHint(false); break;
-    case OP_HINT: object.SetHint(in.Text); break;
-    case OP_BRING_FRONT:
-    case OP_SEND_BACK:
-    case OP_INSERT: Reorder(vte, in, index); break;
-    case OP_SET_POS:
-    case OP_SET_POS_X:
-    case OP_SET_POS_Y: {
-        const int x = in.Opcode == OP_SET_POS_Y ? object.X : in.Ints[0];
-        const int y = in.Opcode == OP_SET_POS ? in.Ints[1] : in.Opcode == OP_SET_POS_Y ? in.Ints[0] : object.Y;
+    case OpShowHint: object.SetShowHint(true); break;
+    case OpHideHint: object.SetShowHint(false); break;
+    case OpHint: object.SetHint(in.Text); break;
+    case OpBringFront:
+    case OpSendBack:
+    case OpInsert: Reorder(vte, in, index); break;
+    case OpSetPos:
+    case OpSetPosX:
+    case OpSetPosY: {
+        const int x = in.Opcode == OpSetPosY ? object.X : in.Ints[0];
+        const int y = in.Opcode == OpSetPos ? in.Ints[1] : in.Opcode == OpSetPosY ? in.Ints[0] : object.Y;
         object.SetPos(x, y);
-        if (object.Sync == 0 && in.Kind == KIND_BMP) AddAnimated(vte, in.Kind, index);
+        if (object.Sync == 0 && in.Kind == KindBmp) AddAnimated(vte, in.Kind, index);
         break;
     }
-    case OP_LOAD:
-    case OP_LOAD_AT: Load(vte, in, object); break;
-    case OP_COLOR: Colour(in, object); break;
-    case OP_UPDATE: object.Reload(); break;
-    case OP_SAVE_TO_FILE: SaveToFile(in, object); break;
-    case OP_SET_OPAQUE:
-    case OP_SET_TRANSPARENT:
-        object.Transparent = object.SetTransparent(in.Opcode == OP_SET_TRANSPARENT) ? 1 : 0;
+    case OpLoad:
+    case OpLoadAt: Load(vte, in, object); break;
+    case OpColor: Colour(in, object); break;
+    case OpUpdate: object.Reload(); break;
+    case OpSaveToFile: SaveToFile(in, object); break;
+    case OpSetOpaque:
+    case OpSetTransparent:
+        object.Transparent = object.SetTransparent(in.Opcode == OpSetTransparent) ? 1 : 0;
         object.Reload();
         break;
     default:
@@ -231,7 +231,7 @@ void CreateBitmapObject(TVTE& vte, const DecodedInstruction& in) {
     const int index = RegisterNewObject(vte, in);
     if (index < 0) return;
     Sprite* object = vte.ReplaceSlot(in.Kind, index);
-    object->Kind = KIND_BMP;
+    object->Kind = KindBmp;
     object->Init(in.Id);
     if (SceneParent == nullptr) SceneParent = vte.Parent;
     CopyField(object->Script, ScriptName(vte));
@@ -246,9 +246,9 @@ void CreateBitmapObject(TVTE& vte, const DecodedInstruction& in) {
 }
 
 void RunObjectCommand(TVTE& vte, const DecodedInstruction& in) {
-    if (in.Opcode == OP_BMP) return CreateBitmapObject(vte, in);
-    if (in.Opcode == OP_AVI) return CreateVideoObject(vte, in);
-    if (in.Opcode == OP_AVI_PLAYER) return PlayInPlayer(vte, in);
+    if (in.Opcode == OpBmp) return CreateBitmapObject(vte, in);
+    if (in.Opcode == OpAvi) return CreateVideoObject(vte, in);
+    if (in.Opcode == OpAviPlayer) return PlayInPlayer(vte, in);
     const int index = vte.FindIndex(in.Id, in.Kind);
     Sprite* object = vte.ObjectAt(in.Kind, index);
     if (object == nullptr) {

@@ -67,19 +67,19 @@ void DeleteGauge(TVTE& vte, int position) {
 void DestroyObject(TVTE& vte, int kind, int index, bool erase) {
     std::unique_ptr<Sprite>& slot = vte.Objects[SlotsPerKind * kind + index];
     RemoveAnimated(vte, kind, index);
-    if (kind == KIND_BMP) DeleteGauge(vte, GaugeOf(vte, index));
+    if (kind == KindBmp) DeleteGauge(vte, GaugeOf(vte, index));
     if (slot != nullptr && erase) EraseObject(vte, *slot);
     slot.reset();
     vte.ObjectIds[kind].SetAt(vte.ObjectIds[kind].Base + index, -1);
     vte.ZOrder[kind].Remove(index);
 }
 
-std::string PicturePath(std::string_view name) { return Format(NameTable[NT_BITMAP], {name}); }
+std::string PicturePath(std::string_view name) { return Format(NameTable[NtBitmap], {name}); }
 
-std::string VideoPath(std::string_view name) { return Format(NameTable[NT_VIDEO], {name}); }
+std::string VideoPath(std::string_view name) { return Format(NameTable[NtVideo], {name}); }
 
 std::string CataloguePath(std::string_view name) {
-    return Format(NameTable[NT_PREFIXED_CATALOGUE], {AppConfig.Get(CFG_LANGUAGE), AppConfig.Get(CFG_DIRECTORY), name});
+    return Format(NameTable[NtPrefixedCatalogue], {AppConfig.Get(CfgLanguage), AppConfig.Get(CfgDirectory), name});
 }
 
 }  // namespace script

@@ -7,44 +7,44 @@ namespace script {
 // Packed by number: the formatter would give each enumerator a line of its own.
 // clang-format off
 enum ObjectOp : int {
-    OP_BMP = 0, OP_IDENT = 1, OP_CLEAR = 2, OP_MOVE_TO = 3, OP_MOVE_Y = 4, OP_MOVE_X = 5, OP_FIX = 6, OP_STEP = 7,
-    OP_SHOW = 8, OP_HIDE = 9, OP_HEIGHT = 10, OP_WIDTH = 11, OP_FLAT = 12, OP_NARROW = 13, OP_SET_HEIGHT = 14,
-    OP_SET_WIDTH = 15, OP_SET_FLAT = 16, OP_SET_NARROW = 17, OP_SIZE = 18, OP_TRUNC = 19, OP_RESTORE = 20,
-    OP_SLEEP = 21, OP_AWAKE = 22, OP_SET_CURSOR = 25, OP_SHOW_HINT = 26, OP_HIDE_HINT = 27, OP_HINT = 28,
-    OP_BRING_FRONT = 29, OP_SEND_BACK = 30, OP_INSERT = 31, OP_SET_POS = 32, OP_SET_POS_X = 33, OP_SET_POS_Y = 34,
-    OP_LOAD = 42, OP_LOAD_AT = 43, OP_COLOR = 44, OP_UPDATE = 45, OP_SAVE_TO_FILE = 46, OP_SET_OPAQUE = 47,
-    OP_SET_TRANSPARENT = 48, OP_AVI_PLAYER = 81, OP_AVI = 82,
+    OpBmp = 0, OpIdent = 1, OpClear = 2, OpMoveTo = 3, OpMoveY = 4, OpMoveX = 5, OpFix = 6, OpStep = 7,
+    OpShow = 8, OpHide = 9, OpHeight = 10, OpWidth = 11, OpFlat = 12, OpNarrow = 13, OpSetHeight = 14,
+    OpSetWidth = 15, OpSetFlat = 16, OpSetNarrow = 17, OpSize = 18, OpTrunc = 19, OpRestore = 20,
+    OpSleep = 21, OpAwake = 22, OpSetCursor = 25, OpShowHint = 26, OpHideHint = 27, OpHint = 28,
+    OpBringFront = 29, OpSendBack = 30, OpInsert = 31, OpSetPos = 32, OpSetPosX = 33, OpSetPosY = 34,
+    OpLoad = 42, OpLoadAt = 43, OpColor = 44, OpUpdate = 45, OpSaveToFile = 46, OpSetOpaque = 47,
+    OpSetTransparent = 48, OpAviPlayer = 81, OpAvi = 82,
 };
 
 enum DisplayOp : int {
-    OP_METRIX_LIN = 35, OP_METRIX_EXP = 36, OP_TAG = 37, OP_ALEA = 38, OP_ALEA_TERMINATE = 39, OP_ZOOM = 40,
-    OP_ZOOM_BMP = 41, OP_MASK = 51, OP_MASK_FRAMES = 52, OP_GAUGE_H = 53, OP_GAUGE_V = 54, OP_GAUGE_DELETE = 55,
-    OP_GAUGE_TRACK_BAR = 56, OP_READ_METRIX_VALUE = 86,
+    OpMetrixLin = 35, OpMetrixExp = 36, OpTag = 37, OpAlea = 38, OpAleaTerminate = 39, OpZoom = 40,
+    OpZoomBmp = 41, OpMask = 51, OpMaskFrames = 52, OpGaugeH = 53, OpGaugeV = 54, OpGaugeDelete = 55,
+    OpGaugeTrackBar = 56, OpReadMetrixValue = 86,
 };
 
 enum SceneOp : int {
-    OP_DISPLAY = 57, OP_DISPLAY_STRETCH = 58, OP_DISPLAY_ZOOM = 59, OP_SHOW_MASK = 60, OP_HIDE_MASK = 61,
-    OP_CLEAR_ALL_AVI = 62, OP_CLEAR_ALL_BMP = 63, OP_CLEAR_ALL_MASK = 64, OP_SUSPEND = 65, OP_CURSOR = 66,
-    OP_HIDE_CURSOR = 67, OP_SHOW_CURSOR = 68, OP_CLIP_CURSOR = 69, OP_FREE_CURSOR = 70, OP_CURSOR_POS = 71,
-    OP_PLAY = 72, OP_SYNC = 73, OP_EXIT = 74, OP_DIALOG_BOX = 75, OP_DIALOG_BOX_AT = 76, OP_READ_MESSAGE = 77,
-    OP_READ_MESSAGE_FROM = 78, OP_CALL = 79, OP_CALL_BACK = 80, OP_TIMER = 83, OP_REFRESH = 84, OP_SWAP = 85,
-    OP_BMP_EXIST = 87,
+    OpDisplay = 57, OpDisplayStretch = 58, OpDisplayZoom = 59, OpShowMask = 60, OpHideMask = 61,
+    OpClearAllAvi = 62, OpClearAllBmp = 63, OpClearAllMask = 64, OpSuspend = 65, OpCursor = 66,
+    OpHideCursor = 67, OpShowCursor = 68, OpClipCursor = 69, OpFreeCursor = 70, OpCursorPos = 71,
+    OpPlay = 72, OpSync = 73, OpExit = 74, OpDialogBox = 75, OpDialogBoxAt = 76, OpReadMessage = 77,
+    OpReadMessageFrom = 78, OpCall = 79, OpCallBack = 80, OpTimer = 83, OpRefresh = 84, OpSwap = 85,
+    OpBmpExist = 87,
 };
 // clang-format on
 
 enum Keyword : int {
-    KW_IF = 1000,
-    KW_CASE = 1006,
-    KW_END_CASE = 1007,
-    KW_LOOP = 1008,
-    KW_END_LOOP = 1009,
-    KW_SYNC_LOOP = 1010,
-    KW_END_SYNC_LOOP = 1011,
-    KW_GOTO = 1012,
-    KW_TAG_ENTETE = 1014,
-    KW_TAG_EPITETE = 1015,
-    KW_SYMBOL = 1016,
-    KW_NUMLINE = 1018,
+    KwIf = 1000,
+    KwCase = 1006,
+    KwEndCase = 1007,
+    KwLoop = 1008,
+    KwEndLoop = 1009,
+    KwSyncLoop = 1010,
+    KwEndSyncLoop = 1011,
+    KwGoto = 1012,
+    KwTagEntete = 1014,
+    KwTagEpitete = 1015,
+    KwSymbol = 1016,
+    KwNumLine = 1018,
 };
 
 }  // namespace script

@@ -47,7 +47,7 @@ std::string ScriptPath(std::string_view name) {
     const char* product = AppProduct != nullptr ? AppProduct->DirectoryText() : "";
     std::string path = *product != '\0' ? product : ".";
     path += "\\LDE\\";
-    path += AppConfig.Get(CFG_DIRECTORY);
+    path += AppConfig.Get(CfgDirectory);
     path += parts.name;
     return path;
 }

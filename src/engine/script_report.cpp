@@ -72,14 +72,14 @@ void TVTE::ErrorBox(const char* text) {
     if (Timer != nullptr) Timer->SetEnabled(false);
     if (WinBox != nullptr) {
         const std::string shown = text != nullptr ? text : "";
-        const std::string caption = Message(Messages.get(), VTE_ERROR_CAPTION, {});
-        WinBox->ShowBox(shown.c_str(), caption.c_str(), BB_OK, BI_ERROR, 0, nullptr);
+        const std::string caption = Message(Messages.get(), VteErrorCaption, {});
+        WinBox->ShowBox(shown.c_str(), caption.c_str(), BbOk, BiError, 0, nullptr);
     }
     if (Timer != nullptr) Timer->SetEnabled(running);
 }
 
 void TVTE::FileError(int number, const char* text) {
-    const unsigned message = number == 3 ? VTE_SCRIPT_MISSING : VTE_PICTURE_MISSING;
+    const unsigned message = number == 3 ? VteScriptMissing : VtePictureMissing;
     const std::string shown = Message(Messages.get(), message, {text != nullptr ? text : ""});
     script::Trace(*this, "LDE# **error** %s (errno %d)", shown.c_str(), number);
     ErrorBox(shown.c_str());
@@ -92,16 +92,16 @@ void TVTE::RunError(int number, int opcode, const char* text, int id) {
     std::string shown;
     switch (number) {
     case 1:
-        shown = Message(Messages.get(), VTE_INVALID_OPCODE, {name, opcode, file, int(Line)});
+        shown = Message(Messages.get(), VteInvalidOpcode, {name, opcode, file, int(Line)});
         break;
     case 8:
-        shown = Message(Messages.get(), VTE_TOO_MANY, {id, name, file, int(Line)});
+        shown = Message(Messages.get(), VteTooMany, {id, name, file, int(Line)});
         break;
     case 13:
-        shown = Message(Messages.get(), VTE_DUPLICATE_ID, {argument, id, name, file, int(Line)});
+        shown = Message(Messages.get(), VteDuplicateId, {argument, id, name, file, int(Line)});
         break;
     default:
-        shown = Message(Messages.get(), VTE_MISSING_ID, {id, name, file, int(Line)});
+        shown = Message(Messages.get(), VteMissingId, {id, name, file, int(Line)});
         break;
     }
     script::Trace(*this, "LDE# **error** %s (errno %d, function %d) @ %d (id %d/%s)", shown.c_str(), number, opcode,

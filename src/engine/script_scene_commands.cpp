@@ -25,16 +25,16 @@ constexpr unsigned MaxCalls = CallDepths - 1;
 
 void ShowPicture(const DecodedInstruction& in) {
     if (WinBox == nullptr || !rt::IsConfined(PicturePath(in.Text))) return;
-    if (in.Opcode == OP_DISPLAY) WinBox->ShowPictureScaled(in.Text.c_str(), 1.0f);
-    if (in.Opcode == OP_DISPLAY_ZOOM) WinBox->ShowPictureScaled(in.Text.c_str(), in.Reals[0]);
-    if (in.Opcode == OP_DISPLAY_STRETCH) WinBox->ShowPicture(in.Text.c_str(), in.Ints[0], in.Ints[1]);
+    if (in.Opcode == OpDisplay) WinBox->ShowPictureScaled(in.Text.c_str(), 1.0f);
+    if (in.Opcode == OpDisplayZoom) WinBox->ShowPictureScaled(in.Text.c_str(), in.Reals[0]);
+    if (in.Opcode == OpDisplayStretch) WinBox->ShowPicture(in.Text.c_str(), in.Ints[0], in.Ints[1]);
 }
 
 void SetMasks(TVTE& vte, bool show) {
-    const TArray<int>& ids = vte.ObjectIds[KIND_BMP];
+    const TArray<int>& ids = vte.ObjectIds[KindBmp];
     for (unsigned i = 0; i < ids.Count; ++i) {
-        Sprite* object = vte.ObjectAt(KIND_BMP, static_cast<int>(i));
-        if (object == nullptr || object->Motion != MOTION_BLINK) continue;
+        Sprite* object = vte.ObjectAt(KindBmp, static_cast<int>(i));
+        if (object == nullptr || object->Motion != MotionBlink) continue;
         object->BlinkPeriod = show ? -1 : 0;
         object->BlinkCount = 0;
         object->Sync = 1;
@@ -42,7 +42,7 @@ void SetMasks(TVTE& vte, bool show) {
         object->PrevX = object->X;
         object->PrevY = object->Y;
         // The tick shows or hides it for good on its next step.
-        AddAnimated(vte, KIND_BMP, static_cast<int>(i));
+        AddAnimated(vte, KindBmp, static_cast<int>(i));
     }
 }
 
@@ -55,10 +55,10 @@ void ClearKind(TVTE& vte, int kind) {
 }
 
 void ClearMasks(TVTE& vte) {
-    const TArray<int>& ids = vte.ObjectIds[KIND_BMP];
+    const TArray<int>& ids = vte.ObjectIds[KindBmp];
     for (unsigned i = 0; i < ids.Count; ++i) {
-        const Sprite* object = vte.ObjectAt(KIND_BMP, static_cast<int>(i));
-        if (object != nullptr && object->Motion == MOTION_BLINK) DestroyObject(vte, KIND_BMP, static_cast<int>(i), false);
+        const Sprite* object = vte.ObjectAt(KindBmp, static_cast<int>(i));
+        if (object != nullptr && object->Motion == MotionBlink) DestroyObject(vte, KindBmp, static_cast<int>(i), false);
     }
 }
 
@@ -91,13 +91,13 @@ void Play(const DecodedInstruction& in) {
     const int mode = in.Ints[0];
     if (mode < 0 || mode >= SoundModeTableSize) return;
     unsigned flags = SoundModeFlags[mode];
-    if (flags == SND_FLAG_LOOP) flags = SND_FLAG_LOOP | SND_FLAG_ASYNC;
-    if (WinBox != nullptr) WinBox->Silent = (flags & SND_FLAG_LOOP) ? 1 : 0;
-    if (flags == SND_FLAG_STOP) {
+    if (flags == SndFlagLoop) flags = SndFlagLoop | SndFlagAsync;
+    if (WinBox != nullptr) WinBox->Silent = (flags & SndFlagLoop) ? 1 : 0;
+    if (flags == SndFlagStop) {
         PlaySoundFile(nullptr, flags);
         return;
     }
-    std::string path = NameTable[NT_SOUND];
+    std::string path = NameTable[NtSound];
     path.replace(path.find("%s"), 2, in.Text);
     if (rt::IsConfined(path)) PlaySoundFile(in.Text.c_str(), flags);
 }
@@ -105,7 +105,7 @@ void Play(const DecodedInstruction& in) {
 void DialogBox(TVTE& vte, const DecodedInstruction& in) {
     const int kind = in.Ints[0];
     if (kind < 0 || kind >= DialogKindCount) return;
-    if (in.Opcode == OP_DIALOG_BOX_AT && WinBox != nullptr) {
+    if (in.Opcode == OpDialogBoxAt && WinBox != nullptr) {
         WinBox->SetBoxPosition(in.Ints[1], in.Ints[2], vte.Parent != nullptr ? vte.Parent->Left() : 0,
                                vte.Parent != nullptr ? vte.Parent->Top() : 0);
     }
@@ -115,7 +115,7 @@ void DialogBox(TVTE& vte, const DecodedInstruction& in) {
         ui::ShowCursor(true);
         const std::string text = vte.ExpandVars(in.Text);
         const int answer = WinBox->ShowBox(text.c_str(), ui::Application->Title().c_str(), DialogKindButtons[kind],
-                                           BI_WARNING, 0, nullptr);
+                                           BiWarning, 0, nullptr);
         result = answer == 1 ? "OK" : answer == 6 ? "YES" : answer == 7 ? "NO" : "CANCEL";
         ui::ShowCursor(false);
         vte.DialogOpen = 0;
@@ -125,7 +125,7 @@ void DialogBox(TVTE& vte, const DecodedInstruction& in) {
 
 void ReadMessage(TVTE& vte, const DecodedInstruction& in) {
     if (vte.Script == nullptr || vte.Script->IsOpen == 0) return;
-    const std::string name = in.Opcode == OP_READ_MESSAGE ? std::string(ScriptName(vte)) : in.Text;
+    const std::string name = in.Opcode == OpReadMessage ? std::string(ScriptName(vte)) : in.Text;
     const std::string path = CataloguePath(name);
     if (!rt::IsConfined(path)) return;
     TMessages catalogue(std::string_view(), 0u);
@@ -154,13 +154,13 @@ void Call(TVTE& vte, const DecodedInstruction& in) {
 }
 
 void Swap(TVTE& vte, const DecodedInstruction& in) {
-    const int a = vte.FindIndex(in.Ints[0], KIND_BMP);
-    const int b = vte.FindIndex(in.Ints[1], KIND_BMP);
+    const int a = vte.FindIndex(in.Ints[0], KindBmp);
+    const int b = vte.FindIndex(in.Ints[1], KindBmp);
     if (a < 0 || b < 0) {
         vte.RunError(15, in.Opcode, "", a < 0 ? in.Ints[0] : in.Ints[1]);
         return;
     }
-    TArray<int>& order = vte.ZOrder[KIND_BMP];
+    TArray<int>& order = vte.ZOrder[KindBmp];
     const int pa = order.Find(a);
     const int pb = order.Find(b);
     if (pa >= order.Base && pb >= order.Base) order.Swap(unsigned(pa - order.Base), unsigned(pb - order.Base));
@@ -170,35 +170,35 @@ void Swap(TVTE& vte, const DecodedInstruction& in) {
 
 void RunSceneCommand(TVTE& vte, const DecodedInstruction& in) {
     switch (in.Opcode) {
-    case OP_DISPLAY:
-    case OP_DISPLAY_STRETCH:
-    case OP_DISPLAY_ZOOM: ShowPicture(in); break;
-    case OP_SHOW_MASK:
-    case OP_HIDE_MASK: SetMasks(vte, in.Opcode == OP_SHOW_MASK); break;
-    case OP_CLEAR_ALL_AVI: ClearKind(vte, KIND_AVI); break;
-    case OP_CLEAR_ALL_BMP: ClearKind(vte, KIND_BMP); break;
-    case OP_CLEAR_ALL_MASK: ClearMasks(vte); break;
-    case OP_SUSPEND: Suspend(vte, in.Ints[0]); break;
-    case OP_CURSOR: SelectCursor(in.Text); break;
-    case OP_HIDE_CURSOR: ui::ShowCursor(false); break;
-    case OP_SHOW_CURSOR: ui::ShowCursor(true); break;
-    case OP_CLIP_CURSOR: ClipCursor(vte, in); break;
-    case OP_FREE_CURSOR: ui::ClipCursor(nullptr); break;
-    case OP_CURSOR_POS: ui::SetCursorPos(in.Ints[0], in.Ints[1]); break;
-    case OP_PLAY: Play(in); break;
-    case OP_SYNC: vte.Ready = 0; break;
-    case OP_EXIT: vte.Script->Seek(0, 2); break;
-    case OP_DIALOG_BOX:
-    case OP_DIALOG_BOX_AT: DialogBox(vte, in); break;
-    case OP_READ_MESSAGE:
-    case OP_READ_MESSAGE_FROM: ReadMessage(vte, in); break;
-    case OP_CALL:
-    case OP_CALL_BACK: Call(vte, in); break;
+    case OpDisplay:
+    case OpDisplayStretch:
+    case OpDisplayZoom: ShowPicture(in); break;
+    case OpShowMask:
+    case OpHideMask: SetMasks(vte, in.Opcode == OpShowMask); break;
+    case OpClearAllAvi: ClearKind(vte, KindAvi); break;
+    case OpClearAllBmp: ClearKind(vte, KindBmp); break;
+    case OpClearAllMask: ClearMasks(vte); break;
+    case OpSuspend: Suspend(vte, in.Ints[0]); break;
+    case OpCursor: SelectCursor(in.Text); break;
+    case OpHideCursor: ui::ShowCursor(false); break;
+    case OpShowCursor: ui::ShowCursor(true); break;
+    case OpClipCursor: ClipCursor(vte, in); break;
+    case OpFreeCursor: ui::ClipCursor(nullptr); break;
+    case OpCursorPos: ui::SetCursorPos(in.Ints[0], in.Ints[1]); break;
+    case OpPlay: Play(in); break;
+    case OpSync: vte.Ready = 0; break;
+    case OpExit: vte.Script->Seek(0, 2); break;
+    case OpDialogBox:
+    case OpDialogBoxAt: DialogBox(vte, in); break;
+    case OpReadMessage:
+    case OpReadMessageFrom: ReadMessage(vte, in); break;
+    case OpCall:
+    case OpCallBack: Call(vte, in); break;
     // An interval of 0 stops the ticks until the next Reset sets 50 again.
-    case OP_TIMER: vte.Timer->SetInterval(in.Ints[0] > 0 ? unsigned(in.Ints[0]) : 0u); break;
-    case OP_REFRESH: vte.Refresh(); break;
-    case OP_SWAP: Swap(vte, in); break;
-    case OP_BMP_EXIST: StoreResult(vte, in.ResultVar, vte.FindIndex(in.Ints[0], KIND_BMP) >= 0 ? "TRUE" : "FALSE"); break;
+    case OpTimer: vte.Timer->SetInterval(in.Ints[0] > 0 ? unsigned(in.Ints[0]) : 0u); break;
+    case OpRefresh: vte.Refresh(); break;
+    case OpSwap: Swap(vte, in); break;
+    case OpBmpExist: StoreResult(vte, in.ResultVar, vte.FindIndex(in.Ints[0], KindBmp) >= 0 ? "TRUE" : "FALSE"); break;
     default: break;
     }
 }

@@ -68,7 +68,7 @@ void Sprite::Init(int32_t id) {
     std::memcpy(Script, script, sizeof Script);
 
     Id = id;
-    Motion = MOTION_NONE;
+    Motion = MotionNone;
     SpeedX = SpeedY = SpeedHeight = SpeedWidth = 5;
     Visible = 1;
     Transparent = 1;
@@ -83,16 +83,16 @@ std::string Sprite::ExpandConfigVars(std::string_view text) {
         if (at == std::string::npos) continue;
         result.replace(at, token.size(), AppConfig.Get(slot));
     }
-    if (result.size() > DATA_PATH_SIZE - 1) result.resize(DATA_PATH_SIZE - 1);
+    if (result.size() > DataPathSize - 1) result.resize(DataPathSize - 1);
     return result;
 }
 
 bool Sprite::LoadBitmap(std::string_view path, int x, int y) {
-    const std::string name(path.substr(0, DATA_PATH_SIZE - 1));
+    const std::string name(path.substr(0, DataPathSize - 1));
     const std::string expanded = ExpandConfigVars(name);
     if (!ReadablePicture(expanded)) return false;
 
-    const bool picture = Kind == KIND_BACKGROUND || Kind == KIND_BMP;
+    const bool picture = Kind == KindBackground || Kind == KindBmp;
     std::unique_ptr<ui::TBitmap> loaded;
     if (picture) {
         loaded = std::make_unique<ui::TBitmap>();
@@ -111,7 +111,7 @@ bool Sprite::LoadBitmap(std::string_view path, int x, int y) {
     if (!picture) return true;
 
     Bitmap = std::move(loaded);
-    if (Kind == KIND_BACKGROUND) {
+    if (Kind == KindBackground) {
         if (SceneImage != nullptr) {
             ui::TCanvas* canvas = SceneImage->Canvas();
             canvas->CopyMode = ui::SRCCOPY;
@@ -128,21 +128,21 @@ bool Sprite::LoadBitmap(std::string_view path, int x, int y) {
 }
 
 bool Sprite::Reload() {
-    if (Kind != KIND_BACKGROUND && Kind != KIND_BMP) return false;
+    if (Kind != KindBackground && Kind != KindBmp) return false;
     return LoadBitmap(std::string(BitmapName), X, Y);
 }
 
-bool Sprite::HasNoFile() const { return (Kind == KIND_BACKGROUND || Kind == KIND_BMP) && BitmapName[0] == '\0'; }
+bool Sprite::HasNoFile() const { return (Kind == KindBackground || Kind == KindBmp) && BitmapName[0] == '\0'; }
 
 bool Sprite::SetPos(int x, int y) {
     Sync = 1;
     StartX = PrevX = X;
     StartY = PrevY = Y;
-    if (Kind == KIND_PANEL && Control != nullptr) {
+    if (Kind == KindPanel && Control != nullptr) {
         X = x;
         Y = y;
         Control->SetBounds(x, y, Control->Width(), Control->Height());
-    } else if (Kind == KIND_BMP) {
+    } else if (Kind == KindBmp) {
         X = x;
         Y = y;
         if (Image != nullptr) Image->SetBounds(x, y, Image->Width(), Image->Height());
@@ -159,10 +159,10 @@ void Sprite::RestoreFromPristine() {
 }
 
 void Sprite::ApplyHeight(int height) {
-    if (Kind == KIND_PANEL && Control != nullptr) {
+    if (Kind == KindPanel && Control != nullptr) {
         Height = height;
         Control->SetHeight(height);
-    } else if (Kind == KIND_BMP) {
+    } else if (Kind == KindBmp) {
         if (Bitmap) {
             Height = height;
             Bitmap->SetHeight(height);
@@ -173,10 +173,10 @@ void Sprite::ApplyHeight(int height) {
 }
 
 void Sprite::ApplyWidth(int width) {
-    if (Kind == KIND_PANEL && Control != nullptr) {
+    if (Kind == KindPanel && Control != nullptr) {
         Width = width;
         Control->SetWidth(width);
-    } else if (Kind == KIND_BMP) {
+    } else if (Kind == KindBmp) {
         if (Bitmap) {
             Width = width;
             Bitmap->SetWidth(width);
@@ -213,9 +213,9 @@ bool Sprite::SetNarrow(int width) {
 }
 
 void Sprite::Show() {
-    if (Kind == KIND_PANEL) {
+    if (Kind == KindPanel) {
         if (Control != nullptr) Control->SetVisible(true);
-    } else if (Kind == KIND_BMP) {
+    } else if (Kind == KindBmp) {
         Visible = 1;
     } else if (VideoWindow != nullptr && VideoWindow->ClipOpen) {
         VideoWindow->SetVisible(true);
@@ -223,9 +223,9 @@ void Sprite::Show() {
 }
 
 void Sprite::Hide() {
-    if (Kind == KIND_PANEL) {
+    if (Kind == KindPanel) {
         if (Control != nullptr) Control->SetVisible(false);
-    } else if (Kind == KIND_BMP) {
+    } else if (Kind == KindBmp) {
         Visible = 0;
     } else if (VideoWindow != nullptr) {
         VideoWindow->SetVisible(false);
@@ -234,7 +234,7 @@ void Sprite::Hide() {
 
 bool Sprite::SetTransparent(bool on) {
     if (on) {
-        std::string maskPath = NameTable[NT_MASK];
+        std::string maskPath = NameTable[NtMask];
         maskPath.replace(maskPath.find("%s"), 2, BaseName);
         if (!ReadablePicture(maskPath)) return false;
         auto mask = std::make_unique<ui::TBitmap>();
@@ -245,7 +245,7 @@ bool Sprite::SetTransparent(bool on) {
 }
 
 bool Sprite::SaveToFile(std::string_view name) {
-    if ((Kind != KIND_BACKGROUND && Kind != KIND_BMP) || !Bitmap) return false;
+    if ((Kind != KindBackground && Kind != KindBmp) || !Bitmap) return false;
     const std::string target = name.empty() ? std::string(Path) : std::string(name);
     if (target.empty() || !rt::IsConfined(target)) return false;
     return Bitmap->SaveToFile(target);

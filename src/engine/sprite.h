@@ -25,26 +25,26 @@ extern ui::TWinControl* SceneParent;
 
 // Motions (the opcode of the command that runs them).
 enum SceneMotion : int32_t {
-    MOTION_NONE = -1,
-    MOTION_MOVE_TO = 3,
-    MOTION_MOVE_Y = 4,
-    MOTION_MOVE_X = 5,
-    MOTION_HEIGHT = 10,
-    MOTION_WIDTH = 11,
-    MOTION_FLAT = 12,
-    MOTION_NARROW = 13,
-    MOTION_METRIX_LIN = 35,
-    MOTION_METRIX_EXP = 36,
-    MOTION_ALEA = 38,
-    MOTION_BLINK = 51,
-    MOTION_BLINK_FRAMES = 52,
+    MotionNone = -1,
+    MotionMoveTo = 3,
+    MotionMoveY = 4,
+    MotionMoveX = 5,
+    MotionHeight = 10,
+    MotionWidth = 11,
+    MotionFlat = 12,
+    MotionNarrow = 13,
+    MotionMetrixLin = 35,
+    MotionMetrixExp = 36,
+    MotionAlea = 38,
+    MotionBlink = 51,
+    MotionBlinkFrames = 52,
 };
 
 inline constexpr int SpriteDigitCount = 15;
 // Digit pictures of a numeric display: 0..9, then these.
-inline constexpr int DIGIT_POINT = 10;
-inline constexpr int DIGIT_MINUS = 11;
-inline constexpr int DIGIT_BLANK = 12;
+inline constexpr int DigitPoint = 10;
+inline constexpr int DigitMinus = 11;
+inline constexpr int DigitBlank = 12;
 
 // Screen cursors the engine registers: cursor resource n (1..50) at index n + CursorBase.
 inline constexpr int CursorBase = 29;
@@ -111,7 +111,7 @@ public:
     ui::TPanel* Magnifier = nullptr;
     char BaseName[256] = {};
     char Folder[256] = {};
-    char Path[DATA_PATH_SIZE] = {};
+    char Path[DataPathSize] = {};
     TAVIview* VideoWindow = nullptr;
     ui::TImage* Image = nullptr;
     std::unique_ptr<ui::TBitmap> Bitmap;

@@ -37,22 +37,22 @@ bool Sprite::SetCursor(std::string_view name) {
 bool Sprite::SetCursorIndex(int index) {
     if (index > LastCursorIndex) return false;
     Cursor = index;
-    if (Kind == KIND_PANEL && Control != nullptr) Control->SetCursor(index);
-    if (Kind == KIND_BMP && Image != nullptr) Image->SetCursor(index);
+    if (Kind == KindPanel && Control != nullptr) Control->SetCursor(index);
+    if (Kind == KindBmp && Image != nullptr) Image->SetCursor(index);
     return true;
 }
 
 void Sprite::SetHint(std::string_view text) {
     CopyField(Hint, text);
     SetShowHint(true);
-    if (Kind == KIND_PANEL && Control != nullptr) Control->SetHint(std::string(text));
-    if (Kind == KIND_BMP && Image != nullptr) Image->SetHint(std::string(text));
+    if (Kind == KindPanel && Control != nullptr) Control->SetHint(std::string(text));
+    if (Kind == KindBmp && Image != nullptr) Image->SetHint(std::string(text));
 }
 
 void Sprite::SetShowHint(bool on) {
     ShowHint = on ? 1 : 0;
-    if (Kind == KIND_PANEL && Control != nullptr) Control->SetShowHint(on);
-    if (Kind == KIND_BMP && Image != nullptr) Image->SetShowHint(on);
+    if (Kind == KindPanel && Control != nullptr) Control->SetShowHint(on);
+    if (Kind == KindBmp && Image != nullptr) Image->SetShowHint(on);
 }
 
 void Sprite::CreateImage() {

@@ -57,7 +57,7 @@ void Sprite::DrawValue() {
     if (ValueStep == 0.0f) {
         Value = ValueTo;
     } else {
-        if (Motion == MOTION_METRIX_LIN || Motion == MOTION_ALEA) {
+        if (Motion == MotionMetrixLin || Motion == MotionAlea) {
             Value += ValueStep;
         } else {
             const int n = ExpCount;
@@ -79,11 +79,11 @@ void Sprite::DrawValue() {
         const char c = text[i];
         int picture;
         if (c == ' ') {
-            picture = DIGIT_BLANK;
+            picture = DigitBlank;
         } else if (c == '-') {
-            picture = DIGIT_MINUS;
+            picture = DigitMinus;
         } else if (c == '.') {
-            picture = DIGIT_POINT;
+            picture = DigitPoint;
         } else if (c >= '0' && c <= '9') {
             picture = c - '0';
         } else {

@@ -40,8 +40,8 @@ TVTE::~TVTE() {
 }
 
 void TVTE::LoadCatalogue() {
-    std::string path = NameTable[NT_CATALOGUE];
-    path.replace(path.find("%s"), 2, AppConfig.Get(CFG_LANGUAGE));
+    std::string path = NameTable[NtCatalogue];
+    path.replace(path.find("%s"), 2, AppConfig.Get(CfgLanguage));
     path.replace(path.find("%s"), 2, "VTE");
     // An empty catalogue first, so that the load reports only with option D.
     Messages = std::make_unique<TMessages>(std::string_view(), 0u);
@@ -84,17 +84,17 @@ void TVTE::Reset() {
     ClearSprites();
     Script->Close();
 
-    ObjectIds[KIND_BACKGROUND].Insert(0, BackgroundId, 1);
-    ZOrder[KIND_BACKGROUND].Insert(0, 0, 1);
-    ObjectIds[KIND_PANEL].Insert(0, PanelId, 1);
-    ZOrder[KIND_PANEL].Insert(0, 0, 1);
+    ObjectIds[KindBackground].Insert(0, BackgroundId, 1);
+    ZOrder[KindBackground].Insert(0, 0, 1);
+    ObjectIds[KindPanel].Insert(0, PanelId, 1);
+    ZOrder[KindPanel].Insert(0, 0, 1);
     CreateFixedObjects();
 }
 
 void TVTE::CreateFixedObjects() {
     if (Image != nullptr && Objects[0] == nullptr) {
-        Sprite* background = ReplaceSlot(KIND_BACKGROUND, 0);
-        background->Kind = KIND_BACKGROUND;
+        Sprite* background = ReplaceSlot(KindBackground, 0);
+        background->Kind = KindBackground;
         background->Init(BackgroundId);
         const int width = Image->Width();
         const int height = Image->Height();
@@ -114,8 +114,8 @@ void TVTE::CreateFixedObjects() {
         SceneImage = Image;
     }
     if (PanelControl != nullptr && Objects[SlotsPerKind] == nullptr) {
-        Sprite* panel = ReplaceSlot(KIND_PANEL, 0);
-        panel->Kind = KIND_PANEL;
+        Sprite* panel = ReplaceSlot(KindPanel, 0);
+        panel->Kind = KindPanel;
         panel->Init(PanelId);
         panel->X = panel->TargetX = PanelControl->Left();
         panel->Y = panel->TargetY = PanelControl->Top();

@@ -40,7 +40,7 @@ inline constexpr unsigned DefaultTickInterval = 50;
 
 // One Call in progress: where the caller resumes.
 struct CallRecord {
-    char Path[DATA_PATH_SIZE];
+    char Path[DataPathSize];
     int32_t Offset;
 };
 

@@ -38,9 +38,9 @@ bool TVTE::Refresh() {
             background->LoadBitmap(std::string(background->BitmapName), background->X, background->Y);
         }
     }
-    TArray<int>& order = ZOrder[KIND_BMP];
+    TArray<int>& order = ZOrder[KindBmp];
     for (unsigned i = 0; i < order.Count; ++i) {
-        if (Sprite* object = ObjectAt(KIND_BMP, order.Items[i])) object->Reload();
+        if (Sprite* object = ObjectAt(KindBmp, order.Items[i])) object->Reload();
     }
     return true;
 }
@@ -81,7 +81,7 @@ void TVTE::FixSprite(Sprite* object) {
 }
 
 void TVTE::DrawSprite(int slot) {
-    Sprite* object = ObjectAt(KIND_BMP, slot);
+    Sprite* object = ObjectAt(KindBmp, slot);
     if (object == nullptr || Image == nullptr) return;
     if (!object->Visible || object->Asleep || !object->Bitmap) return;
     const ui::TRect to = ui::Bounds(object->X, object->Y, object->Width, object->Height);

@@ -44,7 +44,7 @@ Sprite* TVTE::CreateObject(int kind, int id) {
     Sprite* object = ReplaceSlot(kind, index);
     object->Kind = kind;
     object->Init(id);
-    if (SceneParent == nullptr && kind != KIND_BACKGROUND && kind != KIND_PANEL) SceneParent = Parent;
+    if (SceneParent == nullptr && kind != KindBackground && kind != KindPanel) SceneParent = Parent;
     return object;
 }
 
@@ -56,7 +56,7 @@ Sprite* TVTE::ReplaceSlot(int kind, int index) {
 
 void TVTE::ClearSprites() {
     for (int kind = 0; kind < SceneKindCount; ++kind) {
-        const bool fixed = kind == KIND_BACKGROUND || kind == KIND_PANEL;
+        const bool fixed = kind == KindBackground || kind == KindPanel;
         // Every slot but the fixed objects', whatever its id says.
         for (int i = fixed ? 1 : 0; i < SlotsPerKind; ++i) {
             Objects[SlotsPerKind * kind + i].reset();

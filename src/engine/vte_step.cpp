@@ -6,9 +6,9 @@ namespace {
 
 // No Bmp object in motion: each animated one is done (Sync) or endless (Daemon).
 bool SceneReady(const TVTE& vte) {
-    const TArray<int>& animated = vte.Animated[KIND_BMP];
+    const TArray<int>& animated = vte.Animated[KindBmp];
     for (unsigned i = 0; i < animated.Count; ++i) {
-        const Sprite* object = vte.ObjectAt(KIND_BMP, animated.Items[i]);
+        const Sprite* object = vte.ObjectAt(KindBmp, animated.Items[i]);
         if (object != nullptr && object->Sync == 0 && object->Daemon == 0) return false;
     }
     return true;

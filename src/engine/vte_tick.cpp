@@ -62,10 +62,10 @@ void TVTE::Trace(const char* format, int count, long value) const {
 void TVTE::OnTick(ui::TObject*) {
     Trace("start %ld", long(rt::GetTickCount()));
     Step();
-    const int drawn = static_cast<int>(ZOrder[KIND_BMP].Count);
+    const int drawn = static_cast<int>(ZOrder[KindBmp].Count);
     Trace("bkg (%d) %ld", drawn, long(rt::GetTickCount()));
     RepairBackground(drawn);
-    Trace("sprite start (%d) %ld", static_cast<int>(Animated[KIND_BMP].Count), long(rt::GetTickCount()));
+    Trace("sprite start (%d) %ld", static_cast<int>(Animated[KindBmp].Count), long(rt::GetTickCount()));
     AnimateObjects();
     Trace("sprite end (%d) %ld", drawn, long(rt::GetTickCount()));
     RedrawObjects(drawn);
@@ -77,9 +77,9 @@ void TVTE::RepairBackground(int drawn) {
     if (background == nullptr || !background->Bitmap || Image == nullptr) return;
     ui::TCanvas* canvas = Image->Canvas();
     canvas->CopyMode = ui::SRCCOPY;
-    const TArray<int>& order = ZOrder[KIND_BMP];
+    const TArray<int>& order = ZOrder[KindBmp];
     for (int i = 0; i < drawn && i < int(order.Count); ++i) {
-        const Sprite* object = ObjectAt(KIND_BMP, order.Items[i]);
+        const Sprite* object = ObjectAt(KindBmp, order.Items[i]);
         if (object == nullptr || object->Asleep) continue;
         const ui::TRect place = ui::Bounds(object->PrevX, object->PrevY, object->PrevWidth, object->PrevHeight);
         canvas->CopyRect(place, background->Bitmap->Canvas(), place);
@@ -87,10 +87,10 @@ void TVTE::RepairBackground(int drawn) {
 }
 
 void TVTE::AnimateObjects() {
-    TArray<int>& animated = Animated[KIND_BMP];
+    TArray<int>& animated = Animated[KindBmp];
     for (unsigned i = animated.Count; i-- > 0;) {
         if (i >= animated.Count) continue;
-        Sprite* object = ObjectAt(KIND_BMP, animated.Items[i]);
+        Sprite* object = ObjectAt(KindBmp, animated.Items[i]);
         if (object == nullptr) continue;
         if (Animate(*object)) animated.RemoveAt(animated.Base + int(i));
     }
@@ -98,13 +98,13 @@ void TVTE::AnimateObjects() {
 
 void TVTE::RedrawObjects(int drawn) {
     // Each draw may open a box (a missing mask): the list is read afresh every time.
-    for (int i = 0; i < drawn && i < int(ZOrder[KIND_BMP].Count); ++i) DrawSprite(ZOrder[KIND_BMP].Items[i]);
+    for (int i = 0; i < drawn && i < int(ZOrder[KindBmp].Count); ++i) DrawSprite(ZOrder[KindBmp].Items[i]);
 }
 
 bool TVTE::Animate(Sprite& object) {
     bool done = false;
     switch (object.Motion) {
-        case MOTION_MOVE_TO: {
+        case MotionMoveTo: {
             const bool across = MoveAxis(object.X, object.TargetX, object.SpeedX, object.PrevX);
             FollowAcross(object);
             const bool down = MoveAxis(object.Y, object.TargetY, object.SpeedY, object.PrevY);
@@ -112,32 +112,32 @@ bool TVTE::Animate(Sprite& object) {
             done = across && down;
             break;
         }
-        case MOTION_MOVE_Y:
+        case MotionMoveY:
             done = MoveAxis(object.Y, object.TargetY, object.SpeedY, object.PrevY);
             FollowDown(object);
             break;
-        case MOTION_MOVE_X:
+        case MotionMoveX:
             done = MoveAxis(object.X, object.TargetX, object.SpeedX, object.PrevX);
             FollowAcross(object);
             break;
-        case MOTION_HEIGHT:
-        case MOTION_FLAT: {
+        case MotionHeight:
+        case MotionFlat: {
             const int32_t next = NextSize(object.Height, object.TargetHeight, object.SpeedHeight);
-            done = object.Motion == MOTION_HEIGHT ? object.SetHeight(next) : object.SetFlat(next);
+            done = object.Motion == MotionHeight ? object.SetHeight(next) : object.SetFlat(next);
             break;
         }
-        case MOTION_WIDTH:
-        case MOTION_NARROW: {
+        case MotionWidth:
+        case MotionNarrow: {
             const int32_t next = NextSize(object.Width, object.TargetWidth, object.SpeedWidth);
-            done = object.Motion == MOTION_WIDTH ? object.SetWidth(next) : object.SetNarrow(next);
+            done = object.Motion == MotionWidth ? object.SetWidth(next) : object.SetNarrow(next);
             break;
         }
-        case MOTION_METRIX_LIN:
-        case MOTION_METRIX_EXP:
+        case MotionMetrixLin:
+        case MotionMetrixExp:
             PeriodStep(object);
             done = object.Value == object.ValueTo;
             break;
-        case MOTION_ALEA: {
+        case MotionAlea: {
             const float factor = std::pow(10.0f, float(object.Decimals));
             const int32_t span = AleaSpan(object.AleaMin, object.AleaMax, factor);
             const int32_t r = rt::Rand() % (span + 1);
@@ -152,8 +152,8 @@ bool TVTE::Animate(Sprite& object) {
             object.Sync = 0;
             return false;
         }
-        case MOTION_BLINK:
-        case MOTION_BLINK_FRAMES:
+        case MotionBlink:
+        case MotionBlinkFrames:
             return object.BlinkStep() == 1;
         default:
             return false;

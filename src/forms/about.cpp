@@ -28,22 +28,22 @@ constexpr unsigned SoundAsync = 1;
 
 // ABOUT catalogue entries.
 enum AboutText : unsigned {
-    AT_BUILD_YEAR = 0,
-    AT_PRODUCT = 2,
-    AT_DESCRIPTION = 3,
-    AT_MAIL_LABEL = 4,
-    AT_WEB_LABEL = 5,
-    AT_BUILD_DATE = 6,
-    AT_MAKER = 7,
-    AT_MAIL_ADDRESS = 8,
-    AT_CONTACT_LABEL = 9,
+    AtBuildYear = 0,
+    AtProduct = 2,
+    AtDescription = 3,
+    AtMailLabel = 4,
+    AtWebLabel = 5,
+    AtBuildDate = 6,
+    AtMaker = 7,
+    AtMailAddress = 8,
+    AtContactLabel = 9,
     // "?" when there is no second contact line.
-    AT_CONTACT = 10,
-    AT_OK_BUTTON = 11,
-    AT_SYSTEM_INFO_BUTTON = 12,
-    AT_MAIL_BUTTON = 13,
+    AtContact = 10,
+    AtOkButton = 11,
+    AtSystemInfoButton = 12,
+    AtMailButton = 13,
     // The month names, one a line.
-    AT_MONTHS = 14,
+    AtMonths = 14,
 };
 
 // Argument formats of the ABOUT catalogue: 0 the build year, 6 the build date and time.
@@ -193,8 +193,8 @@ void TApropos::FormDestroy(ui::TObject*) { Msgs.reset(); }
 
 void TApropos::FormShow(ui::TObject*) {
     if (!Msgs) return;
-    char path[FILE_PATH_SIZE];
-    std::snprintf(path, sizeof path, NameTable[NT_CATALOGUE], AppConfig.Get(CFG_LANGUAGE), "ABOUT");
+    char path[FilePathSize];
+    std::snprintf(path, sizeof path, NameTable[NtCatalogue], AppConfig.Get(CfgLanguage), "ABOUT");
     // The language comes from an INI file: a name that leads outside the program's data
     // is treated as a missing catalogue.
     if (rt::IsConfined(path)) {
@@ -212,21 +212,21 @@ void TApropos::FormShow(ui::TObject*) {
     }
 
     const BuildDay built = ParseBuildDay(BuildDate);
-    const std::string month = MonthName(BuildDate, CatalogueText(*Msgs, AT_MONTHS));
+    const std::string month = MonthName(BuildDate, CatalogueText(*Msgs, AtMonths));
     Label1->SetCaption(ui::Application->Title());
-    Label2->SetCaption(CatalogueText(*Msgs, AT_BUILD_DATE, {built.day, month, built.year, BuildTime}));
-    Label3->SetCaption(CatalogueText(*Msgs, AT_BUILD_YEAR, {built.year}));
-    Label4->SetCaption(CatalogueText(*Msgs, AT_DESCRIPTION));
-    Label7->SetCaption(CatalogueText(*Msgs, AT_MAIL_LABEL));
-    Label9->SetCaption(CatalogueText(*Msgs, AT_WEB_LABEL));
-    Label5->SetCaption(CatalogueText(*Msgs, AT_MAKER));
-    Label12->SetCaption(CatalogueText(*Msgs, AT_CONTACT_LABEL));
-    Label13->SetCaption(CatalogueText(*Msgs, AT_CONTACT));
+    Label2->SetCaption(CatalogueText(*Msgs, AtBuildDate, {built.day, month, built.year, BuildTime}));
+    Label3->SetCaption(CatalogueText(*Msgs, AtBuildYear, {built.year}));
+    Label4->SetCaption(CatalogueText(*Msgs, AtDescription));
+    Label7->SetCaption(CatalogueText(*Msgs, AtMailLabel));
+    Label9->SetCaption(CatalogueText(*Msgs, AtWebLabel));
+    Label5->SetCaption(CatalogueText(*Msgs, AtMaker));
+    Label12->SetCaption(CatalogueText(*Msgs, AtContactLabel));
+    Label13->SetCaption(CatalogueText(*Msgs, AtContact));
     SetLayout(Label13->Caption() == "?");
-    Label6->SetCaption(CatalogueText(*Msgs, AT_PRODUCT));
-    Button1->SetCaption(CatalogueText(*Msgs, AT_SYSTEM_INFO_BUTTON));
-    Button2->SetCaption(CatalogueText(*Msgs, AT_MAIL_BUTTON));
-    BitBtn1->SetCaption(CatalogueText(*Msgs, AT_OK_BUTTON));
+    Label6->SetCaption(CatalogueText(*Msgs, AtProduct));
+    Button1->SetCaption(CatalogueText(*Msgs, AtSystemInfoButton));
+    Button2->SetCaption(CatalogueText(*Msgs, AtMailButton));
+    BitBtn1->SetCaption(CatalogueText(*Msgs, AtOkButton));
     SetActiveControl(BitBtn1);
 }
 
@@ -253,7 +253,7 @@ void TApropos::Button1Click(ui::TObject*) {
 
 void TApropos::Label8Click(ui::TObject*) { SendMail(Label8->Caption()); }
 
-void TApropos::Label11Click(ui::TObject*) { SendMail(Msgs ? CatalogueText(*Msgs, AT_MAIL_ADDRESS) : std::string()); }
+void TApropos::Label11Click(ui::TObject*) { SendMail(Msgs ? CatalogueText(*Msgs, AtMailAddress) : std::string()); }
 
 void TApropos::Label10Click(ui::TObject*) {
     const std::string type = ReadRegistryString(ui::HKEY_CLASSES_ROOT, "\\.htm", "");

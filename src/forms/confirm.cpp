@@ -53,10 +53,10 @@ int TEditView::ConfirmUser(const UserRecord& user) {
 void TEditView::FormCreate(ui::TObject*) { Edit->SetMaxLength(NameMaxLength); }
 
 void TEditView::FormShow(ui::TObject*) {
-    SetCaption(CommonText(CM_IDENTITY_CAPTION));
-    Label->SetCaption(CommonText(CM_IDENTITY_PROMPT));
-    BitBtn1->SetCaption(CommonText(CM_CONFIRM_BUTTON));
-    BitBtn2->SetCaption(CommonText(CM_CANCEL_BUTTON));
+    SetCaption(CommonText(CmIdentityCaption));
+    Label->SetCaption(CommonText(CmIdentityPrompt));
+    BitBtn1->SetCaption(CommonText(CmConfirmButton));
+    BitBtn2->SetCaption(CommonText(CmCancelButton));
     Edit->SetText("");
     Edit->SetFocus();
 }
@@ -65,8 +65,8 @@ void TEditView::BitBtn1Click(ui::TObject*) {
     // An empty entry confirms nobody, not even a record whose name field is empty.
     const std::string& typed = Edit->Text();
     if (UserRec != nullptr && !typed.empty() && typed == UserRec->NameText()) return;
-    const std::string caption = CommonText(CM_IDENTITY_FAILED_CAPTION);
-    const std::string text = CommonText(CM_IDENTITY_FAILED);
-    if (WinBox != nullptr) WinBox->ShowBox(text.c_str(), caption.c_str(), BB_OK, BI_ERROR, 0, nullptr);
+    const std::string caption = CommonText(CmIdentityFailedCaption);
+    const std::string text = CommonText(CmIdentityFailed);
+    if (WinBox != nullptr) WinBox->ShowBox(text.c_str(), caption.c_str(), BbOk, BiError, 0, nullptr);
     SetModalResult(ui::mrNone);
 }

@@ -42,11 +42,11 @@ void AddListIcons(ui::TImageList& images) {
     images.SetHeight(IconSize);
     // In rising order of index: a frame with a title strip, a folder, a person, a person with
     // a star, a key and a gear.
-    AddAt(images, LI_PRODUCT, {{ui::clNavy, {1, 2, 15, 14}}, {ui::clYellow, {3, 4, 13, 6}}});
-    AddAt(images, LI_GROUP, {{ui::clOlive, {1, 4, 15, 14}}, {ui::clYellow, {1, 2, 7, 4}}});
-    AddAt(images, LI_USER, {{ui::clTeal, {5, 1, 11, 7}}, {ui::clTeal, {3, 8, 13, 15}}});
-    AddAt(images, LI_NEW_USER,
+    AddAt(images, LiProduct, {{ui::clNavy, {1, 2, 15, 14}}, {ui::clYellow, {3, 4, 13, 6}}});
+    AddAt(images, LiGroup, {{ui::clOlive, {1, 4, 15, 14}}, {ui::clYellow, {1, 2, 7, 4}}});
+    AddAt(images, LiUser, {{ui::clTeal, {5, 1, 11, 7}}, {ui::clTeal, {3, 8, 13, 15}}});
+    AddAt(images, LiNewUser,
           {{ui::clGreen, {5, 1, 11, 7}}, {ui::clGreen, {3, 8, 13, 15}}, {ui::clYellow, {11, 1, 15, 5}}});
-    AddAt(images, LI_PASSWORD, {{ui::clMaroon, {2, 5, 8, 11}}, {ui::clMaroon, {8, 7, 15, 9}}});
-    AddAt(images, LI_OPTIONS, {{ui::clGray, {2, 2, 14, 14}}, {ui::clWhite, {6, 6, 10, 10}}});
+    AddAt(images, LiPassword, {{ui::clMaroon, {2, 5, 8, 11}}, {ui::clMaroon, {8, 7, 15, 9}}});
+    AddAt(images, LiOptions, {{ui::clGray, {2, 2, 14, 14}}, {ui::clWhite, {6, 6, 10, 10}}});
 }

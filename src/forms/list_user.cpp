@@ -163,31 +163,31 @@ void TUsrList::BuildLayout() {
 
 std::string TUsrList::GroupFilePath() {
     const std::string code = AppProduct != nullptr ? AppProduct->CodeToLastDot() : "";
-    return FormatFolderPath3(NameTable[NT_GROUP_FILE], ProductText(&Product::DirectoryText), code,
-                             AppConfig.Get(CFG_LANGUAGE));
+    return FormatFolderPath3(NameTable[NtGroupFile], ProductText(&Product::DirectoryText), code,
+                             AppConfig.Get(CfgLanguage));
 }
 
 std::string TUsrList::UserFilePath() {
     const std::string code = AppProduct != nullptr ? AppProduct->CodeToFirstDot() : "";
-    return FormatFolderPath3(NameTable[NT_USER_FILE], ProductText(&Product::DirectoryText), code,
-                             AppConfig.Get(CFG_LANGUAGE));
+    return FormatFolderPath3(NameTable[NtUserFile], ProductText(&Product::DirectoryText), code,
+                             AppConfig.Get(CfgLanguage));
 }
 
 void TUsrList::FormShow(ui::TObject*) {
-    SetCaption(CommonText(CM_USER_LIST_CAPTION));
-    hpFolderList->SetCaption(CommonText(CM_GROUPS_CAPTION));
-    Label1->SetCaption(CommonText(CM_GROUP_LABEL) + " :");
-    Label2->SetCaption(CommonText(CM_NAME_LABEL) + " :");
-    ListView->Columns()->Items(NameColumn)->SetCaption(CommonText(CM_NAME_LABEL));
-    ListView->Columns()->Items(StatusColumn)->SetCaption(CommonText(CM_STATUS_COLUMN));
-    StatusBar->SetSimpleText(CommonText(CM_USER_LIST_HINT));
+    SetCaption(CommonText(CmUserListCaption));
+    hpFolderList->SetCaption(CommonText(CmGroupsCaption));
+    Label1->SetCaption(CommonText(CmGroupLabel) + " :");
+    Label2->SetCaption(CommonText(CmNameLabel) + " :");
+    ListView->Columns()->Items(NameColumn)->SetCaption(CommonText(CmNameLabel));
+    ListView->Columns()->Items(StatusColumn)->SetCaption(CommonText(CmStatusColumn));
+    StatusBar->SetSimpleText(CommonText(CmUserListHint));
     ShowHeader();
 }
 
 void TUsrList::ShowHeader() {
-    const std::string title = CommonText(CM_HEADER_LINES);
+    const std::string title = CommonText(CmHeaderLines);
     DCOutHeader->SetCaption(title.substr(0, title.find('\n')) + " - " + ProductText(&Product::NameText));
-    DCOutHeader->SetImageIndex(LI_PRODUCT);
+    DCOutHeader->SetImageIndex(LiProduct);
     DCOutHeader->SetGradientStart(ui::clBlue);
     FillGroups();
 }
@@ -196,8 +196,8 @@ void TUsrList::FillGroups() {
     ui::TTreeNodes* nodes = TreeView->Items();
     nodes->Clear();
     ui::TTreeNode* root = nodes->Add(nullptr, ProductText(&Product::NameText));
-    root->SetImageIndex(LI_PRODUCT);
-    root->SetSelectedIndex(LI_PRODUCT);
+    root->SetImageIndex(LiProduct);
+    root->SetSelectedIndex(LiProduct);
     root->SetStateIndex(-1);
     if (GroupFile == nullptr) return;
 
@@ -214,8 +214,8 @@ void TUsrList::FillGroups() {
         // Only numbers the tag can carry are offered.
         if (!IsListedNumber(group.GroupId)) continue;
         ui::TTreeNode* node = nodes->AddChildObject(root, std::string(group.NameText()), group.GroupId);
-        node->SetImageIndex(LI_GROUP);
-        node->SetSelectedIndex(LI_GROUP);
+        node->SetImageIndex(LiGroup);
+        node->SetSelectedIndex(LiGroup);
         node->SetStateIndex(-1);
         added = true;
     }
@@ -262,19 +262,19 @@ void TUsrList::AddUserItem(const UserRecord& user) {
     sub->Add("");
     sub->Add(DisplayName(user));
     sub->Add(status);
-    item->SetImageIndex(status == CommonText(CM_STATUS_NEW) ? LI_NEW_USER : LI_USER);
-    item->SetSubItemImages(0, user.OptionsAllowed != 0 ? LI_OPTIONS : -1);
-    item->SetSubItemImages(1, user.PasswordText().empty() ? -1 : LI_PASSWORD);
+    item->SetImageIndex(status == CommonText(CmStatusNew) ? LiNewUser : LiUser);
+    item->SetSubItemImages(0, user.OptionsAllowed != 0 ? LiOptions : -1);
+    item->SetSubItemImages(1, user.PasswordText().empty() ? -1 : LiPassword);
     // Set last: with the list's sort type, new data puts the item in the chosen order.
     item->SetData(user.UserId);
 }
 
 std::string TUsrList::StatusText(const UserRecord& user) const {
-    if (user.RunState == RUN_NONE) return CommonText(CM_STATUS_NEW);
-    if (user.RunState == RUN_SET_UP || UserFile == nullptr) return "";
+    if (user.RunState == RunNone) return CommonText(CmStatusNew);
+    if (user.RunState == RunSetUp || UserFile == nullptr) return "";
     const std::optional<int> step = ReachedStep(UserFile->Dir, user);
     if (!step) return "";
-    return CommonText(CM_STATUS_STEP, {*step});
+    return CommonText(CmStatusStep, {*step});
 }
 
 void TUsrList::TreeViewClick(ui::TObject* sender) {

@@ -42,7 +42,7 @@ void TUsrList::ListViewClick(ui::TObject*) {
     user.UserId = static_cast<int32_t>(item->Data());
     if (!ReadUserRecord(*UserFile, user)) {
         const std::string text = UserFile->ErrorText("%s", UserFile->FullPath.c_str());
-        ShowBox(text, "<" + std::string(user.NameText()) + ">", BB_OK, BI_ERROR);
+        ShowBox(text, "<" + std::string(user.NameText()) + ">", BbOk, BiError);
         return;
     }
     // The tag carries both numbers in 8 bits; a record beyond that would start another run.
@@ -64,32 +64,32 @@ void TUsrList::ListViewClick(ui::TObject*) {
 bool ClaimUserSession(const UserRecord& user) {
     if (UserFile == nullptr) return true;
     if (UserSession.Claim(UserFile->FullPath, user.GroupId, user.UserId) != SessionClaim::InUse) return true;
-    const std::string text = CommonText(CM_USER_ELSEWHERE, {user.NameText()});
-    ShowBox(text, CommonText(CM_USER_ELSEWHERE_CAPTION), BB_OK, BI_WARNING);
+    const std::string text = CommonText(CmUserElsewhere, {user.NameText()});
+    ShowBox(text, CommonText(CmUserElsewhereCaption), BbOk, BiWarning);
     return false;
 }
 
 void TUsrList::ApplyUserSettings(int group, int user) {
     const std::string& folder = UserFile->Dir;
     std::string debugText;
-    ApplyNoted(FormatFolderPath(NameTable[NT_GROUP_INI], folder, group), "grp: ", debugText);
-    ApplyNoted(FormatFolderPath(NameTable[NT_USER_INI], folder, user, group), "usr: ", debugText);
-    debugText += std::string("lang: ") + AppConfig.Get(CFG_LANGUAGE) + "\n";
-    debugText += std::string("gaz: ") + AppConfig.Get(CFG_GAZ) + "\n";
-    debugText += std::string("unit: ") + AppConfig.Get(CFG_UNIT) + "\n";
-    debugText += std::string("symb: ") + AppConfig.Get(CFG_SYMBOL) + "\n";
-    debugText += std::string("dir: ") + AppConfig.Get(CFG_DIRECTORY) + "\n";
-    debugText += std::string("start: ") + AppConfig.Get(CFG_START) + "\n";
-    debugText += std::string("rand: ") + AppConfig.Get(CFG_RANDOM);
-    if ((OptionFlags & OPT_DEBUG) != 0) ShowBox(debugText, CommonText(CM_PROGRAM_BOX_CAPTION), BB_OK, BI_INFORMATION);
+    ApplyNoted(FormatFolderPath(NameTable[NtGroupIni], folder, group), "grp: ", debugText);
+    ApplyNoted(FormatFolderPath(NameTable[NtUserIni], folder, user, group), "usr: ", debugText);
+    debugText += std::string("lang: ") + AppConfig.Get(CfgLanguage) + "\n";
+    debugText += std::string("gaz: ") + AppConfig.Get(CfgGaz) + "\n";
+    debugText += std::string("unit: ") + AppConfig.Get(CfgUnit) + "\n";
+    debugText += std::string("symb: ") + AppConfig.Get(CfgSymbol) + "\n";
+    debugText += std::string("dir: ") + AppConfig.Get(CfgDirectory) + "\n";
+    debugText += std::string("start: ") + AppConfig.Get(CfgStart) + "\n";
+    debugText += std::string("rand: ") + AppConfig.Get(CfgRandom);
+    if ((OptionFlags & OPT_DEBUG) != 0) ShowBox(debugText, CommonText(CmProgramBoxCaption), BbOk, BiInformation);
 }
 
 bool TUsrList::ConfirmIdentity(const UserRecord& user) {
-    if (*AppConfig.Get(CFG_CHECKID) != '\0') {
+    if (*AppConfig.Get(CfgCheckId) != '\0') {
         return EditView != nullptr && EditView->ConfirmUser(user) == ui::mrYes;
     }
-    const std::string text = CommonText(CM_ASK_IDENTITY, {user.NameText()});
-    return ShowBox(text, lblGroup->Caption(), BB_YES_NO, BI_QUESTION) == ui::mrYes;
+    const std::string text = CommonText(CmAskIdentity, {user.NameText()});
+    return ShowBox(text, lblGroup->Caption(), BbYesNo, BiQuestion) == ui::mrYes;
 }
 
 bool TUsrList::CheckPassword(const UserRecord& user) {
@@ -100,6 +100,6 @@ bool TUsrList::CheckPassword(const UserRecord& user) {
     const int result = Passwd->ShowModal();
     if (result == ui::mrOk) return true;
     if (result == ui::mrIgnore)
-        ShowBox(CommonText(CM_PASSWORD_WRONG), CommonText(CM_PASSWORD_CAPTION), BB_CANCEL, BI_ERROR);
+        ShowBox(CommonText(CmPasswordWrong), CommonText(CmPasswordCaption), BbCancel, BiError);
     return false;
 }

@@ -16,10 +16,10 @@ namespace {
 
 // PASSWD catalogue entries.
 enum PasswordText : unsigned {
-    PT_OK_BUTTON = 0,
-    PT_CANCEL_BUTTON = 1,
-    PT_CAPTION = 2,
-    PT_PROMPT = 3,
+    PtOkButton = 0,
+    PtCancelButton = 1,
+    PtCaption = 2,
+    PtPrompt = 3,
 };
 
 constexpr int PictureSize = 32;
@@ -53,7 +53,7 @@ void DrawKey(ui::TBitmap& picture) {
 }
 
 std::string DefaultStoredPassword() {
-    TBFile file(NameTable[NT_PASSWORD_TEXT], IOF_KEEP);
+    TBFile file(NameTable[NtPasswordText], IOF_KEEP);
     if (!file.IsOpen) return "";
     char line[TPasswd::DefaultLineMax + 1] = {};
     if (file.ReadLine(line, sizeof line, '\n') <= 0) return "";
@@ -110,7 +110,7 @@ TPasswd::TPasswd(ui::TComponent* owner) : ui::TForm(owner) {
 
 void TPasswd::FormCreate(ui::TObject*) {
     const std::string path =
-        FormatFolderPath3(NameTable[NT_CATALOGUE], AppConfig.Get(CFG_LANGUAGE), "PASSWD", "");
+        FormatFolderPath3(NameTable[NtCatalogue], AppConfig.Get(CfgLanguage), "PASSWD", "");
     Msgs = std::make_unique<TMessages>(path, static_cast<unsigned>(NumericKey));
     StoredPassword = DefaultStoredPassword();
     Edit->SetMaxLength(EntryMaxLength);
@@ -121,10 +121,10 @@ void TPasswd::FormDestroy(ui::TObject*) { Msgs.reset(); }
 
 void TPasswd::FormShow(ui::TObject*) {
     if (Msgs != nullptr) {
-        SetCaption(Msgs->Get(PT_CAPTION));
-        Label->SetCaption(Msgs->Get(PT_PROMPT));
-        BitBtn1->SetCaption(Msgs->Get(PT_OK_BUTTON));
-        BitBtn2->SetCaption(Msgs->Get(PT_CANCEL_BUTTON));
+        SetCaption(Msgs->Get(PtCaption));
+        Label->SetCaption(Msgs->Get(PtPrompt));
+        BitBtn1->SetCaption(Msgs->Get(PtOkButton));
+        BitBtn2->SetCaption(Msgs->Get(PtCancelButton));
     }
     Edit->SetText("");
     Edit->SetFocus();

@@ -13,7 +13,7 @@ namespace {
 
 // "BMP\%s.BMP" with the picture's name.
 std::string BitmapPath(const std::string& name) {
-    std::string path = NameTable[NT_BITMAP];
+    std::string path = NameTable[NtBitmap];
     const size_t slot = path.find("%s");
     if (slot != std::string::npos) path.replace(slot, 2, name);
     return path;
@@ -72,11 +72,11 @@ void TWinSplash::FormClose(ui::TObject*, ui::TCloseAction& action) { action = ui
 TWinSplash* ShowStartSplash() {
     if ((OptionFlags & OPT_NOSPLASH) != 0) return nullptr;
     auto* splash = ui::NewForm<TWinSplash>(ui::Application);
-    const std::string picture = BitmapPath(CommonText(CM_PRODUCT_PICTURE));
+    const std::string picture = BitmapPath(CommonText(CmProductPicture));
     // The picture's name comes from the catalogue: only the program's own data is read.
     if (rt::IsRegularFile(picture) && rt::IsConfined(picture)) splash->Image1->Picture()->LoadFromFile(picture);
     splash->Label1->SetCaption(ui::Application->Title());
-    splash->Label2->SetCaption(CommonText(CM_SPLASH_TEXT));
+    splash->Label2->SetCaption(CommonText(CmSplashText));
     splash->Show();
     splash->Update();
     return splash;

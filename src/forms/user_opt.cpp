@@ -106,11 +106,11 @@ std::string TUserOption::NameBeforeParentheses(const std::string& text) {
 }
 
 std::string TUserOption::UserIniPath() const {
-    return FormatFolderPath(NameTable[NT_USER_INI], DataFolder(), UserNo, GroupNo);
+    return FormatFolderPath(NameTable[NtUserIni], DataFolder(), UserNo, GroupNo);
 }
 
 std::string TUserOption::GroupIniPath() const {
-    return FormatFolderPath(NameTable[NT_GROUP_INI], DataFolder(), GroupNo);
+    return FormatFolderPath(NameTable[NtGroupIni], DataFolder(), GroupNo);
 }
 
 void TUserOption::FormCreate(ui::TObject*) {
@@ -118,8 +118,8 @@ void TUserOption::FormCreate(ui::TObject*) {
     UnitCodes.Clear();
     SymbolCodes.Clear();
     ListLanguages();
-    AddDisplayText(CommonText(CM_METRIC_UNITS), *ComboBox3, UnitCodes);
-    AddDisplayText(CommonText(CM_IMPERIAL_UNITS), *ComboBox3, UnitCodes);
+    AddDisplayText(CommonText(CmMetricUnits), *ComboBox3, UnitCodes);
+    AddDisplayText(CommonText(CmImperialUnits), *ComboBox3, UnitCodes);
     Label4->SetEnabled(false);
     ComboBox4->SetEnabled(false);
 }
@@ -136,35 +136,35 @@ void TUserOption::ListLanguages() {
     const rt::PathParts common = rt::SplitPath(CommonMessages->Path);
     const std::string fileName = common.name + common.ext;
     if (fileName.empty()) return;
-    const std::string current = std::string("(") + AppConfig.Get(CFG_LANGUAGE) + ")";
+    const std::string current = std::string("(") + AppConfig.Get(CfgLanguage) + ")";
     for (const rt::FoundFile& entry : rt::FindFiles("MSG\\*.*")) {
         if (!entry.isFolder) continue;
         const std::string path = "MSG\\" + entry.name + "\\" + fileName;
         if (!rt::IsRegularFile(path)) continue;
         TMessages catalogue(path, NumericKey);
-        const std::string display = catalogue.Get(CM_LANGUAGE_NAME);
+        const std::string display = catalogue.Get(CmLanguageName);
         if ((OptionFlags & OPT_DEBUG) == 0 && display.find(current) == std::string::npos) continue;
         AddDisplayText(display, *ComboBox1, LangCodes);
     }
 }
 
 void TUserOption::FormShow(ui::TObject*) {
-    SetCaption(WithoutFirstCharacter(CommonText(CM_SETTINGS_MENU)));
-    Label1->SetCaption(WithoutFirstCharacter(CommonText(CM_LANGUAGE_MENU)));
-    Label2->SetCaption(CommonText(CM_GAS_LABEL));
-    Label3->SetCaption(CommonText(CM_UNITS_LABEL));
-    Label4->SetCaption(CommonText(CM_SYMBOLS_LABEL));
+    SetCaption(WithoutFirstCharacter(CommonText(CmSettingsMenu)));
+    Label1->SetCaption(WithoutFirstCharacter(CommonText(CmLanguageMenu)));
+    Label2->SetCaption(CommonText(CmGasLabel));
+    Label3->SetCaption(CommonText(CmUnitsLabel));
+    Label4->SetCaption(CommonText(CmSymbolsLabel));
     ReadGasList();
     ReloadConfiguration();
     Preselect();
-    BitBtn1->SetCaption(CommonText(CM_OK_BUTTON));
-    BitBtn2->SetCaption(CommonText(CM_CANCEL_BUTTON));
+    BitBtn1->SetCaption(CommonText(CmOkButton));
+    BitBtn2->SetCaption(CommonText(CmCancelButton));
     SetActiveControl(BitBtn2);
 }
 
 void TUserOption::ReadGasList() {
     const std::string folder = AppProduct != nullptr ? AppProduct->DirectoryText() : "";
-    const std::string path = FormatFolderPath(NameTable[NT_GAS_LIST], folder, 0);
+    const std::string path = FormatFolderPath(NameTable[NtGasList], folder, 0);
     TLogerr reader(path, IOF_KEEP, '\n');
     if (!reader.IsOpen) {
         SystemErrorBox(path.c_str(), -1);
@@ -195,18 +195,18 @@ void TUserOption::ReloadConfiguration() {
 }
 
 void TUserOption::Preselect() {
-    SelectIfFound(*ComboBox1, LangCodes, AppConfig.Get(CFG_LANGUAGE));
-    SelectIfFound(*ComboBox2, *ComboBox2->Items(), AppConfig.Get(CFG_GAZ));
-    SelectIfFound(*ComboBox3, UnitCodes, AppConfig.Get(CFG_UNIT));
-    SelectIfFound(*ComboBox4, SymbolCodes, AppConfig.Get(CFG_SYMBOL));
+    SelectIfFound(*ComboBox1, LangCodes, AppConfig.Get(CfgLanguage));
+    SelectIfFound(*ComboBox2, *ComboBox2->Items(), AppConfig.Get(CfgGaz));
+    SelectIfFound(*ComboBox3, UnitCodes, AppConfig.Get(CfgUnit));
+    SelectIfFound(*ComboBox4, SymbolCodes, AppConfig.Get(CfgSymbol));
 }
 
 void TUserOption::BitBtn1Click(ui::TObject*) {
-    if (ComboBox1->ItemIndex() != -1) AppConfig.Set(CFG_LANGUAGE, LangCodes[ComboBox1->ItemIndex()].c_str());
+    if (ComboBox1->ItemIndex() != -1) AppConfig.Set(CfgLanguage, LangCodes[ComboBox1->ItemIndex()].c_str());
     if (ComboBox2->ItemIndex() != -1)
-        AppConfig.Set(CFG_GAZ, ComboBox2->Items()->Strings(ComboBox2->ItemIndex()).c_str());
-    if (ComboBox3->ItemIndex() != -1) AppConfig.Set(CFG_UNIT, UnitCodes[ComboBox3->ItemIndex()].c_str());
-    if (ComboBox4->ItemIndex() != -1) AppConfig.Set(CFG_SYMBOL, SymbolCodes[ComboBox4->ItemIndex()].c_str());
+        AppConfig.Set(CfgGaz, ComboBox2->Items()->Strings(ComboBox2->ItemIndex()).c_str());
+    if (ComboBox3->ItemIndex() != -1) AppConfig.Set(CfgUnit, UnitCodes[ComboBox3->ItemIndex()].c_str());
+    if (ComboBox4->ItemIndex() != -1) AppConfig.Set(CfgSymbol, SymbolCodes[ComboBox4->ItemIndex()].c_str());
     if (!RunningFromCdRom()) WriteUserIni();
 }
 

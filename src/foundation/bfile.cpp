@@ -44,7 +44,7 @@ void ioBFile::Enter() {
 bool ioBFile::Open(std::string_view path, int mode) {
     Enter();
     Close();
-    LastOp = OP_NONE;
+    LastOp = OpNone;
     ErrorNo = 0;
     ErrorMsg.clear();
     const StreamMode sm = StreamModeFor(mode);
@@ -96,13 +96,13 @@ const char* ioBFile::ErrorText(const char* format, ...) {
 }
 
 void ioBFile::SwitchTo(int op) {
-    if (Stream != nullptr && LastOp != OP_NONE && LastOp != op) std::fseek(Stream, 0, SEEK_CUR);
+    if (Stream != nullptr && LastOp != OpNone && LastOp != op) std::fseek(Stream, 0, SEEK_CUR);
     LastOp = op;
 }
 
 char* ioBFile::ReadLine(char* buffer, int length, char delimiter) {
     Enter();
-    SwitchTo(OP_READ);
+    SwitchTo(OpRead);
     if (Stream == nullptr || std::feof(Stream) || buffer == nullptr || length < 1) return nullptr;
     int stored = 0;
     while (stored < length - 1) {

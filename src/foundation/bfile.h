@@ -23,20 +23,20 @@ inline constexpr int IOF_BINARY = 0x80;   // without it a text stream
 inline constexpr int IOF_SHARE_DEFAULT = 64;
 
 // Length limits of a named file, terminators included.
-inline constexpr size_t FILE_NAME_SIZE = 512;
-inline constexpr size_t FILE_DIR_SIZE = 256;
-inline constexpr size_t FILE_PATH_SIZE = 260;
+inline constexpr size_t FileNameSize = 512;
+inline constexpr size_t FileDirSize = 256;
+inline constexpr size_t FilePathSize = 260;
 
 // A stream around the runtime's buffered file.
 class ioBFile {
 public:
     // Direction of the last transfer (LastOp).
-    static constexpr int OP_NONE = 0;
-    static constexpr int OP_READ = 1;
-    static constexpr int OP_WRITE = 2;
+    static constexpr int OpNone = 0;
+    static constexpr int OpRead = 1;
+    static constexpr int OpWrite = 2;
 
     FILE* Stream = nullptr;
-    int LastOp = OP_NONE;
+    int LastOp = OpNone;
     int ErrorNo = 0;
     std::string ErrorMsg;
     // Called at the start of every operation with 1 when a stream is open, else 0.
@@ -70,9 +70,9 @@ public:
 template <class StreamT>
 class NamedFile {
 public:
-    char Name[FILE_NAME_SIZE] = {};
-    char Dir[FILE_DIR_SIZE] = {};
-    char FullPath[FILE_PATH_SIZE] = {};
+    char Name[FileNameSize] = {};
+    char Dir[FileDirSize] = {};
+    char FullPath[FilePathSize] = {};
     int Mode = 0;
     int Share = 0;
     // 1 when the last open attempt gave a sound stream.

@@ -8,22 +8,22 @@ class TArray;
 
 // Slots of the configuration table (the key texts are NameTable[0..15]).
 enum ConfigSlot : int {
-    CFG_LANGUAGE = 0,
-    CFG_GAZ = 1,
-    CFG_UNIT = 2,
-    CFG_CHECKID = 3,
-    CFG_EVALUATE = 4,
-    CFG_START = 5,
-    CFG_LEVEL = 6,
-    CFG_IPSERV = 7,
-    CFG_IPPORT = 8,
-    CFG_ROOTDIR = 9,
-    CFG_DIRECTORY = 10,
-    CFG_EDITOR = 11,
-    CFG_FLAG = 12,
-    CFG_SYMBOL = 13,
-    CFG_RESOLUTION = 14,
-    CFG_RANDOM = 15,
+    CfgLanguage = 0,
+    CfgGaz = 1,
+    CfgUnit = 2,
+    CfgCheckId = 3,
+    CfgEvaluate = 4,
+    CfgStart = 5,
+    CfgLevel = 6,
+    CfgIpServ = 7,
+    CfgIpPort = 8,
+    CfgRootDir = 9,
+    CfgDirectory = 10,
+    CfgEditor = 11,
+    CfgFlag = 12,
+    CfgSymbol = 13,
+    CfgResolution = 14,
+    CfgRandom = 15,
 };
 inline constexpr int ConfigSlotCount = 16;
 

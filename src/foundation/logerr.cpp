@@ -21,7 +21,7 @@ int TLogerr::Open(std::string_view path, std::string_view folder, int mode, char
         NamedFile<ioBFile>::Open(path, folder, mode, IOF_SHARE_DEFAULT);
     else
         NamedFile<ioBFile>::Open(path, mode, IOF_SHARE_DEFAULT);
-    MaxLine = DEFAULT_MAX_LINE;
+    MaxLine = DefaultMaxLine;
     IndexLines(delimiter);
     return IsOpen;
 }
@@ -32,7 +32,7 @@ void TLogerr::IndexLines(char delimiter) {
     LineStarts.Clear();
     if (!StreamOpen()) return;
     if (Seek(0, SEEK_SET)) LineStarts.Insert(LineStarts.Base + LineStarts.Count, 0, 1);
-    Io->SwitchTo(ioBFile::OP_READ);
+    Io->SwitchTo(ioBFile::OpRead);
     unsigned length = 0;
     int c;
     while ((c = std::getc(Io->Stream)) != EOF) {
@@ -95,7 +95,7 @@ int TLogerr::WriteLine(std::string_view text) {
     if (!StreamOpen()) return 0;
     std::string line(text);
     ReplaceChar(line.data(), Delimiter, ' ');
-    Io->SwitchTo(ioBFile::OP_WRITE);
+    Io->SwitchTo(ioBFile::OpWrite);
     // An appending stream writes at the end whatever the position says.
     if (Mode & IOF_APPEND) std::fseek(Io->Stream, 0, SEEK_END);
     const long start = std::ftell(Io->Stream);

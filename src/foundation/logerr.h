@@ -12,7 +12,7 @@
 class TLogerr : public TBFile {
 public:
     // Read length every ReadLine starts from; IndexLines raises it for longer lines.
-    static constexpr unsigned DEFAULT_MAX_LINE = 1024;
+    static constexpr unsigned DefaultMaxLine = 1024;
 
     char Delimiter = 0;
     unsigned MaxLine = 0;

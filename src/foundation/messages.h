@@ -32,26 +32,26 @@ public:
 
 // What a conversion asks the caller to pass.
 enum ArgumentClass : int {
-    ARG_TEXT = 0,
-    ARG_CHAR = 1,
-    ARG_INT = 2,
-    ARG_UNSIGNED = 3,
-    ARG_LONG = 4,
-    ARG_UNSIGNED_LONG = 5,
-    ARG_FLOAT = 6,
-    ARG_DOUBLE = 7,
+    ArgText = 0,
+    ArgChar = 1,
+    ArgInt = 2,
+    ArgUnsigned = 3,
+    ArgLong = 4,
+    ArgUnsignedLong = 5,
+    ArgFloat = 6,
+    ArgDouble = 7,
 };
 
 // TMessages::Status.
-inline constexpr int MSG_LOADED = 0;
-inline constexpr int MSG_CLOSED = 1;
-inline constexpr int MSG_NO_PROGRAM_PATH = 2;
-inline constexpr int MSG_BAD_TABLE = 3;  // offsets decrease, or the file is malformed
+inline constexpr int MsgLoaded = 0;
+inline constexpr int MsgClosed = 1;
+inline constexpr int MsgNoProgramPath = 2;
+inline constexpr int MsgBadTable = 3;  // offsets decrease, or the file is malformed
 
 // TMessages::Flags.
-inline constexpr uint8_t MSGF_KEEP_MARKUP = 0x1;
-inline constexpr uint8_t MSGF_KEEP_CRLF = 0x2;
-inline constexpr uint8_t MSGF_SHOW_NUMBERS = 0x4;
+inline constexpr uint8_t MsgfKeepMarkup = 0x1;
+inline constexpr uint8_t MsgfKeepCrlf = 0x2;
+inline constexpr uint8_t MsgfShowNumbers = 0x4;
 
 // Id of the trailer chunk that holds the argument formats.
 inline constexpr uint32_t ArgFormatChunkId = 0xFFFF0001u;
@@ -85,7 +85,7 @@ public:
     // Loading, raw reads, check sums and in-memory copies.
     bool Load(std::string_view path, unsigned modulus);
     void Close();
-    // The stored text, unscrambled and checked, CR LF made LF unless MSGF_KEEP_CRLF. Lives in
+    // The stored text, unscrambled and checked, CR LF made LF unless MsgfKeepCrlf. Lives in
     // the catalogue's buffer until the next read.
     char* GetRaw(unsigned n);
     const char* DefaultText(unsigned n) const;
@@ -107,7 +107,7 @@ public:
 
     // Formatting.
     // Message n with placeholders %1 .. %F replaced by the arguments, inclusions and
-    // conversions expanded and the markup parsed out (unless MSGF_KEEP_MARKUP). Lives in the
+    // conversions expanded and the markup parsed out (unless MsgfKeepMarkup). Lives in the
     // catalogue's buffer until the next read.
     char* Get(unsigned n, std::initializer_list<MessageArg> args = {});
     char* Get(unsigned n, std::span<const MessageArg> args);
@@ -151,7 +151,7 @@ public:
     std::string AltName;
     std::string External;
     std::vector<uint32_t> Offsets;
-    int Status = MSG_CLOSED;
+    int Status = MsgClosed;
     uint8_t ShowErrors = 0;
     // The argument-format table in use: the file's own or the caller's.
     std::vector<std::string> ArgFormats;

@@ -71,7 +71,7 @@ std::string Formatted(const std::string& format, Value value) {
 // (a text for %d, a number for %s, a fraction for an integer) goes in as its plain text.
 std::string FormatPiece(const std::string& spec, const MessageArg& arg, ArgumentClass argClass) {
     const std::string* text = std::get_if<std::string>(&arg.Value);
-    if (argClass == ARG_TEXT && text != nullptr && text->size() > PieceLimit) return text->substr(0, PieceLimit);
+    if (argClass == ArgText && text != nullptr && text->size() > PieceLimit) return text->substr(0, PieceLimit);
     char conversion = 0;
     std::string format;
     if (!SafeConversion(spec, conversion, format)) return PlainText(arg);
@@ -100,7 +100,7 @@ std::string FormatPiece(const std::string& spec, const MessageArg& arg, Argument
         else if (signedValue != nullptr) value = *signedValue;
         else if (unsignedValue != nullptr) value = *unsignedValue;
         else return PlainText(arg);
-        if (argClass == ARG_FLOAT) value = static_cast<float>(value);
+        if (argClass == ArgFloat) value = static_cast<float>(value);
         return Formatted(format, value);
     }
     }
@@ -124,14 +124,14 @@ ArgumentClass TMessages::ArgFormat(unsigned n, std::string& spec, int k) const {
     const char last = spec.back();
     const bool longBefore = spec.size() >= 2 && spec[spec.size() - 2] == 'l';
     switch (last) {
-    case 's': return ARG_TEXT;
-    case 'c': return ARG_CHAR;
-    case 'd': case 'i': case 'o': case 'x': case 'X': return longBefore ? ARG_LONG : ARG_INT;
-    case 'u': return longBefore ? ARG_UNSIGNED_LONG : ARG_UNSIGNED;
-    case 'D': case 'I': case 'O': return ARG_LONG;
-    case 'e': case 'f': case 'g': return longBefore ? ARG_DOUBLE : ARG_FLOAT;
-    case 'E': case 'G': return ARG_DOUBLE;
-    default: return ARG_UNSIGNED_LONG;
+    case 's': return ArgText;
+    case 'c': return ArgChar;
+    case 'd': case 'i': case 'o': case 'x': case 'X': return longBefore ? ArgLong : ArgInt;
+    case 'u': return longBefore ? ArgUnsignedLong : ArgUnsigned;
+    case 'D': case 'I': case 'O': return ArgLong;
+    case 'e': case 'f': case 'g': return longBefore ? ArgDouble : ArgFloat;
+    case 'E': case 'G': return ArgDouble;
+    default: return ArgUnsignedLong;
     }
 }
 
@@ -167,7 +167,7 @@ char* TMessages::Get(unsigned n, std::span<const MessageArg> args) {
         }
     }
     Buffer = std::move(text);
-    if (!(Flags & MSGF_KEEP_MARKUP)) {
+    if (!(Flags & MsgfKeepMarkup)) {
         ParseMarkup(Buffer.data());
         Buffer.resize(std::strlen(Buffer.c_str()));
     }

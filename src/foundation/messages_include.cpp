@@ -74,8 +74,8 @@ bool ReadWord(TBFile& file, int64_t position, uint32_t& value) {
 std::string TMessages::Fetch(unsigned n) {
     const std::string source = GetRaw(n);
     const size_t first = source.find("%@[");
-    if (first == std::string::npos && !(Flags & MSGF_SHOW_NUMBERS)) return source;
-    if (Flags & MSGF_SHOW_NUMBERS) return "#" + std::to_string(n) + (first != std::string::npos ? "@" : "");
+    if (first == std::string::npos && !(Flags & MsgfShowNumbers)) return source;
+    if (Flags & MsgfShowNumbers) return "#" + std::to_string(n) + (first != std::string::npos ? "@" : "");
 
     std::string result = source.substr(0, first);
     size_t resume = std::string::npos;  // after the ']' of the previous inclusion
@@ -104,7 +104,7 @@ std::string TMessages::Fetch(unsigned n) {
         resume = close + 1;
     }
     if (resume != std::string::npos) result += source.substr(resume);
-    if (!(Flags & MSGF_KEEP_CRLF)) FixLineEnds(result);
+    if (!(Flags & MsgfKeepCrlf)) FixLineEnds(result);
     return result;
 }
 

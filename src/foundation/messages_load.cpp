@@ -55,7 +55,7 @@ std::string CompletePath(const std::string& shortPath) {
 TMessages::TMessages(unsigned modulus) {
     const std::string program = rt::ProgramPath();
     if (program.empty()) {
-        Status = MSG_NO_PROGRAM_PATH;
+        Status = MsgNoProgramPath;
         return;
     }
     const rt::PathParts own = rt::SplitPath(program);
@@ -76,7 +76,7 @@ void TMessages::Close() {
     HasOverlays = false;
     External.clear();
     Count = 0;
-    Status = MSG_CLOSED;
+    Status = MsgClosed;
 }
 
 bool TMessages::Load(std::string_view path, unsigned modulus) {
@@ -103,7 +103,7 @@ bool TMessages::LoadChain(std::string_view path, unsigned modulus, std::vector<s
     CnvLine = 0;
     Buffer.reserve(InitialBufferSize);
 
-    char shortPath[FILE_PATH_SIZE];
+    char shortPath[FilePathSize];
     const std::string asGiven(path);
     const uint32_t shortLength = rt::GetShortPathNameA(asGiven.c_str(), shortPath, sizeof shortPath);
     if (shortLength == 0 || shortLength >= sizeof shortPath) {
@@ -112,7 +112,7 @@ bool TMessages::LoadChain(std::string_view path, unsigned modulus, std::vector<s
     }
     const std::string full = CompletePath(std::string(shortPath, shortLength));
     if (full.empty()) {
-        Status = MSG_NO_PROGRAM_PATH;
+        Status = MsgNoProgramPath;
         return false;
     }
     // A redirection names its target in a text: it must stay inside the program's data and
@@ -126,7 +126,7 @@ bool TMessages::LoadChain(std::string_view path, unsigned modulus, std::vector<s
 
     File = std::make_unique<TBFile>();
     if (File->Open(full, CatalogueOpenMode, IOF_SHARE_DEFAULT)) {
-        Status = MSG_LOADED;
+        Status = MsgLoaded;
         const int64_t size = File->Size();
         CatalogueHeader header{};
         if (ReadAt(&header, sizeof header, 0) != sizeof header) {
@@ -139,7 +139,7 @@ bool TMessages::LoadChain(std::string_view path, unsigned modulus, std::vector<s
             std::memcpy(Reserved, header.Reserved, sizeof Reserved);
             ReadTable(header.TableOffset, size);
         }
-        if (Status == MSG_LOADED) {
+        if (Status == MsgLoaded) {
             HasOverlays = true;
             if (Count == 1) {
                 Fetch(0);
@@ -154,7 +154,7 @@ bool TMessages::LoadChain(std::string_view path, unsigned modulus, std::vector<s
     }
     LoadArgFormats();
     SetFont(0, 0, 8, "MS Sans Serif");
-    return Status == MSG_LOADED;
+    return Status == MsgLoaded;
 }
 
 void TMessages::ReadTable(uint32_t tableOffset, int64_t fileSize) {
@@ -180,7 +180,7 @@ void TMessages::ReadTable(uint32_t tableOffset, int64_t fileSize) {
     Checksums.reserve(Count);
     for (uint32_t i = 0; i < Count; ++i) {
         if (Offsets[i] > Offsets[i + 1]) {
-            Status = MSG_BAD_TABLE;
+            Status = MsgBadTable;
             Count = 0;
             Checksums.clear();
             return;
@@ -196,7 +196,7 @@ void TMessages::ReadTable(uint32_t tableOffset, int64_t fileSize) {
 }
 
 void TMessages::RefuseMalformed() {
-    Status = MSG_BAD_TABLE;
+    Status = MsgBadTable;
     Count = 0;
     Offsets.clear();
     Checksums.clear();
@@ -237,7 +237,7 @@ char* TMessages::GetRaw(unsigned n) {
                 std::fill(Buffer.begin(), Buffer.end(), '\xFF');
         }
     }
-    if (!(Flags & MSGF_KEEP_CRLF)) FixLineEnds(Buffer);
+    if (!(Flags & MsgfKeepCrlf)) FixLineEnds(Buffer);
     return Buffer.data();
 }
 
@@ -253,7 +253,7 @@ void TMessages::FixLineEnds(std::string& text) {
 bool TMessages::IsCorrupt(unsigned n) {
     if (Modulus == 0) return false;
     const uint8_t saved = Flags;
-    Flags = MSGF_KEEP_CRLF;
+    Flags = MsgfKeepCrlf;
     const uint32_t sum = HashText(GetRaw(n), Modulus);
     Flags = saved;
     const uint32_t stored = n < Checksums.size() ? Checksums[n] : 0;
@@ -335,7 +335,7 @@ bool TMessages::CheckVersion(int major, int minor) {
     const int fileMinor = static_cast<int>(Version & 0xFF);
     const int fileMajor = static_cast<int>((Version >> 8) & 0xFF);
     if (fileMajor == major && fileMinor == minor) return true;
-    char caption[FILE_NAME_SIZE + 32];
+    char caption[FileNameSize + 32];
     std::snprintf(caption, sizeof caption, "%s %d.%d", File ? File->Name : "", fileMajor, fileMinor);
     ErrorBox(caption, static_cast<int>(rt::ERROR_INVALID_DATA));
     return false;

@@ -46,7 +46,7 @@ std::string FillPattern(const char* pattern, std::initializer_list<std::string_v
     return out;
 }
 
-std::string BitmapPath(const char* name) { return FillPattern(NameTable[NT_BITMAP], {name != nullptr ? name : ""}); }
+std::string BitmapPath(const char* name) { return FillPattern(NameTable[NtBitmap], {name != nullptr ? name : ""}); }
 
 // The picture a new box shows until an icon is chosen.
 void DrawBuiltInPicture(ui::TBitmap& bitmap) {
@@ -64,7 +64,7 @@ void DrawBuiltInPicture(ui::TBitmap& bitmap) {
 }  // namespace
 
 std::string MsgBoxCataloguePath() {
-    return FillPattern(NameTable[NT_CATALOGUE], {AppConfig.Get(CFG_LANGUAGE), "MSGBOX"});
+    return FillPattern(NameTable[NtCatalogue], {AppConfig.Get(CfgLanguage), "MSGBOX"});
 }
 
 TWinBox::TWinBox(ui::TComponent* owner) : ui::TForm(owner) {
@@ -146,10 +146,10 @@ void TWinBox::FormCreate(ui::TObject*) {
     Sounds = std::make_unique<TMessages>(SoundTablePath, 0u);
     Sounds->Modulus = NumericKey;
     Sounds->AddAllOverlays();
-    QuestionIcon = LoadBitmap(Texts->Get(MBT_QUESTION_PICTURE));
-    WarningIcon = LoadBitmap(Texts->Get(MBT_WARNING_PICTURE));
-    ErrorIcon = LoadBitmap(Texts->Get(MBT_ERROR_PICTURE));
-    InfoIcon = LoadBitmap(Texts->Get(MBT_INFO_PICTURE));
+    QuestionIcon = LoadBitmap(Texts->Get(MbtQuestionPicture));
+    WarningIcon = LoadBitmap(Texts->Get(MbtWarningPicture));
+    ErrorIcon = LoadBitmap(Texts->Get(MbtErrorPicture));
+    InfoIcon = LoadBitmap(Texts->Get(MbtInfoPicture));
     MarginHeight = 17;
     MarginWidth = 51;
     Silent = 0;
@@ -210,7 +210,7 @@ int TWinBox::ShowBox(const char* text, const char* caption, int16_t buttons, int
     Bevel->SetHeight(Label->Height() + MarginHeight);
     SetClientWidth(Bevel->Width() + 2 * Bevel->Left());
     int clientHeight = Bevel->Height() + 2 * Bevel->Top();
-    if (buttons != BB_NONE) clientHeight += BitBtn1->Height() + Bevel->Top();
+    if (buttons != BbNone) clientHeight += BitBtn1->Height() + Bevel->Top();
     SetClientHeight(clientHeight);
 
     for (ui::TBitBtn* button : {BitBtn1, BitBtn2, BitBtn3}) {
@@ -223,34 +223,34 @@ int TWinBox::ShowBox(const char* text, const char* caption, int16_t buttons, int
     for (ui::TBitBtn* button : {BitBtn1, BitBtn2, BitBtn3}) button->SetWidth(ButtonWidth);
 
     switch (buttons) {
-    case BB_YES: SetButton(BitBtn1, ui::bkYes, MBT_YES); break;
-    case BB_NO: SetButton(BitBtn1, ui::bkNo, MBT_NO); break;
-    case BB_OK: SetButton(BitBtn1, ui::bkOK, MBT_OK); break;
-    case BB_IGNORE: SetButton(BitBtn1, ui::bkIgnore, MBT_IGNORE); break;
-    case BB_CANCEL: SetButton(BitBtn1, ui::bkCancel, MBT_CANCEL); break;
-    case BB_RETRY: SetButton(BitBtn1, ui::bkRetry, MBT_RETRY); break;
-    case BB_ABORT: SetButton(BitBtn1, ui::bkAbort, MBT_ABORT); break;
-    case BB_YES_NO:
-        SetButton(BitBtn2, ui::bkYes, MBT_YES);
-        SetButton(BitBtn3, ui::bkNo, MBT_NO);
+    case BbYes: SetButton(BitBtn1, ui::bkYes, MbtYes); break;
+    case BbNo: SetButton(BitBtn1, ui::bkNo, MbtNo); break;
+    case BbOk: SetButton(BitBtn1, ui::bkOK, MbtOk); break;
+    case BbIgnore: SetButton(BitBtn1, ui::bkIgnore, MbtIgnore); break;
+    case BbCancel: SetButton(BitBtn1, ui::bkCancel, MbtCancel); break;
+    case BbRetry: SetButton(BitBtn1, ui::bkRetry, MbtRetry); break;
+    case BbAbort: SetButton(BitBtn1, ui::bkAbort, MbtAbort); break;
+    case BbYesNo:
+        SetButton(BitBtn2, ui::bkYes, MbtYes);
+        SetButton(BitBtn3, ui::bkNo, MbtNo);
         break;
-    case BB_OK_CANCEL:
-        SetButton(BitBtn2, ui::bkOK, MBT_OK);
-        SetButton(BitBtn3, ui::bkCancel, MBT_CANCEL);
+    case BbOkCancel:
+        SetButton(BitBtn2, ui::bkOK, MbtOk);
+        SetButton(BitBtn3, ui::bkCancel, MbtCancel);
         break;
-    case BB_YES_NO_CANCEL:
-        SetButton(BitBtn2, ui::bkYes, MBT_YES);
-        SetButton(BitBtn1, ui::bkNo, MBT_NO);
-        SetButton(BitBtn3, ui::bkCancel, MBT_CANCEL);
+    case BbYesNoCancel:
+        SetButton(BitBtn2, ui::bkYes, MbtYes);
+        SetButton(BitBtn1, ui::bkNo, MbtNo);
+        SetButton(BitBtn3, ui::bkCancel, MbtCancel);
         break;
-    case BB_ABORT_RETRY_IGNORE:
-        SetButton(BitBtn2, ui::bkAbort, MBT_ABORT);
-        SetButton(BitBtn1, ui::bkRetry, MBT_RETRY);
-        SetButton(BitBtn3, ui::bkIgnore, MBT_IGNORE);
+    case BbAbortRetryIgnore:
+        SetButton(BitBtn2, ui::bkAbort, MbtAbort);
+        SetButton(BitBtn1, ui::bkRetry, MbtRetry);
+        SetButton(BitBtn3, ui::bkIgnore, MbtIgnore);
         break;
     default: break;
     }
-    if (buttons == BB_YES_NO || buttons == BB_OK_CANCEL) {
+    if (buttons == BbYesNo || buttons == BbOkCancel) {
         BitBtn2->SetLeft(BitBtn2->Left() + PairShift);
         BitBtn3->SetLeft(BitBtn3->Left() - PairShift);
     }
@@ -259,10 +259,10 @@ int TWinBox::ShowBox(const char* text, const char* caption, int16_t buttons, int
     const ui::TBitmap* iconPicture = nullptr;
     unsigned iconSound = 0;
     switch (icon) {
-    case BI_ERROR: iconPicture = ErrorIcon.get(); iconSound = 5; break;
-    case BI_QUESTION: iconPicture = QuestionIcon.get(); iconSound = 4; break;
-    case BI_WARNING: iconPicture = WarningIcon.get(); iconSound = 3; break;
-    case BI_INFORMATION: iconPicture = InfoIcon.get(); iconSound = 6; break;
+    case BiError: iconPicture = ErrorIcon.get(); iconSound = 5; break;
+    case BiQuestion: iconPicture = QuestionIcon.get(); iconSound = 4; break;
+    case BiWarning: iconPicture = WarningIcon.get(); iconSound = 3; break;
+    case BiInformation: iconPicture = InfoIcon.get(); iconSound = 6; break;
     default: break;
     }
     if (iconPicture != nullptr) Image->Picture()->SetBitmap(iconPicture);
@@ -310,7 +310,7 @@ void TWinBox::ShowPicture(const char* name, int height, int width) {
     if (rt::IsRegularFile(path)) {
         Image->Picture()->LoadFromFile(path);
     } else {
-        const std::string text = Texts->Get(MBT_MISSING_PICTURE, {path});
+        const std::string text = Texts->Get(MbtMissingPicture, {path});
         ui::Application->MessageBox(text, "MSGBOX", ui::MB_ICONERROR);
     }
     Image->SetAutoSize(true);
@@ -324,7 +324,7 @@ void TWinBox::ShowPicture(const char* name, int height, int width) {
     }
     BitBtn1->SetKind(ui::bkOK);
     BitBtn1->SetVisible(true);
-    BitBtn1->SetCaption(Texts->Get(MBT_OK));
+    BitBtn1->SetCaption(Texts->Get(MbtOk));
     if (Image->Width() <= BitBtn1->Width()) BitBtn1->SetWidth(Image->Width() - 4);
     BitBtn1->SetLeft((Image->Width() - BitBtn1->Width() - 1) / 2);
     BitBtn1->SetTop(Image->Height() + 5);

@@ -21,43 +21,43 @@ class TTimer;
 
 // Buttons kinds of ShowBox.
 enum BoxButtons : int16_t {
-    BB_NONE = 0,
-    BB_YES = 1,
-    BB_NO = 2,
-    BB_OK = 3,
-    BB_IGNORE = 4,
-    BB_CANCEL = 5,
-    BB_RETRY = 6,
-    BB_ABORT = 7,
-    BB_YES_NO = 8,
-    BB_OK_CANCEL = 9,
-    BB_YES_NO_CANCEL = 16,
-    BB_ABORT_RETRY_IGNORE = 17,
+    BbNone = 0,
+    BbYes = 1,
+    BbNo = 2,
+    BbOk = 3,
+    BbIgnore = 4,
+    BbCancel = 5,
+    BbRetry = 6,
+    BbAbort = 7,
+    BbYesNo = 8,
+    BbOkCancel = 9,
+    BbYesNoCancel = 16,
+    BbAbortRetryIgnore = 17,
 };
 
 // Icon kinds of ShowBox: the values of the system box's icon flags.
 enum BoxIcon : int16_t {
-    BI_NONE = 0,
-    BI_ERROR = 16,
-    BI_QUESTION = 32,
-    BI_WARNING = 48,
-    BI_INFORMATION = 64,
+    BiNone = 0,
+    BiError = 16,
+    BiQuestion = 32,
+    BiWarning = 48,
+    BiInformation = 64,
 };
 
 // MSGBOX catalogue entries.
 enum MsgBoxText : unsigned {
-    MBT_YES = 0,
-    MBT_NO = 1,
-    MBT_OK = 2,
-    MBT_CANCEL = 3,
-    MBT_IGNORE = 4,
-    MBT_RETRY = 5,
-    MBT_ABORT = 6,
-    MBT_MISSING_PICTURE = 7,
-    MBT_ERROR_PICTURE = 8,
-    MBT_WARNING_PICTURE = 9,
-    MBT_QUESTION_PICTURE = 10,
-    MBT_INFO_PICTURE = 11,
+    MbtYes = 0,
+    MbtNo = 1,
+    MbtOk = 2,
+    MbtCancel = 3,
+    MbtIgnore = 4,
+    MbtRetry = 5,
+    MbtAbort = 6,
+    MbtMissingPicture = 7,
+    MbtErrorPicture = 8,
+    MbtWarningPicture = 9,
+    MbtQuestionPicture = 10,
+    MbtInfoPicture = 11,
 };
 
 // Sound-name table entry played when a box closes.

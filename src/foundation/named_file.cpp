@@ -50,9 +50,9 @@ int NamedFile<StreamT>::Open(std::string_view path, int mode, int share) {
     // A failed open must not leave an earlier file open behind a stale IsOpen.
     IsOpen = 0;
     Io->Close();
-    if (path.size() >= FILE_PATH_SIZE) return 0;
+    if (path.size() >= FilePathSize) return 0;
     std::string chosen(path);
-    char shortPath[FILE_PATH_SIZE];
+    char shortPath[FilePathSize];
     const uint32_t n = rt::GetShortPathNameA(chosen.c_str(), shortPath, sizeof shortPath);
     if (n > 0 && n < sizeof shortPath) chosen.assign(shortPath, n);
     const rt::PathParts parts = rt::SplitPath(chosen);
@@ -65,12 +65,12 @@ template <class StreamT>
 int NamedFile<StreamT>::Open(std::string_view name, std::string_view folder, int mode, int share) {
     IsOpen = 0;
     Io->Close();
-    if (folder.size() >= FILE_DIR_SIZE || name.size() >= FILE_NAME_SIZE) return 0;
+    if (folder.size() >= FileDirSize || name.size() >= FileNameSize) return 0;
     std::string full(folder);
     if (!full.empty()) full += '\\';
     full += name;
     // A path cut to fit would name another file.
-    if (full.empty() || full.size() >= FILE_PATH_SIZE) return 0;
+    if (full.empty() || full.size() >= FilePathSize) return 0;
     CopyBounded(Name, sizeof Name, name);
     CopyBounded(Dir, sizeof Dir, folder);
     CopyBounded(FullPath, sizeof FullPath, full);
@@ -142,14 +142,14 @@ int64_t NamedFile<StreamT>::Size() {
 template <class StreamT>
 size_t NamedFile<StreamT>::Read(void* buffer, size_t count, size_t size) {
     if (!StreamOpen()) return 0;
-    Io->SwitchTo(StreamT::OP_READ);
+    Io->SwitchTo(StreamT::OpRead);
     return std::fread(buffer, size, count, Io->Stream) * size;
 }
 
 template <class StreamT>
 int NamedFile<StreamT>::Write(const void* buffer, size_t count, size_t size) {
     if (!StreamOpen()) return 0;
-    Io->SwitchTo(StreamT::OP_WRITE);
+    Io->SwitchTo(StreamT::OpWrite);
     std::fwrite(buffer, size, count, Io->Stream);
     return std::ferror(Io->Stream) ? 0 : 1;
 }

@@ -28,9 +28,9 @@ std::string WithProgramDrive(std::string path) {
 }
 
 std::string ProductTablePath() {
-    const char* root = AppConfig.Get(CFG_ROOTDIR);
+    const char* root = AppConfig.Get(CfgRootDir);
     std::string path(*root != '\0' ? root : ".");
-    path.append("\\").append(NameTable[NT_PRODUCT_TABLE]);
+    path.append("\\").append(NameTable[NtProductTable]);
     return WithProgramDrive(std::move(path));
 }
 
@@ -105,7 +105,7 @@ int Product::Read(ProductTableError& error) {
     while (reader.ReadLine(line, 0)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
-        if (strcasecmp(GetField(line.c_str(), 8, '[', ']'), AppConfig.Get(CFG_LANGUAGE)) != 0) continue;
+        if (strcasecmp(GetField(line.c_str(), 8, '[', ']'), AppConfig.Get(CfgLanguage)) != 0) continue;
         const std::string version = GetField(line.c_str(), 5, '[', ']');
         if (ParseVersionPair(version.c_str()) != wanted) continue;
 

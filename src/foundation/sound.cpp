@@ -17,7 +17,7 @@ namespace {
 
 // "SND\%s.WAV" with the name.
 std::string SoundPath(const char* name) {
-    std::string path = NameTable[NT_SOUND];
+    std::string path = NameTable[NtSound];
     const size_t slot = path.find("%s");
     if (slot != std::string::npos) path.replace(slot, 2, name);
     return path;
@@ -27,7 +27,7 @@ void MissingSoundBox(const std::string& path, int error) {
     const std::string reason = std::strerror(error);
     TMessages table(SoundTablePath, 0);
     table.Modulus = NumericKey;
-    if (table.Status == MSG_LOADED) {
+    if (table.Status == MsgLoaded) {
         const std::string caption = table.Get(0);
         const std::string text = std::string(table.Get(1, {path})) + "\n" + reason;
         ui::Application->MessageBox(text, caption, ui::MB_ICONERROR);
@@ -52,7 +52,7 @@ int PlaySoundFile(const char* name, unsigned flags) {
 int PlaySoundByIndex(unsigned entry, unsigned flags) {
     TMessages table(SoundTablePath, 0);
     table.Modulus = NumericKey;
-    if (table.Status != MSG_LOADED) return 0;
+    if (table.Status != MsgLoaded) return 0;
     if (entry < table.Count) {
         const std::string name = table.Get(entry);
         return PlaySoundFile(name.c_str(), flags);

@@ -16,19 +16,19 @@
 #include <utility>
 
 // Insertion rules (TArray::Flags).
-inline constexpr unsigned TA_DEFAULT = 0x01;
-inline constexpr unsigned TA_UNIQUE = 0x02;
-inline constexpr unsigned TA_ASCENDING = 0x04;
-inline constexpr unsigned TA_DESCENDING = 0x08;
-inline constexpr unsigned TA_POSITIONAL = 0x10;
+inline constexpr unsigned TaDefault = 0x01;
+inline constexpr unsigned TaUnique = 0x02;
+inline constexpr unsigned TaAscending = 0x04;
+inline constexpr unsigned TaDescending = 0x08;
+inline constexpr unsigned TaPositional = 0x10;
 
 // Error values (TArray::Error).
-inline constexpr int TA_BAD_INDEX = 1;
-inline constexpr int TA_NO_MEMORY = 2;
-inline constexpr int TA_DUPLICATE = 3;
+inline constexpr int TaBadIndex = 1;
+inline constexpr int TaNoMemory = 2;
+inline constexpr int TaDuplicate = 3;
 
 // Entries of the per-element integer table; elements at later positions have none.
-inline constexpr unsigned TA_DATA_ENTRIES = 1024;
+inline constexpr unsigned TaDataEntries = 1024;
 
 namespace tarray_detail {
 
@@ -78,7 +78,7 @@ public:
     int Error = 0;
     IndexErrorHandler OnIndexError;
     NoMemoryHandler OnNoMemory;
-    unsigned Flags = TA_DEFAULT | TA_POSITIONAL;
+    unsigned Flags = TaDefault | TaPositional;
 
     explicit TArray(unsigned growth = 10) { Init(growth); }
     TArray(unsigned flags, unsigned growth) : Flags(flags) { Init(growth); }
@@ -111,7 +111,7 @@ public:
         if (block == nullptr) {
             const uint64_t asked = wanted > INT32_MAX ? INT32_MAX : wanted;
             if (OnNoMemory) OnNoMemory(static_cast<int>(asked), *this);
-            Error = TA_NO_MEMORY;
+            Error = TaNoMemory;
             return 0;
         }
         const unsigned kept = Count < Capacity ? Count : Capacity;
@@ -138,9 +138,9 @@ public:
     // Puts n copies of value in; the index of the first copy, 0 when the unique rule refused
     // the value, Base - 1 on failure.
     int Insert(int index, T value, unsigned n) {
-        if ((Flags & TA_UNIQUE) && Contains(value)) return 0;
+        if ((Flags & TaUnique) && Contains(value)) return 0;
         if (n == 0) return Base - 1;
-        const int64_t p = (Flags & TA_POSITIONAL) ? Position(index) : FindInsertPos(value);
+        const int64_t p = (Flags & TaPositional) ? Position(index) : FindInsertPos(value);
         const unsigned oldCount = Count;
         if (static_cast<uint64_t>(oldCount) + n > UINT32_MAX) return Base - 1;
         Count += n;
@@ -157,7 +157,7 @@ public:
         const unsigned pos = static_cast<unsigned>(p);
         for (unsigned i = Count; i-- > pos + n;) {
             Items[i] = Items[i - n];
-            if (Data && i < TA_DATA_ENTRIES) Data[i] = Data[i - n];
+            if (Data && i < TaDataEntries) Data[i] = Data[i - n];
         }
         for (unsigned i = pos; i < pos + n; ++i) Items[i] = value;
         return static_cast<int>(pos) + Base;
@@ -165,7 +165,7 @@ public:
 
     int Contains(T value) {
         if (Find(value) < Base) return 0;
-        if (Flags & TA_UNIQUE) Error = TA_DUPLICATE;
+        if (Flags & TaUnique) Error = TaDuplicate;
         return 1;
     }
 
@@ -178,21 +178,21 @@ public:
     // The position Insert uses when the positional flag is clear.
     int FindInsertPos(T value) const {
         if (Items == nullptr) return static_cast<int>(Count) + 1;
-        const unsigned order = Flags & (TA_ASCENDING | TA_DESCENDING | TA_POSITIONAL);
+        const unsigned order = Flags & (TaAscending | TaDescending | TaPositional);
         for (unsigned i = 0; i < Count; ++i) {
             const int c = Compare(Items[i], value);
-            const bool passOver = order == TA_ASCENDING    ? c < 0
-                                  : order == TA_DESCENDING ? c > 0
+            const bool passOver = order == TaAscending    ? c < 0
+                                  : order == TaDescending ? c > 0
                                                            : c != 0;
             if (!passOver) return static_cast<int>(i);
         }
-        return static_cast<int>(Count) + ((Flags & TA_POSITIONAL) ? 1 : 0);
+        return static_cast<int>(Count) + ((Flags & TaPositional) ? 1 : 0);
     }
 
     static int Compare(const T& a, const T& b) { return tarray_detail::CompareElements(a, b); }
 
     int SetAt(int index, T value) {
-        if ((Flags & TA_UNIQUE) && Contains(value)) return 0;
+        if ((Flags & TaUnique) && Contains(value)) return 0;
         const int64_t p = Position(index);
         if (!CheckPosition(p)) return 0;
         Items[p] = value;
@@ -205,7 +205,7 @@ public:
         --Count;
         for (unsigned i = static_cast<unsigned>(p); i < Count; ++i) {
             Items[i] = Items[i + 1];
-            if (Data && i + 1 < TA_DATA_ENTRIES) Data[i] = Data[i + 1];
+            if (Data && i + 1 < TaDataEntries) Data[i] = Data[i + 1];
         }
         return 1;
     }
@@ -239,7 +239,7 @@ public:
             }
         }
         std::swap(Items[i], Items[j]);
-        if (Data && i < TA_DATA_ENTRIES && j < TA_DATA_ENTRIES) std::swap(Data[i], Data[j]);
+        if (Data && i < TaDataEntries && j < TaDataEntries) std::swap(Data[i], Data[j]);
         return 1;
     }
 
@@ -247,10 +247,10 @@ public:
         const int64_t p = Position(index);
         if (!CheckPosition(p)) return -1;
         if (Data == nullptr) {
-            Data = static_cast<int*>(std::calloc(TA_DATA_ENTRIES, sizeof(int)));
+            Data = static_cast<int*>(std::calloc(TaDataEntries, sizeof(int)));
             if (Data == nullptr) return -1;
         }
-        if (p >= TA_DATA_ENTRIES) return -1;
+        if (p >= TaDataEntries) return -1;
         Data[p] = value;
         return static_cast<int>(Count);
     }
@@ -258,7 +258,7 @@ public:
     int GetData(int index) {
         const int64_t p = Position(index);
         if (!CheckPosition(p)) return -1;
-        if (Data == nullptr || p >= TA_DATA_ENTRIES) return -1;
+        if (Data == nullptr || p >= TaDataEntries) return -1;
         return Data[p];
     }
 
@@ -292,6 +292,6 @@ private:
 
     void ReportBadPosition(int64_t p) {
         if (OnIndexError) OnIndexError(static_cast<int>(p + Base), *this);
-        Error = TA_BAD_INDEX;
+        Error = TaBadIndex;
     }
 };

@@ -25,10 +25,10 @@ void close_phys(isphys& phys) {
 }
 
 void open_files(isctx* ctx) {
-    ctx->phys->indexFd = is_file_open_fd(ctx, ISK_INDEX);
+    ctx->phys->indexFd = is_file_open_fd(ctx, IskIndex);
     uint8_t length[2];
-    is_file_read(ctx, ISK_INDEX, length, 2, 13);
-    if (is_get_be16(length) != 0) ctx->phys->dataFd = is_file_open_fd(ctx, ISK_DATA);
+    is_file_read(ctx, IskIndex, length, 2, 13);
+    if (is_get_be16(length) != 0) ctx->phys->dataFd = is_file_open_fd(ctx, IskData);
 }
 
 void attach(isctx* ctx) {
@@ -43,7 +43,7 @@ void attach(isctx* ctx) {
     try {
         open_files(ctx);
         if (!(ctx->mode & ISM_NOLOCK)) {
-            ctx->phys->lockFd = is_file_open_fd(ctx, ISK_LOCK);
+            ctx->phys->lockFd = is_file_open_fd(ctx, IskLock);
             if (ctx->mode & ISM_EXCLUSIVE)
                 is_open_lock_excl(ctx);
             else
@@ -125,7 +125,7 @@ bool is_shared_in_process(const isctx* ctx) {
 bool is_held_by_other(isctx* ctx, int32_t recordNumber) {
     for (isctx* other : table) {
         if (!other || other == ctx || other->phys != ctx->phys) continue;
-        if (other->lockState & ISL_FILE_RECS) return true;
+        if (other->lockState & IslFileRecs) return true;
         if (recordNumber == 0 ? is_rec_any_in_table(other) : is_rec_in_table(other, recordNumber))
             return true;
     }

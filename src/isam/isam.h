@@ -49,11 +49,11 @@ constexpr int KT_MLONG = 6;
 constexpr int KT_STRING = 7;
 constexpr int KT_DESC = 0x80;
 
-constexpr int IS_MAXPARTS = 8;
-constexpr int IS_MAXKEY = 256;
-constexpr int IS_MAXINDEXES = 15;
+constexpr int IsMaxParts = 8;
+constexpr int IsMaxKey = 256;
+constexpr int IsMaxIndexes = 15;
 // The longest record the engine builds or opens.
-constexpr int IS_MAXRECLEN = 32767;
+constexpr int IsMaxRecLen = 32767;
 
 struct iskeypart {
     int16_t start;
@@ -64,7 +64,7 @@ struct iskeypart {
 struct iskeyspec {
     int16_t flags;
     int16_t nparts;
-    iskeypart parts[IS_MAXPARTS];
+    iskeypart parts[IsMaxParts];
     int16_t keylen;  // computed by the engine; ignored on input
     int32_t root;    // the engine's own; ignored on input
 };

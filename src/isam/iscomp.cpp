@@ -5,7 +5,7 @@
 
 namespace {
 // Counts are read back as signed bytes.
-constexpr int kMaxCount = 127;
+constexpr int MaxCount = 127;
 }
 
 int is_pad_char(int flags) { return (flags & KF_NULPAD) ? 0 : ' '; }
@@ -17,13 +17,13 @@ int is_key_compress(uint8_t* out, const uint8_t* previous, const uint8_t* key, i
     int lead = 0;
     if (flags & KF_LEADCOMP) {
         if (previous)
-            while (lead < keylen && lead < kMaxCount && previous[lead] == key[lead]) ++lead;
+            while (lead < keylen && lead < MaxCount && previous[lead] == key[lead]) ++lead;
         out[written++] = static_cast<uint8_t>(lead);
     }
     int trail = 0;
     if (flags & KF_TRAILCOMP) {
         int pad = is_pad_char(flags);
-        while (trail < kMaxCount && keylen - trail > lead && key[keylen - trail - 1] == pad) ++trail;
+        while (trail < MaxCount && keylen - trail > lead && key[keylen - trail - 1] == pad) ++trail;
         out[written++] = static_cast<uint8_t>(trail);
     }
     int stored = keylen - lead - trail;

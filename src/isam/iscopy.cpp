@@ -14,12 +14,12 @@ namespace {
 // What the header holds beyond the structure, carried over to a copy.
 struct KeptHeader {
     int32_t uniqueId = 1;
-    uint8_t userArea[IS_USER_AREA_SIZE] = {};
+    uint8_t userArea[IsUserAreaSize] = {};
     bool appendOnly = false;
     bool physical = false;
 };
 
-uint8_t* user_area(isctx* ctx) { return ctx->header.data() + ctx->nodeSize - IS_USER_AREA_BACK; }
+uint8_t* user_area(isctx* ctx) { return ctx->header.data() + ctx->nodeSize - IsUserAreaBack; }
 
 bool read_kept(isctx* ctx, KeptHeader& kept) {
     try {
@@ -27,9 +27,9 @@ bool read_kept(isctx* ctx, KeptHeader& kept) {
         is_op_lock_read(ctx);
         is_refresh(ctx);
         kept.uniqueId = ctx->uniqueId;
-        std::memcpy(kept.userArea, user_area(ctx), IS_USER_AREA_SIZE);
-        kept.appendOnly = ctx->state & ISS_APPEND_ONLY;
-        kept.physical = ctx->state & ISS_PHYSICAL;
+        std::memcpy(kept.userArea, user_area(ctx), IsUserAreaSize);
+        kept.appendOnly = ctx->state & IssAppendOnly;
+        kept.physical = ctx->state & IssPhysical;
         is_op_unlock(ctx);
         ctx->curOp = 0;
         return true;
@@ -45,13 +45,13 @@ int write_kept(int handle, const KeptHeader& kept) {
         is_op_lock_write(ctx);
         is_refresh(ctx);
         // Without its parts-less descriptor a copy would open in index order.
-        if (kept.physical && !(ctx->state & ISS_PHYSICAL)) is_keydesc_append(ctx, iskeyspec{});
+        if (kept.physical && !(ctx->state & IssPhysical)) is_keydesc_append(ctx, iskeyspec{});
         ctx->uniqueId = kept.uniqueId;
-        std::memcpy(user_area(ctx), kept.userArea, IS_USER_AREA_SIZE);
+        std::memcpy(user_area(ctx), kept.userArea, IsUserAreaSize);
         if (kept.appendOnly)
-            ctx->state |= ISS_APPEND_ONLY;
+            ctx->state |= IssAppendOnly;
         else
-            ctx->state &= ~ISS_APPEND_ONLY;
+            ctx->state &= ~IssAppendOnly;
         is_free_flush(ctx);
         is_header_write(ctx);
         ctx->curOp = 0;
@@ -81,7 +81,7 @@ int copy_struct(isctx* ctx, const char* newName) {
     if (ok) ok = write_kept(copy, kept) == 0;
     if (ok) return copy;
     int error = is_error;
-    std::string lockFile = is_file_name(is_lookup(copy), ISK_LOCK);
+    std::string lockFile = is_file_name(is_lookup(copy), IskLock);
     isclose(copy);
     iserase(newName);
     rt::FileDelete(lockFile);
@@ -96,7 +96,7 @@ bool in_index(const isctx* ctx, int i) {
 // One record into the target, written through: a later failure keeps it.
 void copy_one(isctx* target, const uint8_t* record) {
     int32_t n = is_free_alloc(target, 2);
-    uint8_t key[IS_MAXKEY];
+    uint8_t key[IsMaxKey];
     for (int i = 0; i < target->nindex(); ++i) {
         if (!in_index(target, i)) continue;
         isindex* ix = target->indexes[i].get();
@@ -208,10 +208,10 @@ std::string temp_name(const std::string& base) {
 // the journal first: a process killed between the two renames leaves an intent that the
 // next open completes.
 bool put_in_place(const std::string& temp, const std::string& base) {
-    if (!is_journal_intent(base, IS_JOURNAL_SWAPPING, temp)) {
+    if (!is_journal_intent(base, IsJournalSwapping, temp)) {
         is_error = is_os_errno(errno);
         remove_temp(temp);
-        is_journal_intent(base, IS_JOURNAL_DONE, temp);
+        is_journal_intent(base, IsJournalDone, temp);
         return false;
     }
     for (const char* ext : {".dat", ".idx"}) {
@@ -224,7 +224,7 @@ bool put_in_place(const std::string& temp, const std::string& base) {
         }
     }
     remove_temp(temp);
-    is_journal_intent(base, IS_JOURNAL_DONE, temp);
+    is_journal_intent(base, IsJournalDone, temp);
     return true;
 }
 
@@ -286,7 +286,7 @@ int iscluster(int handle, const iskeyspec* key) {
     int mode = ctx->mode;
     std::string temp = temp_name(base);
     // A killed reorganisation's files are removed by the next open of this name.
-    if (!is_journal_intent(base, IS_JOURNAL_BUILDING, temp)) {
+    if (!is_journal_intent(base, IsJournalBuilding, temp)) {
         cluster_error(ctx, is_os_errno(errno));
         return -1;
     }
@@ -295,7 +295,7 @@ int iscluster(int handle, const iskeyspec* key) {
         int error = is_error;
         if (copy >= 0) isclose(copy);
         remove_temp(temp);
-        is_journal_intent(base, IS_JOURNAL_DONE, temp);
+        is_journal_intent(base, IsJournalDone, temp);
         is_error = error;
         return -1;
     };

@@ -12,36 +12,36 @@
 #include <vector>
 
 // File kinds; they also form the I/O context code with the operation.
-constexpr int ISK_INDEX = 1;
-constexpr int ISK_DATA = 2;
-constexpr int ISK_LOCK = 7;
-constexpr int ISIO_ERASE = 0;
-constexpr int ISIO_OPEN = 16;
-constexpr int ISIO_CREATE = 32;
-constexpr int ISIO_SEEK = 48;
-constexpr int ISIO_READ = 64;
-constexpr int ISIO_WRITE = 80;
-constexpr int ISIO_LOCK = 96;
+constexpr int IskIndex = 1;
+constexpr int IskData = 2;
+constexpr int IskLock = 7;
+constexpr int IsioErase = 0;
+constexpr int IsioOpen = 16;
+constexpr int IsioCreate = 32;
+constexpr int IsioSeek = 48;
+constexpr int IsioRead = 64;
+constexpr int IsioWrite = 80;
+constexpr int IsioLock = 96;
 
-constexpr int IS_NODE_SIZE = 1024;
-constexpr int IS_SERIAL_WIDTH = 4;
-constexpr uint32_t IS_REPEAT_BIT = 0x80000000u;
+constexpr int IsNodeSize = 1024;
+constexpr int IsSerialWidth = 4;
+constexpr uint32_t IsRepeatBit = 0x80000000u;
 
 // Handle state bits.
-constexpr int ISS_PHYSICAL = 0x01;
-constexpr int ISS_NEXT_IS_CURRENT = 0x02;
-constexpr int ISS_PREV_IS_CURRENT = 0x04;
-constexpr int ISS_LOCK_NEW = 0x08;
-constexpr int ISS_APPEND_ONLY = 0x10;
-constexpr int ISS_LOCKED_UPDATE = 0x20;
-constexpr int ISS_NO_CURRENT = 0x40;
+constexpr int IssPhysical = 0x01;
+constexpr int IssNextIsCurrent = 0x02;
+constexpr int IssPrevIsCurrent = 0x04;
+constexpr int IssLockNew = 0x08;
+constexpr int IssAppendOnly = 0x10;
+constexpr int IssLockedUpdate = 0x20;
+constexpr int IssNoCurrent = 0x40;
 
 // Lock state bits.
-constexpr uint8_t ISL_OPEN_SHARED = 0x01;
-constexpr uint8_t ISL_OPEN_EXCL = 0x02;
-constexpr uint8_t ISL_OP_READ = 0x04;
-constexpr uint8_t ISL_OP_WRITE = 0x08;
-constexpr uint8_t ISL_FILE_RECS = 0x20;
+constexpr uint8_t IslOpenShared = 0x01;
+constexpr uint8_t IslOpenExcl = 0x02;
+constexpr uint8_t IslOpRead = 0x04;
+constexpr uint8_t IslOpWrite = 0x08;
+constexpr uint8_t IslFileRecs = 0x20;
 
 // The error exit: thrown by is_raise, caught by the public frame.
 struct IsRaised {
@@ -58,7 +58,7 @@ struct isnodebuf {
     int next = 0;  // offset after the current entry
     uint32_t ptr = 0;
     uint32_t serial = 0;
-    uint8_t key[IS_MAXKEY] = {};  // the current entry's key
+    uint8_t key[IsMaxKey] = {};  // the current entry's key
 };
 
 struct isindex {
@@ -76,7 +76,7 @@ struct isindex {
     isnodebuf* recycled = nullptr;  // an evicted buffer kept for the next miss
     int startLength = 0;
     int compareLength = 0;
-    uint8_t curKey[IS_MAXKEY] = {};
+    uint8_t curKey[IsMaxKey] = {};
     int32_t curRecord = 0;
     uint32_t curSerial = 0;
 
@@ -139,8 +139,8 @@ struct isctx {
     int32_t recordLength = 0;
     int32_t slotSize = 0;
     int32_t maxLength = 0;
-    int32_t nodeSize = IS_NODE_SIZE;
-    int32_t serialWidth = IS_SERIAL_WIDTH;
+    int32_t nodeSize = IsNodeSize;
+    int32_t serialWidth = IsSerialWidth;
     int32_t curIndex = 0;
     int32_t openerId = 0;
     int32_t chainHead = 0;
@@ -178,7 +178,7 @@ struct isctx {
 
 inline int isctx::fd(int kind) const {
     if (!phys) return -1;
-    if (kind == ISK_INDEX) return phys->indexFd;
-    if (kind == ISK_DATA) return phys->dataFd;
+    if (kind == IskIndex) return phys->indexFd;
+    if (kind == IskData) return phys->dataFd;
     return phys->lockFd;
 }

@@ -6,7 +6,7 @@
 void is_entries_decode(isctx* ctx, const isindex* ix, const isnodebuf* nb, isentrylist& list) {
     list = isentrylist{};
     list.keylen = ix->keylen;
-    uint8_t key[IS_MAXKEY] = {};
+    uint8_t key[IsMaxKey] = {};
     int pos = 2;
     while (pos < nb->used) {
         int next;
@@ -18,7 +18,7 @@ void is_entries_decode(isctx* ctx, const isindex* ix, const isnodebuf* nb, isent
             if (next > nb->used) is_fatal(ctx, "ISCOMP", 110);
             std::memcpy(key, nb->bytes + pos, ix->keylen);
         }
-        uint32_t ptr = is_get_be32(nb->bytes + next - 4) & ~IS_REPEAT_BIT;
+        uint32_t ptr = is_get_be32(nb->bytes + next - 4) & ~IsRepeatBit;
         uint32_t serial = ix->serialWidth ? is_get_be32(nb->bytes + next - 4 - ix->serialWidth) : 0;
         list.insert(list.size(), key, serial, ptr);
         list.offsets.back() = pos;
@@ -37,7 +37,7 @@ bool repeats_next(const isindex* ix, const isentrylist& list, size_t i, size_t t
 
 int is_entries_size(const isindex* ix, const isentrylist& list, size_t from, size_t to) {
     int used = 2;
-    uint8_t scratch[IS_MAXKEY + 2];
+    uint8_t scratch[IsMaxKey + 2];
     for (size_t i = from; i < to; ++i) {
         if (ix->compressed)
             used += is_key_compress(scratch, i > from ? list.key(i - 1) : nullptr, list.key(i),
@@ -66,7 +66,7 @@ void is_entries_encode(isctx* ctx, const isindex* ix, const isentrylist& list, s
             pos += ix->serialWidth;
         }
         uint32_t ptr = list.ptrs[i];
-        if (repeats_next(ix, list, i, to)) ptr |= IS_REPEAT_BIT;
+        if (repeats_next(ix, list, i, to)) ptr |= IsRepeatBit;
         is_put_be32(nb->bytes + pos, ptr);
         pos += 4;
         if (pos > size - 5) is_fatal(ctx, "ISGROW", 218);

@@ -14,7 +14,7 @@ namespace {
 
 IsReportHook reportHook = nullptr;
 
-const char* const errorTexts[] = {
+const char* const ErrorTexts[] = {
     "illegal duplicate",
     "file not open",
     "illegal argument",
@@ -51,13 +51,13 @@ const char* const errorTexts[] = {
     "existing audit trail",
     "out of room in lock table",
 };
-static_assert(sizeof(errorTexts) / sizeof(errorTexts[0]) == ISE_LAST - ISE_FIRST + 1);
+static_assert(sizeof(ErrorTexts) / sizeof(ErrorTexts[0]) == ISE_LAST - ISE_FIRST + 1);
 
 }  // namespace
 
 const char* IsamErrorTexts(int number) {
     if (number < ISE_FIRST || number > ISE_LAST) return "";
-    return errorTexts[number - ISE_FIRST];
+    return ErrorTexts[number - ISE_FIRST];
 }
 
 void is_report(const char* format, ...) {
@@ -122,7 +122,7 @@ void is_raise(isctx* ctx, int number, int detail) {
                                      : ISOP_READ;
                     is_journal_discard(ctx);
                     is_free_drop(ctx, reason);
-                    if (ctx->fd(ISK_INDEX) >= 0 && !ctx->header.empty()) is_header_read(ctx);
+                    if (ctx->fd(IskIndex) >= 0 && !ctx->header.empty()) is_header_read(ctx);
                     is_path_drop(ctx, reason);
                 }
                 is_op_unlock(ctx);

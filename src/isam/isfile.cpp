@@ -23,62 +23,62 @@
 
 namespace {
 
-constexpr uint8_t kMagic[6] = {0xFE, 0x53, 0x02, 0x02, 0x04, 0x04};
-constexpr int kMaxDescriptors = IS_MAXINDEXES + 1;
+constexpr uint8_t Magic[6] = {0xFE, 0x53, 0x02, 0x02, 0x04, 0x04};
+constexpr int MaxDescriptors = IsMaxIndexes + 1;
 
 enum HeaderField {
-    kNodeSizeField = 6,
-    kDescCount = 8,
-    kSerialWidth = 11,
-    kRecordLength = 13,
-    kChainHead = 15,
-    kDataFreeHead = 25,
-    kIndexFreeHead = 29,
-    kLastData = 33,
-    kLastIndex = 37,
-    kUpdateCounter = 41,
-    kUniqueId = 45,
-    kMaxLength = 59,
+    NodeSizeField = 6,
+    DescCount = 8,
+    SerialWidth = 11,
+    RecordLength = 13,
+    ChainHead = 15,
+    DataFreeHead = 25,
+    IndexFreeHead = 29,
+    LastData = 33,
+    LastIndex = 37,
+    UpdateCounter = 41,
+    UniqueId = 45,
+    MaxLength = 59,
 };
 // Two bytes every header carries and no reader looks at.
-constexpr int kFixedSevenAt = 10;
-constexpr uint8_t kFixedSeven = 7;
-constexpr int kFixedEightAt = 54;
-constexpr uint8_t kFixedEight = 8;
+constexpr int FixedSevenAt = 10;
+constexpr uint8_t FixedSeven = 7;
+constexpr int FixedEightAt = 54;
+constexpr uint8_t FixedEight = 8;
 // Counted back from the end of the header node.
-constexpr int kFlagsFromEnd = 6;
-constexpr int kTrailerFromEnd = 4;
-constexpr uint16_t kFlagRecordMasks = 0x01;
-constexpr uint16_t kFlagAppendOnly = 0x02;
-constexpr uint16_t kFlagVariableLength = 0x04;
+constexpr int FlagsFromEnd = 6;
+constexpr int TrailerFromEnd = 4;
+constexpr uint16_t FlagRecordMasks = 0x01;
+constexpr uint16_t FlagAppendOnly = 0x02;
+constexpr uint16_t FlagVariableLength = 0x04;
 
-int flags_offset(const isctx* ctx) { return ctx->nodeSize - kFlagsFromEnd; }
+int flags_offset(const isctx* ctx) { return ctx->nodeSize - FlagsFromEnd; }
 
 uint16_t flags_word(const isctx* ctx) {
     uint16_t flags = 0;
-    if (ctx->mode & ISM_RECMASK) flags |= kFlagRecordMasks;
-    if (ctx->state & ISS_APPEND_ONLY) flags |= kFlagAppendOnly;
+    if (ctx->mode & ISM_RECMASK) flags |= FlagRecordMasks;
+    if (ctx->state & IssAppendOnly) flags |= FlagAppendOnly;
     if ((ctx->mode & (ISM_VARLEN | ISM_VARLEN_FILE)) == (ISM_VARLEN | ISM_VARLEN_FILE))
-        flags |= kFlagVariableLength;
+        flags |= FlagVariableLength;
     return flags;
 }
 
 // The fields that change while a file is in use.
 void take_dynamic_fields(isctx* ctx) {
     const uint8_t* h = ctx->header.data();
-    ctx->freeLists[1].head = static_cast<int32_t>(is_get_be32(h + kDataFreeHead));
-    ctx->freeLists[0].head = static_cast<int32_t>(is_get_be32(h + kIndexFreeHead));
-    ctx->freeLists[1].last = static_cast<int32_t>(is_get_be32(h + kLastData));
-    ctx->freeLists[0].last = static_cast<int32_t>(is_get_be32(h + kLastIndex));
-    ctx->updateCounter = is_get_be32(h + kUpdateCounter);
-    ctx->uniqueId = static_cast<int32_t>(is_get_be32(h + kUniqueId));
-    if (is_get_be16(h + flags_offset(ctx)) & kFlagAppendOnly)
-        ctx->state |= ISS_APPEND_ONLY;
+    ctx->freeLists[1].head = static_cast<int32_t>(is_get_be32(h + DataFreeHead));
+    ctx->freeLists[0].head = static_cast<int32_t>(is_get_be32(h + IndexFreeHead));
+    ctx->freeLists[1].last = static_cast<int32_t>(is_get_be32(h + LastData));
+    ctx->freeLists[0].last = static_cast<int32_t>(is_get_be32(h + LastIndex));
+    ctx->updateCounter = is_get_be32(h + UpdateCounter);
+    ctx->uniqueId = static_cast<int32_t>(is_get_be32(h + UniqueId));
+    if (is_get_be16(h + flags_offset(ctx)) & FlagAppendOnly)
+        ctx->state |= IssAppendOnly;
     else
-        ctx->state &= ~ISS_APPEND_ONLY;
+        ctx->state &= ~IssAppendOnly;
     // A last record number the data file has no slot for is not the engine's; walks in
     // physical order would run to it.
-    int dataFd = ctx->fd(ISK_DATA);
+    int dataFd = ctx->fd(IskData);
     ctx->dataSize = dataFd >= 0 && ctx->recordLength > 0 ? rt::FileSize(dataFd) : -1;
     if (ctx->dataSize >= 0) {
         int64_t slot = ctx->recordLength + 1 + ((ctx->mode & ISM_RECMASK) ? 4 : 0);
@@ -100,8 +100,8 @@ bool is_empty_file(isctx* ctx, int kind) {
 }
 
 void remove_created(isctx* ctx, bool indexMade, bool dataMade) {
-    if (indexMade) rt::FileDelete(is_file_name(ctx, ISK_INDEX));
-    if (dataMade) rt::FileDelete(is_file_name(ctx, ISK_DATA));
+    if (indexMade) rt::FileDelete(is_file_name(ctx, IskIndex));
+    if (dataMade) rt::FileDelete(is_file_name(ctx, IskData));
 }
 
 isctx* new_context(const char* name, int mode) {
@@ -119,7 +119,7 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
     try {
         is_enter(ctx, ISOP_ADMIN);
         if (!name || !*name || !key) is_raise(ctx, ISE_BADARG);
-        if (recordLength < 0 || recordLength > IS_MAXRECLEN) is_raise(ctx, ISE_BADARG);
+        if (recordLength < 0 || recordLength > IsMaxRecLen) is_raise(ctx, ISE_BADARG);
         ctx->recordLength = recordLength;
         ctx->slotSize = recordLength + 1;
         if (mode & ISM_VARLEN) {
@@ -131,18 +131,18 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
         if (recordLength == 0 && (ctx->slotSize > 1 || (mode & ISM_AUTOLOCK))) is_raise(ctx, ISE_BADARG);
         if (!is_keydesc_check(*key, recordLength)) is_raise(ctx, ISE_BADKEY);
         // Empty files are what a build killed before its first bytes leaves: taken over.
-        bool leftover = is_empty_file(ctx, ISK_INDEX);
-        if (!leftover) is_file_create(ctx, ISK_INDEX);
+        bool leftover = is_empty_file(ctx, IskIndex);
+        if (!leftover) is_file_create(ctx, IskIndex);
         indexMade = true;
         if (recordLength != 0) {
-            if (!leftover || !is_empty_file(ctx, ISK_DATA)) is_file_create(ctx, ISK_DATA);
+            if (!leftover || !is_empty_file(ctx, IskData)) is_file_create(ctx, IskData);
             dataMade = true;
         }
         // A journal left beside a file deleted behind the engine's back is not this file's.
         is_journal_erase(ctx->base);
         ctx->phys = std::make_shared<isphys>();
         ctx->phys->syncWrites = is_power_safe();
-        ctx->phys->indexFd = is_file_open_fd(ctx, ISK_INDEX);
+        ctx->phys->indexFd = is_file_open_fd(ctx, IskIndex);
         is_header_init(ctx);
         // The first bytes go through the journal as every change does: the next open finds
         // a whole file or an empty one.
@@ -156,14 +156,14 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
         rt::FileClose(ctx->phys->indexFd);
         ctx->phys.reset();
         ctx->indexes.clear();
-        ctx->state &= ~ISS_PHYSICAL;
+        ctx->state &= ~IssPhysical;
         is_register(ctx);
         int handle = ctx->tableEntry - 1;
         is_header_read(ctx);
         is_keydesc_load(ctx);
         ctx->slot.assign(ctx->slotSize, 0);
-        ctx->curIndex = (ctx->state & ISS_PHYSICAL) ? ctx->nindex() : 0;
-        ctx->state |= ISS_NEXT_IS_CURRENT;
+        ctx->curIndex = (ctx->state & IssPhysical) ? ctx->nindex() : 0;
+        ctx->state |= IssNextIsCurrent;
         if (ctx->physicalOrder()) ctx->curRecord = ctx->recnum = 1;
         ctx->curOp = 0;
         is_record_number = ctx->recnum;
@@ -197,7 +197,7 @@ isctx* admin_open(const char* name) {
         if (!name || !*name) is_raise(ctx, ISE_BADARG);
         is_register(ctx);
         uint8_t length[2];
-        is_file_read(ctx, ISK_INDEX, length, 2, kRecordLength);
+        is_file_read(ctx, IskIndex, length, 2, RecordLength);
         ctx->recordLength = static_cast<int32_t>(is_get_be16(length));
         is_view_release(*ctx->phys);
         for (int* fd : {&ctx->phys->indexFd, &ctx->phys->dataFd}) {
@@ -216,14 +216,14 @@ isctx* admin_open(const char* name) {
 void is_header_init(isctx* ctx) {
     ctx->header.assign(ctx->nodeSize, 0);
     uint8_t* h = ctx->header.data();
-    std::memcpy(h, kMagic, sizeof kMagic);
-    is_put_be16(h + kNodeSizeField, static_cast<uint32_t>(ctx->nodeSize - 1));
-    h[kFixedSevenAt] = kFixedSeven;
-    h[kSerialWidth] = static_cast<uint8_t>(ctx->serialWidth);
-    is_put_be16(h + kRecordLength, static_cast<uint32_t>(ctx->recordLength));
-    h[kFixedEightAt] = kFixedEight;
-    is_put_be16(h + kMaxLength, static_cast<uint32_t>(ctx->maxLength));
-    std::memcpy(h + ctx->nodeSize - kTrailerFromEnd, "kjsk", 4);
+    std::memcpy(h, Magic, sizeof Magic);
+    is_put_be16(h + NodeSizeField, static_cast<uint32_t>(ctx->nodeSize - 1));
+    h[FixedSevenAt] = FixedSeven;
+    h[SerialWidth] = static_cast<uint8_t>(ctx->serialWidth);
+    is_put_be16(h + RecordLength, static_cast<uint32_t>(ctx->recordLength));
+    h[FixedEightAt] = FixedEight;
+    is_put_be16(h + MaxLength, static_cast<uint32_t>(ctx->maxLength));
+    std::memcpy(h + ctx->nodeSize - TrailerFromEnd, "kjsk", 4);
     ctx->freeLists[0] = isfreelist{};
     ctx->freeLists[1] = isfreelist{};
     ctx->freeLists[0].last = 1;
@@ -234,23 +234,23 @@ void is_header_init(isctx* ctx) {
 
 void is_header_read(isctx* ctx) {
     uint8_t sizeField[2];
-    is_file_read(ctx, ISK_INDEX, sizeField, 2, kNodeSizeField);
-    if (static_cast<int>(is_get_be16(sizeField)) + 1 != IS_NODE_SIZE) is_fatal(ctx, "ISSYSTEM", 10);
-    ctx->nodeSize = IS_NODE_SIZE;
+    is_file_read(ctx, IskIndex, sizeField, 2, NodeSizeField);
+    if (static_cast<int>(is_get_be16(sizeField)) + 1 != IsNodeSize) is_fatal(ctx, "ISSYSTEM", 10);
+    ctx->nodeSize = IsNodeSize;
     ctx->header.resize(ctx->nodeSize);
     is_node_get(ctx, ctx->header.data(), 1);
     const uint8_t* h = ctx->header.data();
-    if (h[kSerialWidth] != IS_SERIAL_WIDTH) is_fatal(ctx, "ISSYSTEM", 12);
-    ctx->serialWidth = IS_SERIAL_WIDTH;
-    ctx->descCount = static_cast<int32_t>(is_get_be16(h + kDescCount));
-    if (ctx->descCount > kMaxDescriptors) is_fatal(ctx, "ISSYSTEM", 13);
-    ctx->chainHead = static_cast<int32_t>(is_get_be32(h + kChainHead));
-    ctx->recordLength = static_cast<int32_t>(is_get_be16(h + kRecordLength));
-    if (ctx->recordLength > IS_MAXRECLEN) is_fatal(ctx, "ISSYSTEM", 14);
-    ctx->maxLength = static_cast<int32_t>(is_get_be16(h + kMaxLength));
+    if (h[SerialWidth] != IsSerialWidth) is_fatal(ctx, "ISSYSTEM", 12);
+    ctx->serialWidth = IsSerialWidth;
+    ctx->descCount = static_cast<int32_t>(is_get_be16(h + DescCount));
+    if (ctx->descCount > MaxDescriptors) is_fatal(ctx, "ISSYSTEM", 13);
+    ctx->chainHead = static_cast<int32_t>(is_get_be32(h + ChainHead));
+    ctx->recordLength = static_cast<int32_t>(is_get_be16(h + RecordLength));
+    if (ctx->recordLength > IsMaxRecLen) is_fatal(ctx, "ISSYSTEM", 14);
+    ctx->maxLength = static_cast<int32_t>(is_get_be16(h + MaxLength));
     uint32_t flags = is_get_be16(h + flags_offset(ctx));
-    if (flags & kFlagRecordMasks) ctx->mode |= ISM_RECMASK;
-    if (flags & kFlagVariableLength) ctx->mode |= ISM_VARLEN | ISM_VARLEN_FILE;
+    if (flags & FlagRecordMasks) ctx->mode |= ISM_RECMASK;
+    if (flags & FlagVariableLength) ctx->mode |= ISM_VARLEN | ISM_VARLEN_FILE;
     take_dynamic_fields(ctx);
 }
 
@@ -265,18 +265,18 @@ void is_header_write(isctx* ctx) {
         changed = changed || is_get_be32(h + at) != static_cast<uint32_t>(value);
         is_put_be32(h + at, static_cast<uint32_t>(value));
     };
-    put16(kDescCount, static_cast<uint32_t>(ctx->descCount));
-    put32(kChainHead, ctx->chainHead);
-    put32(kDataFreeHead, ctx->freeLists[1].head);
-    put32(kIndexFreeHead, ctx->freeLists[0].head);
-    put32(kLastData, ctx->freeLists[1].last);
-    put32(kLastIndex, ctx->freeLists[0].last);
-    put32(kUniqueId, ctx->uniqueId);
+    put16(DescCount, static_cast<uint32_t>(ctx->descCount));
+    put32(ChainHead, ctx->chainHead);
+    put32(DataFreeHead, ctx->freeLists[1].head);
+    put32(IndexFreeHead, ctx->freeLists[0].head);
+    put32(LastData, ctx->freeLists[1].last);
+    put32(LastIndex, ctx->freeLists[0].last);
+    put32(UniqueId, ctx->uniqueId);
     put16(flags_offset(ctx), flags_word(ctx));
     // A change that changes no byte leaves the files and their update counter alone.
     if (!changed && is_journal_staging(ctx) && ctx->staged.empty()) return;
     ++ctx->updateCounter;
-    is_put_be32(h + kUpdateCounter, ctx->updateCounter);
+    is_put_be32(h + UpdateCounter, ctx->updateCounter);
     is_node_put(ctx, h, 1);
     // The header closes every change; the operation's changes reach the files now.
     if (is_journal_staging(ctx)) is_journal_commit(ctx);
@@ -293,12 +293,12 @@ void read_counter(isctx* ctx, uint8_t* counter) {
         phys.headerViewRefused = !phys.headerView.bytes;
     }
     if (!phys.headerView.bytes || !ctx->staged.empty()) {
-        is_file_read(ctx, ISK_INDEX, counter, 4, kUpdateCounter);
+        is_file_read(ctx, IskIndex, counter, 4, UpdateCounter);
         return;
     }
     errno = 0;
-    if (rt::FileViewRead(phys.headerView, counter, 4, kUpdateCounter) != 4)
-        is_raise(ctx, is_os_errno(errno), ISK_INDEX + ISIO_READ);
+    if (rt::FileViewRead(phys.headerView, counter, 4, UpdateCounter) != 4)
+        is_raise(ctx, is_os_errno(errno), IskIndex + IsioRead);
 }
 
 }  // namespace
@@ -360,7 +360,7 @@ int isopen(const char* name, int mode) {
             ctx->slot.assign(ctx->slotSize, 0);
         else if (ctx->mode & ISM_AUTOLOCK)
             is_raise(ctx, ISE_BADARG);
-        if (ctx->state & ISS_PHYSICAL) {
+        if (ctx->state & IssPhysical) {
             ctx->curIndex = ctx->nindex();
             ctx->curRecord = ctx->recnum = 1;
         } else {
@@ -368,7 +368,7 @@ int isopen(const char* name, int mode) {
             if (ctx->nindex() > 0 && !is_tree_empty(ctx->indexes[0].get()))
                 is_position(ctx, ISR_FIRST, nullptr);
         }
-        ctx->state |= ISS_NEXT_IS_CURRENT;
+        ctx->state |= IssNextIsCurrent;
         ctx->curOp = 0;
     } catch (const IsRaised& raised) {
         is_error_detail = ctx->detail;
@@ -402,7 +402,7 @@ int isclose(int handle) {
     }
     return is_admin_call([&] {
         is_enter(ctx, ISOP_ADMIN);
-        if (ctx->recordLength != 0 && ctx->fd(ISK_DATA) >= 0) {
+        if (ctx->recordLength != 0 && ctx->fd(IskData) >= 0) {
             try {
                 is_rec_unlock_all(ctx);
             } catch (const IsRaised&) {
@@ -426,8 +426,8 @@ int iserase(const char* name) {
     return is_admin_call([&] {
         isctx* ctx = admin_open(name);
         try {
-            is_file_erase(ctx, ISK_INDEX);
-            if (ctx->recordLength != 0) is_file_erase(ctx, ISK_DATA);
+            is_file_erase(ctx, IskIndex);
+            if (ctx->recordLength != 0) is_file_erase(ctx, IskData);
             is_journal_erase(ctx->base);
         } catch (...) {
             is_ctx_free(ctx);
@@ -443,8 +443,8 @@ int isrename(const char* oldName, const char* newName) {
         isctx* ctx = admin_open(oldName);
         try {
             if (!newName || !*newName) is_raise(ctx, ISE_BADARG);
-            is_file_rename(ctx, ISK_INDEX, newName);
-            if (ctx->recordLength != 0) is_file_rename(ctx, ISK_DATA, newName);
+            is_file_rename(ctx, IskIndex, newName);
+            if (ctx->recordLength != 0) is_file_rename(ctx, IskData, newName);
             // The new name had no files, so a journal under it is a stale one.
             is_journal_erase(ctx->base);
             is_journal_erase(is_link_resolve(newName));

@@ -43,7 +43,7 @@ void check_node(isctx* ctx, int list, const uint8_t* bytes, int32_t number) {
 // them; writing there would leave a gap of that size for every walk in physical order.
 // Without data records (or a size to tell) nothing is bounded.
 int64_t data_slots(isctx* ctx) {
-    if (ctx->recordLength > 0 && ctx->dataSize < 0) ctx->dataSize = rt::FileSize(ctx->fd(ISK_DATA));
+    if (ctx->recordLength > 0 && ctx->dataSize < 0) ctx->dataSize = rt::FileSize(ctx->fd(IskData));
     const int64_t size = ctx->recordLength > 0 ? ctx->dataSize : -1;
     return size < 0 ? INT32_MAX : size / ctx->slotSize;
 }
@@ -83,7 +83,7 @@ void start_node(isctx* ctx, isfreelist& fl, int32_t number, int32_t next) {
 
 int32_t is_free_alloc(isctx* ctx, int list) {
     isfreelist& fl = list_of(ctx, list);
-    if ((list == 2 && (ctx->state & ISS_APPEND_ONLY)) || fl.head == 0) {
+    if ((list == 2 && (ctx->state & IssAppendOnly)) || fl.head == 0) {
         if (list == 2) fl.last = static_cast<int32_t>(std::min<int64_t>(fl.last, data_slots(ctx)));
         if (fl.last >= 0x7FFFFFFF) is_raise(ctx, ISE_NOFREE);
         return ++fl.last;
@@ -111,7 +111,7 @@ int32_t is_free_alloc(isctx* ctx, int list) {
 
 void is_free_release(isctx* ctx, int list, int32_t number) {
     isfreelist& fl = list_of(ctx, list);
-    if (list == 2 && (ctx->state & ISS_APPEND_ONLY)) return;
+    if (list == 2 && (ctx->state & IssAppendOnly)) return;
     if (!number_ok(ctx, list, static_cast<uint32_t>(number))) is_fatal(ctx, "ISFREE", 160);
     if (fl.head == 0) {
         if (list == 1) {

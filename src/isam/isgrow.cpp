@@ -7,7 +7,7 @@
 namespace {
 
 struct isentry {
-    uint8_t key[IS_MAXKEY];
+    uint8_t key[IsMaxKey];
     uint32_t serial;
     uint32_t ptr;
 };

@@ -19,11 +19,11 @@ int64_t node_offset(const isctx* ctx, int32_t number) {
 }  // namespace
 
 void is_node_get(isctx* ctx, uint8_t* bytes, int32_t number) {
-    is_file_read(ctx, ISK_INDEX, bytes, ctx->nodeSize, node_offset(ctx, number));
+    is_file_read(ctx, IskIndex, bytes, ctx->nodeSize, node_offset(ctx, number));
 }
 
 void is_node_put(isctx* ctx, const uint8_t* bytes, int32_t number) {
-    is_file_write(ctx, ISK_INDEX, bytes, ctx->nodeSize, node_offset(ctx, number));
+    is_file_write(ctx, IskIndex, bytes, ctx->nodeSize, node_offset(ctx, number));
 }
 
 void is_node_trailer(isctx* ctx, uint8_t* bytes, uint8_t a, uint8_t b) {
@@ -38,14 +38,14 @@ void is_node_validate(isctx* ctx, const isindex* ix, isnodebuf* nb) {
     if (used < 2 || used > size - 5 || level < 0) is_fatal(ctx, "ISIDXIO", 41);
     int32_t lastNode = ctx->freeLists[0].last;
     int pos = 2;
-    uint8_t key[IS_MAXKEY];
+    uint8_t key[IsMaxKey];
     while (pos < used) {
         int next = ix->compressed
             ? is_entry_expand(nb->bytes, used, key, ix->flags, ix->keylen, ix->serialWidth, pos)
             : pos + ix->entrySize;
         if (next < 0 || next > used) is_fatal(ctx, "ISIDXIO", 42);
         if (level > 0) {
-            int32_t child = static_cast<int32_t>(is_get_be32(nb->bytes + next - 4) & ~IS_REPEAT_BIT);
+            int32_t child = static_cast<int32_t>(is_get_be32(nb->bytes + next - 4) & ~IsRepeatBit);
             if (child < 2 || child > lastNode || child == nb->number) is_fatal(ctx, "ISIDXIO", 43);
         }
         pos = next;

@@ -37,16 +37,16 @@ namespace {
 //   ProgressAt    written once a record is applied: the update counter the files are at
 //                 and the position of the next record
 // They lie in pages of their own, so that a torn write of one cannot take the other along.
-constexpr uint8_t kMagic[4] = {'O', 'I', 'J', '1'};
-constexpr int kStateAt = 4;
-constexpr int kFixed = 24;
-constexpr int kEntryHead = 13;
-constexpr int kCheckSize = 8;
-constexpr uint8_t kBatch = 1;
-constexpr int kNameEntry = 0;
+constexpr uint8_t Magic[4] = {'O', 'I', 'J', '1'};
+constexpr int StateAt = 4;
+constexpr int Fixed = 24;
+constexpr int EntryHead = 13;
+constexpr int CheckSize = 8;
+constexpr uint8_t Batch = 1;
+constexpr int NameEntry = 0;
 // A journal is at most the nodes of one operation; a larger one is not ours.
-constexpr uint32_t kMaxRecord = 1u << 30;
-constexpr int kCounterAt = 41;
+constexpr uint32_t MaxRecord = 1u << 30;
+constexpr int CounterAt = 41;
 constexpr uint8_t RingRecord = 4;
 constexpr int64_t CheckpointAt = 4096;
 constexpr int64_t ProgressAt = 8192;
@@ -89,7 +89,7 @@ int find_journal(isctx* ctx, bool create) {
     errno = 0;
     unsigned flags = rt::OF_READWRITE | rt::OF_NOFOLLOW | (create ? rt::OF_CREATE : 0);
     phys.journalFd = rt::FileOpen(journal_name(ctx->base), flags);
-    if (phys.journalFd < 0 && (create || errno != ENOENT)) is_raise(ctx, is_os_errno(errno), ISK_INDEX + ISIO_OPEN);
+    if (phys.journalFd < 0 && (create || errno != ENOENT)) is_raise(ctx, is_os_errno(errno), IskIndex + IsioOpen);
     return phys.journalFd;
 }
 
@@ -100,8 +100,8 @@ bool write_all(int fd, const uint8_t* bytes, size_t length, int64_t offset) {
 }
 
 bool mark_done(int fd) {
-    const uint8_t done = IS_JOURNAL_DONE;
-    return write_all(fd, &done, 1, kStateAt);
+    const uint8_t done = IsJournalDone;
+    return write_all(fd, &done, 1, StateAt);
 }
 
 struct Entry {
@@ -113,48 +113,48 @@ struct Entry {
 
 // The record's entries, or false when it is not a whole record of this kind.
 bool parse(const std::vector<uint8_t>& record, std::vector<Entry>& entries, uint64_t seed) {
-    if (record.size() < kFixed + kCheckSize || std::memcmp(record.data(), kMagic, 4) != 0) return false;
+    if (record.size() < Fixed + CheckSize || std::memcmp(record.data(), Magic, 4) != 0) return false;
     size_t total = is_get_be32(record.data() + 8);
     if (total != record.size()) return false;
-    if (check_of(record.data() + 8, total - 8 - kCheckSize, seed) != get_be64(record.data() + total - kCheckSize))
+    if (check_of(record.data() + 8, total - 8 - CheckSize, seed) != get_be64(record.data() + total - CheckSize))
         return false;
     uint32_t count = is_get_be32(record.data() + 20);
-    size_t at = kFixed;
+    size_t at = Fixed;
     for (uint32_t i = 0; i < count; ++i) {
-        if (at + kEntryHead > total - kCheckSize) return false;
+        if (at + EntryHead > total - CheckSize) return false;
         const uint8_t* p = record.data() + at;
-        Entry e{p[0], static_cast<int64_t>(get_be64(p + 1)), is_get_be32(p + 9), p + kEntryHead};
-        at += kEntryHead;
-        if (e.length > total - kCheckSize - at || e.offset < 0 || e.offset > (int64_t{1} << 46)) return false;
+        Entry e{p[0], static_cast<int64_t>(get_be64(p + 1)), is_get_be32(p + 9), p + EntryHead};
+        at += EntryHead;
+        if (e.length > total - CheckSize - at || e.offset < 0 || e.offset > (int64_t{1} << 46)) return false;
         at += e.length;
         entries.push_back(e);
     }
-    return at == total - kCheckSize;
+    return at == total - CheckSize;
 }
 
 // Reads the whole record of an unfinished journal; empty when the journal is finished. A
 // record that cannot be whole comes back as one byte, which no parse accepts.
 std::vector<uint8_t> read_unfinished(int fd) {
-    uint8_t head[kFixed];
-    if (rt::FileReadAt(fd, head, kFixed, 0) != kFixed || head[kStateAt] == IS_JOURNAL_DONE) return {};
+    uint8_t head[Fixed];
+    if (rt::FileReadAt(fd, head, Fixed, 0) != Fixed || head[StateAt] == IsJournalDone) return {};
     const std::vector<uint8_t> torn(1);
     uint32_t total = is_get_be32(head + 8);
     int64_t size = rt::FileSize(fd);
-    if (total < kFixed + kCheckSize || total > kMaxRecord || size < total) return torn;
+    if (total < Fixed + CheckSize || total > MaxRecord || size < total) return torn;
     std::vector<uint8_t> record(total);
     if (rt::FileReadAt(fd, record.data(), total, 0) != total) return torn;
     return record;
 }
 
-int fd_of(const isctx* ctx, int kind) { return kind == ISK_DATA ? ctx->fd(ISK_DATA) : ctx->fd(ISK_INDEX); }
+int fd_of(const isctx* ctx, int kind) { return kind == IskData ? ctx->fd(IskData) : ctx->fd(IskIndex); }
 
 // Writes the after-images, the header first: until it is in place readers see the old
 // update counter, and once it is they look at the journal before anything else.
 bool apply_entries(const isctx* ctx, const std::vector<Entry>& entries) {
     for (int pass = 0; pass < 2; ++pass) {
         for (const Entry& e : entries) {
-            bool header = e.kind == ISK_INDEX && e.offset == 0;
-            if (header != (pass == 0) || e.kind == kNameEntry) continue;
+            bool header = e.kind == IskIndex && e.offset == 0;
+            if (header != (pass == 0) || e.kind == NameEntry) continue;
             int fd = fd_of(ctx, e.kind);
             if (fd < 0 || !write_all(fd, e.bytes, e.length, e.offset)) return false;
         }
@@ -164,33 +164,33 @@ bool apply_entries(const isctx* ctx, const std::vector<Entry>& entries) {
 
 void add_entry(std::vector<uint8_t>& record, int kind, int64_t offset, const uint8_t* bytes, uint32_t length) {
     size_t at = record.size();
-    record.resize(at + kEntryHead + length);
+    record.resize(at + EntryHead + length);
     uint8_t* p = record.data() + at;
     p[0] = static_cast<uint8_t>(kind);
     put_be64(p + 1, static_cast<uint64_t>(offset));
     is_put_be32(p + 9, length);
-    if (length) std::memcpy(p + kEntryHead, bytes, length);
+    if (length) std::memcpy(p + EntryHead, bytes, length);
 }
 
 void start_record(std::vector<uint8_t>& record, uint8_t state, uint32_t before, uint32_t after) {
-    record.assign(kFixed, 0);
-    std::memcpy(record.data(), kMagic, 4);
-    record[kStateAt] = state;
+    record.assign(Fixed, 0);
+    std::memcpy(record.data(), Magic, 4);
+    record[StateAt] = state;
     is_put_be32(record.data() + 12, before);
     is_put_be32(record.data() + 16, after);
 }
 
 void end_record(std::vector<uint8_t>& record, uint32_t count, uint64_t seed) {
     is_put_be32(record.data() + 20, count);
-    size_t total = record.size() + kCheckSize;
+    size_t total = record.size() + CheckSize;
     is_put_be32(record.data() + 8, static_cast<uint32_t>(total));
     uint64_t check = check_of(record.data() + 8, record.size() - 8, seed);
     record.resize(total);
-    put_be64(record.data() + total - kCheckSize, check);
+    put_be64(record.data() + total - CheckSize, check);
 }
 
 bool sync_files(const isctx* ctx) {
-    for (int kind : {ISK_INDEX, ISK_DATA}) {
+    for (int kind : {IskIndex, IskData}) {
         int fd = ctx->fd(kind);
         is_step();
         if (fd >= 0 && !rt::FileSyncData(fd)) return false;
@@ -205,11 +205,11 @@ bool sync_journal(int fd) {
 
 uint32_t disk_counter(const isctx* ctx) {
     uint8_t bytes[4] = {};
-    if (rt::FileReadAt(ctx->fd(ISK_INDEX), bytes, 4, kCounterAt) != 4) return 0;
+    if (rt::FileReadAt(ctx->fd(IskIndex), bytes, 4, CounterAt) != 4) return 0;
     return is_get_be32(bytes);
 }
 
-[[noreturn]] void raise_journal(isctx* ctx) { is_raise(ctx, is_os_errno(errno), ISK_INDEX + ISIO_WRITE); }
+[[noreturn]] void raise_journal(isctx* ctx) { is_raise(ctx, is_os_errno(errno), IskIndex + IsioWrite); }
 
 // A change of an older build at offset 0, completed when the files are still at its start
 // or already at its end (applying after-images twice changes nothing). A reorganisation's
@@ -218,7 +218,7 @@ uint32_t disk_counter(const isctx* ctx) {
 void settle_anchor(isctx* ctx, int fd) {
     std::vector<uint8_t> record = read_unfinished(fd);
     std::vector<Entry> entries;
-    if (record.empty() || !parse(record, entries, 0) || record[kStateAt] != kBatch) return;
+    if (record.empty() || !parse(record, entries, 0) || record[StateAt] != Batch) return;
     uint32_t now = disk_counter(ctx);
     if (now == is_get_be32(record.data() + 12) || now == is_get_be32(record.data() + 16)) {
         if (!apply_entries(ctx, entries)) {
@@ -260,13 +260,13 @@ int64_t place(int64_t tail, size_t size) {
 
 // The whole record written at position, or empty.
 std::vector<uint8_t> read_ring_record(int fd, int64_t position, int64_t fileSize) {
-    uint8_t head[kFixed];
+    uint8_t head[Fixed];
     int64_t at = ring_offset(position);
-    if (rt::FileReadAt(fd, head, kFixed, at) != kFixed || std::memcmp(head, kMagic, 4) != 0 ||
-        head[kStateAt] != RingRecord)
+    if (rt::FileReadAt(fd, head, Fixed, at) != Fixed || std::memcmp(head, Magic, 4) != 0 ||
+        head[StateAt] != RingRecord)
         return {};
     uint32_t total = is_get_be32(head + 8);
-    if (total < kFixed + kCheckSize || total > kMaxRecord || at + total > fileSize ||
+    if (total < Fixed + CheckSize || total > MaxRecord || at + total > fileSize ||
         (position % RingBytes != 0 && total > lap_room(position)))
         return {};
     std::vector<uint8_t> record(total);
@@ -408,7 +408,7 @@ void is_journal_commit(isctx* ctx) {
         add_entry(record, e.kind, e.offset, ctx->stagedBytes.data() + e.at, e.length);
         entries.push_back({e.kind, e.offset, e.length, ctx->stagedBytes.data() + e.at});
     }
-    size_t size = record.size() + kCheckSize;
+    size_t size = record.size() + CheckSize;
     int64_t position = place(phys.ringTail, size);
     // A record must not land on one that the files on disk may still need.
     if (phys.ringTail != phys.ringStart && (phys.ringRecords >= CheckpointRecords ||
@@ -423,9 +423,9 @@ void is_journal_commit(isctx* ctx) {
     if (phys.syncWrites && !sync_journal(fd)) {
         // Whole but perhaps not on disk: the call fails, so the record must not be replayed.
         int err = errno;
-        const uint8_t none[kFixed] = {};
-        if (!write_all(fd, none, kFixed, ring_offset(position))) is_raise(ctx, ISE_CORRUPT);
-        is_raise(ctx, is_os_errno(err), ISK_INDEX + ISIO_WRITE);
+        const uint8_t none[Fixed] = {};
+        if (!write_all(fd, none, Fixed, ring_offset(position))) is_raise(ctx, ISE_CORRUPT);
+        is_raise(ctx, is_os_errno(err), IskIndex + IsioWrite);
     }
     // From here the change is decided: a failure is retried once, and then left to the
     // next opener, which completes it from the journal.
@@ -448,11 +448,11 @@ bool is_journal_settle_names(const std::string& base) {
     bool moved = false;
     std::vector<uint8_t> record = read_unfinished(fd);
     std::vector<Entry> entries;
-    if (!record.empty() && parse(record, entries, 0) && record[kStateAt] != kBatch && !entries.empty() &&
-        entries[0].kind == kNameEntry) {
+    if (!record.empty() && parse(record, entries, 0) && record[StateAt] != Batch && !entries.empty() &&
+        entries[0].kind == NameEntry) {
         std::string temp(reinterpret_cast<const char*>(entries[0].bytes), entries[0].length);
         bool settled = true;
-        if (record[kStateAt] == IS_JOURNAL_SWAPPING) {
+        if (record[StateAt] == IsJournalSwapping) {
             // Data first, as the swap itself did; a name already moved has no temporary left.
             for (const char* ext : {".dat", ".idx"}) {
                 if (!rt::IsRegularFile(temp + ext)) continue;
@@ -487,7 +487,7 @@ void is_journal_settle(isctx* ctx) {
     if (ctx->mode & ISM_NOLOCK) return;
     int fd = find_journal(ctx, false);
     if (fd < 0 || applied_all(ctx, fd)) return;
-    if (ctx->lockState & (ISL_OP_WRITE | ISL_OPEN_EXCL)) {
+    if (ctx->lockState & (IslOpWrite | IslOpenExcl)) {
         recover(ctx, fd);
         return;
     }
@@ -516,12 +516,12 @@ bool is_journal_intent(const std::string& base, int state, const std::string& te
     int fd = rt::FileOpen(journal_name(base), rt::OF_READWRITE | rt::OF_CREATE | rt::OF_NOFOLLOW);
     if (fd < 0) return false;
     bool ok;
-    if (state == IS_JOURNAL_DONE) {
+    if (state == IsJournalDone) {
         ok = mark_done(fd);
     } else {
         std::vector<uint8_t> record;
         start_record(record, static_cast<uint8_t>(state), 0, 0);
-        add_entry(record, kNameEntry, 0, reinterpret_cast<const uint8_t*>(temp.data()),
+        add_entry(record, NameEntry, 0, reinterpret_cast<const uint8_t*>(temp.data()),
                   static_cast<uint32_t>(temp.size()));
         end_record(record, 1, 0);
         ok = write_all(fd, record.data(), record.size(), 0);

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint8_t kChainMark = 0xFE;
+constexpr uint8_t ChainMark = 0xFE;
 
 int unit_size(int kind) {
     switch (kind) {
@@ -41,7 +41,7 @@ int entry_length(const iskeyspec& key) {
 
 void check_chain_node(isctx* ctx, const uint8_t* node) {
     int used = static_cast<int>(is_get_be16(node));
-    if (node[ctx->nodeSize - 3] != 0xFF || node[ctx->nodeSize - 2] != kChainMark || used < 6 ||
+    if (node[ctx->nodeSize - 3] != 0xFF || node[ctx->nodeSize - 2] != ChainMark || used < 6 ||
         used > ctx->nodeSize - 4)
         is_fatal(ctx, "ISSYSTEM", 20);
 }
@@ -50,13 +50,13 @@ void check_chain_node(isctx* ctx, const uint8_t* node) {
 
 int is_keylen(const iskeyspec& key) {
     int length = 0;
-    for (int i = 0; i < key.nparts && i < IS_MAXPARTS; ++i) length += key.parts[i].length;
+    for (int i = 0; i < key.nparts && i < IsMaxParts; ++i) length += key.parts[i].length;
     return length;
 }
 
 bool is_keydesc_check(const iskeyspec& key, int recordLength) {
     if (key.nparts == 0) return true;
-    if (key.nparts < 0 || key.nparts > IS_MAXPARTS || key.flags < 0 || key.flags >= 64) return false;
+    if (key.nparts < 0 || key.nparts > IsMaxParts || key.flags < 0 || key.flags >= 64) return false;
     int total = 0;
     for (int i = 0; i < key.nparts; ++i) {
         const iskeypart& part = key.parts[i];
@@ -66,7 +66,7 @@ bool is_keydesc_check(const iskeyspec& key, int recordLength) {
         if (part.length % unit_size(kind) != 0) return false;
         total += part.length;
     }
-    return total <= IS_MAXKEY;
+    return total <= IsMaxKey;
 }
 
 int is_keydesc_find(const isctx* ctx, const iskeyspec& key) {
@@ -88,7 +88,7 @@ int is_keydesc_find(const isctx* ctx, const iskeyspec& key) {
 }
 
 isindex* is_index_add(isctx* ctx, const iskeyspec& key) {
-    if (ctx->nindex() >= IS_MAXINDEXES) is_raise(ctx, ISE_BADKEY);
+    if (ctx->nindex() >= IsMaxIndexes) is_raise(ctx, ISE_BADKEY);
     auto ix = std::make_unique<isindex>();
     ix->desc = key;
     for (int p = 0; p < key.nparts; ++p)
@@ -127,7 +127,7 @@ void is_keydesc_load(isctx* ctx) {
             if (length > 7) {
                 key.flags = static_cast<int16_t>(entry[6] * 2);
                 int partSize = (key.flags & KF_NULLKEY) ? 6 : 5;
-                if ((length - 7) % partSize != 0 || (length - 7) / partSize > IS_MAXPARTS)
+                if ((length - 7) % partSize != 0 || (length - 7) / partSize > IsMaxParts)
                     is_fatal(ctx, "ISSYSTEM", 24);
                 key.nparts = static_cast<int16_t>((length - 7) / partSize);
                 for (int p = 0; p < key.nparts; ++p) {
@@ -143,7 +143,7 @@ void is_keydesc_load(isctx* ctx) {
             }
             if (!is_keydesc_check(key, ctx->recordLength)) is_raise(ctx, ISE_BADKEY);
             if (key.nparts == 0) {
-                ctx->state |= ISS_PHYSICAL;
+                ctx->state |= IssPhysical;
             } else {
                 isindex* ix = is_index_add(ctx, key);
                 is_path_init(ctx, ix, key.root);
@@ -180,7 +180,7 @@ void is_keydesc_append(isctx* ctx, const iskeyspec& key) {
         number = fresh;
         std::fill(node.begin(), node.end(), 0);
         is_put_be16(node.data(), 6);
-        is_node_trailer(ctx, node.data(), 0xFF, kChainMark);
+        is_node_trailer(ctx, node.data(), 0xFF, ChainMark);
     }
     int used = static_cast<int>(is_get_be16(node.data()));
     uint8_t* entry = node.data() + used;
@@ -215,7 +215,7 @@ void is_keydesc_append(isctx* ctx, const iskeyspec& key) {
         stored.root = root;
         is_index_add(ctx, stored);
     } else {
-        ctx->state |= ISS_PHYSICAL;
+        ctx->state |= IssPhysical;
     }
     ++ctx->descCount;
 }

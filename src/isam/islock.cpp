@@ -16,25 +16,25 @@
 
 #include "platform/runtime/files.h"
 
-constexpr uint64_t kOpenBase = 0;
-constexpr uint64_t kOpBase = 0x20000000;
-constexpr uint64_t kClassLength = 0x20000000;
-constexpr uint64_t kRecordBase = 0x40000000;
-constexpr uint64_t kRecordLength = 0x40000000;
-constexpr int32_t kFirstId = 4;
+constexpr uint64_t OpenBase = 0;
+constexpr uint64_t OpBase = 0x20000000;
+constexpr uint64_t ClassLength = 0x20000000;
+constexpr uint64_t RecordBase = 0x40000000;
+constexpr uint64_t RecordLength = 0x40000000;
+constexpr int32_t FirstId = 4;
 
 namespace {
 
-bool no_locks(const isctx* ctx) { return (ctx->mode & ISM_NOLOCK) || ctx->fd(ISK_LOCK) < 0; }
+bool no_locks(const isctx* ctx) { return (ctx->mode & ISM_NOLOCK) || ctx->fd(IskLock) < 0; }
 
 void release_class(isctx* ctx, uint64_t base, uint8_t sharedBit, uint8_t exclBit) {
     if (ctx->lockState & exclBit) {
         ctx->lockState &= ~exclBit;
-        is_range_unlock(ctx, ISK_LOCK, base, kClassLength);
+        is_range_unlock(ctx, IskLock, base, ClassLength);
     }
     if (ctx->lockState & sharedBit) {
         ctx->lockState &= ~sharedBit;
-        is_range_unlock(ctx, ISK_LOCK, base + static_cast<uint64_t>(ctx->openerId), 1);
+        is_range_unlock(ctx, IskLock, base + static_cast<uint64_t>(ctx->openerId), 1);
     }
 }
 
@@ -43,8 +43,8 @@ bool take_class(isctx* ctx, uint64_t base, uint8_t sharedBit, uint8_t exclBit, b
     int32_t id = is_lock_id(ctx);
     release_class(ctx, base, sharedBit, exclBit);
     bool granted = exclusive
-        ? is_range_lock(ctx, ISK_LOCK, base, kClassLength, wait, ISE_FILELOCKED)
-        : is_range_lock(ctx, ISK_LOCK, base + static_cast<uint64_t>(id), 1, wait, ISE_FILELOCKED);
+        ? is_range_lock(ctx, IskLock, base, ClassLength, wait, ISE_FILELOCKED)
+        : is_range_lock(ctx, IskLock, base + static_cast<uint64_t>(id), 1, wait, ISE_FILELOCKED);
     if (granted) ctx->lockState |= exclusive ? exclBit : sharedBit;
     return granted;
 }
@@ -66,78 +66,78 @@ int free_slot(isctx* ctx) {
 int32_t is_lock_id(isctx* ctx) {
     if (no_locks(ctx)) return 0;
     if (ctx->openerId != 0) return ctx->openerId;
-    is_range_lock(ctx, ISK_LOCK, 0, 4, true, ISE_FILELOCKED);
+    is_range_lock(ctx, IskLock, 0, 4, true, ISE_FILELOCKED);
     uint8_t counter[4];
-    uint32_t id = kFirstId;
-    if (rt::FileReadAt(ctx->fd(ISK_LOCK), counter, 4, 0) == 4) {
+    uint32_t id = FirstId;
+    if (rt::FileReadAt(ctx->fd(IskLock), counter, 4, 0) == 4) {
         uint32_t next = is_get_be32(counter) + 1u;
-        if (next >= kFirstId && next < kClassLength) id = next;
+        if (next >= FirstId && next < ClassLength) id = next;
     }
     is_put_be32(counter, id);
     try {
-        is_file_write(ctx, ISK_LOCK, counter, 4, 0);
+        is_file_write(ctx, IskLock, counter, 4, 0);
     } catch (const IsRaised&) {
         try {
-            is_range_unlock(ctx, ISK_LOCK, 0, 4);
+            is_range_unlock(ctx, IskLock, 0, 4);
         } catch (const IsRaised&) {
             // The counter write's error is rethrown below; it is the one the caller needs.
         }
         throw;
     }
-    is_range_unlock(ctx, ISK_LOCK, 0, 4);
+    is_range_unlock(ctx, IskLock, 0, 4);
     ctx->openerId = static_cast<int32_t>(id);
     return ctx->openerId;
 }
 
 void is_open_lock(isctx* ctx) {
-    if (no_locks(ctx) || (ctx->lockState & ISL_OPEN_SHARED)) return;
-    if (!take_class(ctx, kOpenBase, ISL_OPEN_SHARED, ISL_OPEN_EXCL, false, false))
+    if (no_locks(ctx) || (ctx->lockState & IslOpenShared)) return;
+    if (!take_class(ctx, OpenBase, IslOpenShared, IslOpenExcl, false, false))
         is_raise(ctx, ISE_FILELOCKED);
 }
 
 void is_open_lock_excl(isctx* ctx) {
-    if (no_locks(ctx) || (ctx->lockState & ISL_OPEN_EXCL)) return;
-    if (!take_class(ctx, kOpenBase, ISL_OPEN_SHARED, ISL_OPEN_EXCL, true, false))
+    if (no_locks(ctx) || (ctx->lockState & IslOpenExcl)) return;
+    if (!take_class(ctx, OpenBase, IslOpenShared, IslOpenExcl, true, false))
         is_raise(ctx, ISE_FILELOCKED);
 }
 
 // The exclusive range is asked for while the own byte is still held, so a refusal leaves
 // the shared lock in place.
 void is_open_lock_upgrade(isctx* ctx) {
-    if (no_locks(ctx) || (ctx->lockState & ISL_OPEN_EXCL)) return;
-    if (!is_range_lock(ctx, ISK_LOCK, kOpenBase, kClassLength, false, ISE_FILELOCKED))
+    if (no_locks(ctx) || (ctx->lockState & IslOpenExcl)) return;
+    if (!is_range_lock(ctx, IskLock, OpenBase, ClassLength, false, ISE_FILELOCKED))
         is_raise(ctx, ISE_FILELOCKED);
-    ctx->lockState = static_cast<uint8_t>((ctx->lockState & ~ISL_OPEN_SHARED) | ISL_OPEN_EXCL);
+    ctx->lockState = static_cast<uint8_t>((ctx->lockState & ~IslOpenShared) | IslOpenExcl);
 }
 
 // Unlocking all but the own byte turns the exclusive lock into the shared one at once:
 // there is no moment in which the file is not locked by this opener.
 void is_open_lock_downgrade(isctx* ctx) {
-    if (no_locks(ctx) || !(ctx->lockState & ISL_OPEN_EXCL)) return;
+    if (no_locks(ctx) || !(ctx->lockState & IslOpenExcl)) return;
     uint64_t id = static_cast<uint64_t>(is_lock_id(ctx));
-    if (id > 0) is_range_unlock(ctx, ISK_LOCK, kOpenBase, id);
-    is_range_unlock(ctx, ISK_LOCK, kOpenBase + id + 1, kClassLength - id - 1);
-    ctx->lockState = static_cast<uint8_t>((ctx->lockState & ~ISL_OPEN_EXCL) | ISL_OPEN_SHARED);
+    if (id > 0) is_range_unlock(ctx, IskLock, OpenBase, id);
+    is_range_unlock(ctx, IskLock, OpenBase + id + 1, ClassLength - id - 1);
+    ctx->lockState = static_cast<uint8_t>((ctx->lockState & ~IslOpenExcl) | IslOpenShared);
 }
 
 void is_open_unlock(isctx* ctx) {
     if (no_locks(ctx)) return;
-    release_class(ctx, kOpenBase, ISL_OPEN_SHARED, ISL_OPEN_EXCL);
+    release_class(ctx, OpenBase, IslOpenShared, IslOpenExcl);
 }
 
 void is_op_lock_read(isctx* ctx) {
-    if (no_locks(ctx) || (ctx->lockState & (ISL_OPEN_EXCL | ISL_OP_READ))) return;
-    take_class(ctx, kOpBase, ISL_OP_READ, ISL_OP_WRITE, false, true);
+    if (no_locks(ctx) || (ctx->lockState & (IslOpenExcl | IslOpRead))) return;
+    take_class(ctx, OpBase, IslOpRead, IslOpWrite, false, true);
 }
 
 void is_op_lock_write(isctx* ctx) {
-    if (no_locks(ctx) || (ctx->lockState & (ISL_OPEN_EXCL | ISL_OP_WRITE))) return;
-    take_class(ctx, kOpBase, ISL_OP_READ, ISL_OP_WRITE, true, true);
+    if (no_locks(ctx) || (ctx->lockState & (IslOpenExcl | IslOpWrite))) return;
+    take_class(ctx, OpBase, IslOpRead, IslOpWrite, true, true);
 }
 
 void is_op_unlock(isctx* ctx) {
-    if (no_locks(ctx) || (ctx->lockState & ISL_OPEN_EXCL)) return;
-    release_class(ctx, kOpBase, ISL_OP_READ, ISL_OP_WRITE);
+    if (no_locks(ctx) || (ctx->lockState & IslOpenExcl)) return;
+    release_class(ctx, OpBase, IslOpRead, IslOpWrite);
 }
 
 bool is_rec_in_table(const isctx* ctx, int32_t n) {
@@ -153,51 +153,51 @@ bool is_rec_any_in_table(const isctx* ctx) {
 }
 
 bool is_rec_held(isctx* ctx, int32_t n) {
-    return (ctx->lockState & (ISL_OPEN_EXCL | ISL_FILE_RECS)) || is_rec_in_table(ctx, n);
+    return (ctx->lockState & (IslOpenExcl | IslFileRecs)) || is_rec_in_table(ctx, n);
 }
 
 bool is_rec_free(isctx* ctx, int32_t n) {
     // With the file open exclusively no other opener can hold a record.
-    if (no_locks(ctx) || (ctx->lockState & (ISL_FILE_RECS | ISL_OPEN_EXCL)) || is_rec_in_table(ctx, n))
+    if (no_locks(ctx) || (ctx->lockState & (IslFileRecs | IslOpenExcl)) || is_rec_in_table(ctx, n))
         return true;
     if (is_held_by_other(ctx, n)) return false;
     // One question in place of a lock and its release: the answer is the same, and no other
     // opener's try meets a lock that was only ever a test.
-    return !is_range_held(ctx, ISK_LOCK, kRecordBase + static_cast<uint64_t>(n), 1);
+    return !is_range_held(ctx, IskLock, RecordBase + static_cast<uint64_t>(n), 1);
 }
 
 bool is_rec_lock(isctx* ctx, int32_t n, bool wait) {
-    if (no_locks(ctx) || (ctx->lockState & ISL_OPEN_EXCL) || is_rec_in_table(ctx, n)) return true;
+    if (no_locks(ctx) || (ctx->lockState & IslOpenExcl) || is_rec_in_table(ctx, n)) return true;
     int slot = free_slot(ctx);
     if (is_held_by_other(ctx, n)) return false;
-    if (!is_range_lock(ctx, ISK_LOCK, kRecordBase + static_cast<uint64_t>(n), 1, wait, ISE_LOCKED))
+    if (!is_range_lock(ctx, IskLock, RecordBase + static_cast<uint64_t>(n), 1, wait, ISE_LOCKED))
         return false;
     ctx->recLocks[slot] = n;
     return true;
 }
 
 void is_rec_unlock(isctx* ctx, int32_t n) {
-    if (ctx->lockState & ISL_OPEN_EXCL) return;
+    if (ctx->lockState & IslOpenExcl) return;
     for (int i = ctx->recLockCap - 1; i >= 0; --i) {
         if (ctx->recLocks[i] != n) continue;
         ctx->recLocks[i] = 0;
-        is_range_unlock(ctx, ISK_LOCK, kRecordBase + static_cast<uint64_t>(n), 1);
+        is_range_unlock(ctx, IskLock, RecordBase + static_cast<uint64_t>(n), 1);
         return;
     }
 }
 
 void is_rec_unlock_all(isctx* ctx) {
-    if (ctx->lockState & ISL_OPEN_EXCL) return;
-    if (ctx->lockState & ISL_FILE_RECS) {
-        ctx->lockState &= ~ISL_FILE_RECS;
-        is_range_unlock(ctx, ISK_LOCK, kRecordBase, kRecordLength);
+    if (ctx->lockState & IslOpenExcl) return;
+    if (ctx->lockState & IslFileRecs) {
+        ctx->lockState &= ~IslFileRecs;
+        is_range_unlock(ctx, IskLock, RecordBase, RecordLength);
         return;
     }
     for (int i = ctx->recLockCap - 1; i >= 0; --i) {
         int32_t n = ctx->recLocks[i];
         if (n == 0) continue;
         ctx->recLocks[i] = 0;
-        is_range_unlock(ctx, ISK_LOCK, kRecordBase + static_cast<uint64_t>(n), 1);
+        is_range_unlock(ctx, IskLock, RecordBase + static_cast<uint64_t>(n), 1);
     }
 }
 

@@ -31,7 +31,7 @@ bool is_node_is_last(const isnodebuf* nb) { return nb->cur != 0 && nb->next == n
 namespace {
 
 void take_fields(const isindex* ix, isnodebuf* nb) {
-    nb->ptr = is_get_be32(nb->bytes + nb->next - 4) & ~IS_REPEAT_BIT;
+    nb->ptr = is_get_be32(nb->bytes + nb->next - 4) & ~IsRepeatBit;
     nb->serial = ix->serialWidth ? is_get_be32(nb->bytes + nb->next - 4 - ix->serialWidth) : 0;
 }
 

@@ -98,9 +98,9 @@ void is_journal_close(isphys& phys);
 // Erase and rename leave no journal behind: the file was settled when they opened it.
 void is_journal_erase(const std::string& base);
 // The reorganisation's intent records, written by name: building into temp, swapping temp in.
-constexpr int IS_JOURNAL_DONE = 0;
-constexpr int IS_JOURNAL_BUILDING = 2;
-constexpr int IS_JOURNAL_SWAPPING = 3;
+constexpr int IsJournalDone = 0;
+constexpr int IsJournalBuilding = 2;
+constexpr int IsJournalSwapping = 3;
 bool is_journal_intent(const std::string& base, int state, const std::string& temp);
 bool is_power_safe();
 
@@ -218,8 +218,8 @@ int32_t is_current_record(const isctx* ctx);
 bool is_slot_live(const isctx* ctx);
 
 // The header's ten-byte user area, kept for the caller; no public call reaches it.
-constexpr int IS_USER_AREA_SIZE = 10;
-constexpr int IS_USER_AREA_BACK = 16;  // its offset from the header's end
-constexpr int IS_USER_READ = 0;
-constexpr int IS_USER_WRITE = 1;
+constexpr int IsUserAreaSize = 10;
+constexpr int IsUserAreaBack = 16;  // its offset from the header's end
+constexpr int IsUserRead = 0;
+constexpr int IsUserWrite = 1;
 int is_user_area(int handle, uint8_t* bytes, int direction);

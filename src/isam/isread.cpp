@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kMaxLockRounds = 64;
+constexpr int MaxLockRounds = 64;
 
 bool physical_position(isctx* ctx, int mode) {
     int32_t last = ctx->freeLists[1].last;
@@ -65,7 +65,7 @@ bool index_position(isctx* ctx, int mode, const uint8_t* record) {
     }
     default: {
         if (!record) is_raise(ctx, ISE_BADARG);
-        uint8_t key[IS_MAXKEY];
+        uint8_t key[IsMaxKey];
         is_key_build(ix, key, record);
         found = mode == ISR_GREATER ? is_tree_find_gt(ctx, ix, key) : is_tree_find_ge(ctx, ix, key);
         if (found && mode == ISR_EQUAL) found = is_key_equal(ix, ix->head()->key, key);
@@ -111,15 +111,15 @@ int read_once(isctx* ctx, uint8_t* record, int fullMode) {
     }
     int effective = mode;
     bool savedNone = !ctx->physicalOrder() && ctx->indexes[ctx->curIndex]->curRecord == 0;
-    if (mode == ISR_NEXT && (ctx->state & ISS_NEXT_IS_CURRENT)) effective = savedNone ? ISR_FIRST : ISR_CURRENT;
-    if (mode == ISR_PREV && (ctx->state & ISS_PREV_IS_CURRENT)) effective = savedNone ? ISR_LAST : ISR_CURRENT;
+    if (mode == ISR_NEXT && (ctx->state & IssNextIsCurrent)) effective = savedNone ? ISR_FIRST : ISR_CURRENT;
+    if (mode == ISR_PREV && (ctx->state & IssPrevIsCurrent)) effective = savedNone ? ISR_LAST : ISR_CURRENT;
     bool lockRefused = false;
     for (int round = 0;; ++round) {
         bool found = ctx->physicalOrder() ? physical_position(ctx, effective)
                                           : index_position(ctx, effective, record);
         if (!found) {
-            if (mode == ISR_NEXT) ctx->state |= ISS_PREV_IS_CURRENT;
-            if (mode == ISR_PREV) ctx->state |= ISS_NEXT_IS_CURRENT;
+            if (mode == ISR_NEXT) ctx->state |= IssPrevIsCurrent;
+            if (mode == ISR_PREV) ctx->state |= IssNextIsCurrent;
             is_raise(ctx, not_found_error(mode, false));
         }
         if (!lockBits) break;
@@ -134,7 +134,7 @@ int read_once(isctx* ctx, uint8_t* record, int fullMode) {
             break;
         }
         // Another handle of this process can only let go after this call returns.
-        if (is_held_by_other(ctx, n) || round >= kMaxLockRounds) is_raise(ctx, ISE_LOCKED);
+        if (is_held_by_other(ctx, n) || round >= MaxLockRounds) is_raise(ctx, ISE_LOCKED);
         is_op_unlock(ctx);
         if (!is_rec_lock(ctx, n, true)) is_raise(ctx, ISE_LOCKED);
         is_rec_unlock(ctx, n);
@@ -142,7 +142,7 @@ int read_once(isctx* ctx, uint8_t* record, int fullMode) {
         is_refresh(ctx);
         if (effective == ISR_NEXT || effective == ISR_PREV) effective = ISR_CURRENT;
     }
-    ctx->state &= ~(ISS_NO_CURRENT | ISS_NEXT_IS_CURRENT | ISS_PREV_IS_CURRENT);
+    ctx->state &= ~(IssNoCurrent | IssNextIsCurrent | IssPrevIsCurrent);
     if (ctx->recordLength == 0) {
         is_key_store(ctx->indexes[0].get(), record, ctx->indexes[0]->curKey);
     } else if (ctx->physicalOrder()) {
@@ -188,7 +188,7 @@ bool is_goto(isctx* ctx, int32_t n) {
     isindex* ix = ctx->indexes[ctx->curIndex].get();
     if (is_tree_empty(ix)) return false;
     is_slot_read(ctx, nullptr, n);
-    uint8_t key[IS_MAXKEY];
+    uint8_t key[IsMaxKey];
     is_key_build(ix, key, ctx->slot.data());
     ix->compareLength = ix->keylen;
     if (!is_tree_find_ge(ctx, ix, key)) return false;
@@ -250,18 +250,18 @@ int isstart(int handle, const iskeyspec* key, int keyLength, void* record, int m
             ix->compareLength = key_search(mode) ? ix->startLength : ix->keylen;
         }
         int effective = mode;
-        if ((mode == ISR_NEXT && (ctx->state & ISS_NEXT_IS_CURRENT)) ||
-            (mode == ISR_PREV && (ctx->state & ISS_PREV_IS_CURRENT)))
+        if ((mode == ISR_NEXT && (ctx->state & IssNextIsCurrent)) ||
+            (mode == ISR_PREV && (ctx->state & IssPrevIsCurrent)))
             effective = ISR_CURRENT;
         if (!is_position(ctx, effective, static_cast<const uint8_t*>(record))) {
             int error = not_found_error(mode, true);
             if (error) is_raise(ctx, error);
             if (!ctx->physicalOrder()) ctx->indexes[ctx->curIndex]->curRecord = 0;
         }
-        ctx->state &= ~(ISS_NEXT_IS_CURRENT | ISS_PREV_IS_CURRENT | ISS_NO_CURRENT);
-        if (mode != ISR_NEXT) ctx->state |= ISS_NEXT_IS_CURRENT;
-        if (mode == ISR_LAST) ctx->state |= ISS_PREV_IS_CURRENT;
-        if (mode == ISR_FIRST || mode == ISR_LAST) ctx->state |= ISS_NO_CURRENT;
+        ctx->state &= ~(IssNextIsCurrent | IssPrevIsCurrent | IssNoCurrent);
+        if (mode != ISR_NEXT) ctx->state |= IssNextIsCurrent;
+        if (mode == ISR_LAST) ctx->state |= IssPrevIsCurrent;
+        if (mode == ISR_FIRST || mode == ISR_LAST) ctx->state |= IssNoCurrent;
         is_op_unlock(ctx);
         return 0;
     });

@@ -37,7 +37,7 @@ void finish_change(isctx* ctx) {
 
 void fill_index(isctx* ctx, int i) {
     isindex* ix = ctx->indexes[i].get();
-    uint8_t key[IS_MAXKEY];
+    uint8_t key[IsMaxKey];
     for (int32_t n = 1; n <= ctx->freeLists[1].last; ++n) {
         is_slot_read(ctx, nullptr, n);
         if (!is_slot_live(ctx)) continue;
@@ -54,9 +54,9 @@ void add_index(isctx* ctx, const iskeyspec& key) {
     if (ctx->nindex() > 0) {
         if (key.nparts == 0) is_raise(ctx, ISE_PRIMKEY);
         if (ctx->recordLength == 0) is_raise(ctx, ISE_BADARG);
-        if (ctx->nindex() >= IS_MAXINDEXES) is_raise(ctx, ISE_BADKEY);
+        if (ctx->nindex() >= IsMaxIndexes) is_raise(ctx, ISE_BADKEY);
     }
-    bool physicalTwice = key.nparts == 0 && (ctx->state & ISS_PHYSICAL);
+    bool physicalTwice = key.nparts == 0 && (ctx->state & IssPhysical);
     if (physicalTwice || (!(ctx->mode & ISM_RECMASK) && key.nparts > 0 && is_keydesc_find(ctx, key) >= 0))
         is_raise(ctx, ISE_KEYEXISTS);
     if (!is_keydesc_check(key, ctx->recordLength)) is_raise(ctx, ISE_BADKEY);
@@ -106,7 +106,7 @@ std::vector<int32_t> tree_nodes(isctx* ctx, isindex* ix) {
 
 void delete_index(isctx* ctx, const iskeyspec& key) {
     is_enter(ctx, ISOP_WRITE);
-    bool physical = ctx->state & ISS_PHYSICAL;
+    bool physical = ctx->state & IssPhysical;
     if ((physical && ctx->nindex() == 0) || (!physical && ctx->nindex() == 1)) is_raise(ctx, ISE_PRIMKEY);
     int i = key.nparts == 0 ? -1 : is_keydesc_find(ctx, key);
     if (i < 0) is_raise(ctx, ISE_BADKEY);
@@ -129,12 +129,12 @@ void set_append_only(isctx* ctx, bool on) {
     is_enter(ctx, ISOP_WRITE);
     is_op_lock_write(ctx);
     is_refresh(ctx);
-    bool was = ctx->state & ISS_APPEND_ONLY;
+    bool was = ctx->state & IssAppendOnly;
     if (on && !was) {
         if (ctx->recordLength > 0) is_free_clear_data(ctx, 2);
-        ctx->state |= ISS_APPEND_ONLY;
+        ctx->state |= IssAppendOnly;
     } else if (!on && was) {
-        ctx->state &= ~ISS_APPEND_ONLY;
+        ctx->state &= ~IssAppendOnly;
         for (int32_t n = ctx->freeLists[1].last; n >= 1 && ctx->recordLength > 0; --n)
             if (is_slot_deleted(ctx, n)) is_free_release(ctx, 2, n);
     }
@@ -176,22 +176,22 @@ int isappendonly(int handle, int on) {
 int is_user_area(int handle, uint8_t* bytes, int direction) {
     return is_handle_call(handle, [&](isctx* ctx) {
         is_enter(ctx, ISOP_CONTROL);
-        if (!bytes || (direction != IS_USER_READ && direction != IS_USER_WRITE)) is_raise(ctx, ISE_BADARG);
-        uint8_t* area = ctx->header.data() + ctx->nodeSize - IS_USER_AREA_BACK;
-        if (direction == IS_USER_READ) {
+        if (!bytes || (direction != IsUserRead && direction != IsUserWrite)) is_raise(ctx, ISE_BADARG);
+        uint8_t* area = ctx->header.data() + ctx->nodeSize - IsUserAreaBack;
+        if (direction == IsUserRead) {
             is_op_lock_read(ctx);
             is_refresh(ctx);
-            std::memcpy(bytes, area, IS_USER_AREA_SIZE);
+            std::memcpy(bytes, area, IsUserAreaSize);
         } else {
             is_op_lock_write(ctx);
             is_refresh(ctx);
-            uint8_t kept[IS_USER_AREA_SIZE];
-            std::memcpy(kept, area, IS_USER_AREA_SIZE);
-            std::memcpy(area, bytes, IS_USER_AREA_SIZE);
+            uint8_t kept[IsUserAreaSize];
+            std::memcpy(kept, area, IsUserAreaSize);
+            std::memcpy(area, bytes, IsUserAreaSize);
             try {
                 is_header_write(ctx);
             } catch (const IsRaised&) {
-                std::memcpy(area, kept, IS_USER_AREA_SIZE);
+                std::memcpy(area, kept, IsUserAreaSize);
                 throw;
             }
         }

@@ -12,8 +12,8 @@
 #include <cstring>
 
 namespace {
-constexpr uint8_t kLive = 0x0A;
-constexpr uint8_t kDeleted = 0x00;
+constexpr uint8_t Live = 0x0A;
+constexpr uint8_t Deleted = 0x00;
 // A view that falls behind the file is mapped again only once the file has grown by this
 // much, or by a quarter of the view; the slots between are read.
 constexpr int64_t MinViewGrowth = 64 * 1024;
@@ -37,12 +37,12 @@ bool view_read(isctx* ctx, uint8_t* buffer, size_t length, int64_t offset) {
     }
     errno = 0;
     if (rt::FileViewRead(phys.dataView, buffer, length, static_cast<size_t>(offset)) != static_cast<int64_t>(length))
-        is_raise(ctx, is_os_errno(errno), ISK_DATA + ISIO_READ);
+        is_raise(ctx, is_os_errno(errno), IskData + IsioRead);
     return true;
 }
 
 void data_read(isctx* ctx, uint8_t* buffer, size_t length, int64_t offset) {
-    if (!view_read(ctx, buffer, length, offset)) is_file_read(ctx, ISK_DATA, buffer, length, offset);
+    if (!view_read(ctx, buffer, length, offset)) is_file_read(ctx, IskData, buffer, length, offset);
 }
 
 }  // namespace
@@ -55,20 +55,20 @@ void is_slot_read(isctx* ctx, uint8_t* record, int32_t n) {
 
 void is_slot_write(isctx* ctx, const uint8_t* record, int32_t n) {
     if (record) std::memcpy(ctx->slot.data(), record, ctx->recordLength);
-    ctx->slot[ctx->recordLength] = kLive;
+    ctx->slot[ctx->recordLength] = Live;
     if (ctx->mode & ISM_RECMASK) is_put_be32(ctx->slot.data() + ctx->recordLength + 1, ctx->recMask);
-    is_file_write(ctx, ISK_DATA, ctx->slot.data(), ctx->slotSize, slot_offset(ctx, n));
+    is_file_write(ctx, IskData, ctx->slot.data(), ctx->slotSize, slot_offset(ctx, n));
 }
 
 bool is_slot_deleted(isctx* ctx, int32_t n) {
     uint8_t state = 0;
     data_read(ctx, &state, 1, slot_offset(ctx, n) + ctx->recordLength);
-    return state == kDeleted;
+    return state == Deleted;
 }
 
 void is_slot_erase(isctx* ctx, int32_t n) {
-    uint8_t state = kDeleted;
-    is_file_write(ctx, ISK_DATA, &state, 1, slot_offset(ctx, n) + ctx->recordLength);
+    uint8_t state = Deleted;
+    is_file_write(ctx, IskData, &state, 1, slot_offset(ctx, n) + ctx->recordLength);
 }
 
 uint32_t is_slot_mask(const isctx* ctx) {
@@ -76,4 +76,4 @@ uint32_t is_slot_mask(const isctx* ctx) {
     return is_get_be32(ctx->slot.data() + ctx->recordLength + 1);
 }
 
-bool is_slot_live(const isctx* ctx) { return ctx->slot[ctx->recordLength] == kLive; }
+bool is_slot_live(const isctx* ctx) { return ctx->slot[ctx->recordLength] == Live; }

@@ -15,8 +15,8 @@ namespace {
 
 const char* extension(int kind) {
     switch (kind) {
-    case ISK_INDEX: return ".idx";
-    case ISK_DATA: return ".dat";
+    case IskIndex: return ".idx";
+    case IskData: return ".dat";
     default: return ".lck";
     }
 }
@@ -45,19 +45,19 @@ std::string is_file_name(const isctx* ctx, int kind) { return ctx->base + extens
 void is_file_create(isctx* ctx, int kind) {
     errno = 0;
     int fd = rt::FileOpen(is_file_name(ctx, kind), rt::OF_READWRITE | rt::OF_CREATE | rt::OF_EXCL);
-    if (fd < 0) raise_os(ctx, errno, kind + ISIO_CREATE);
+    if (fd < 0) raise_os(ctx, errno, kind + IsioCreate);
     rt::FileClose(fd);
 }
 
 int is_file_open_fd(isctx* ctx, int kind) {
     unsigned flags = rt::OF_READWRITE;
-    if (kind == ISK_LOCK)
+    if (kind == IskLock)
         flags |= rt::OF_CREATE | rt::OF_NOFOLLOW;
     else if (ctx->mode & ISM_NOLOCK)
         flags = rt::OF_READ;
     errno = 0;
     int fd = rt::FileOpen(is_file_name(ctx, kind), flags);
-    if (fd < 0) raise_os(ctx, errno, kind + ISIO_OPEN);
+    if (fd < 0) raise_os(ctx, errno, kind + IsioOpen);
     return fd;
 }
 
@@ -65,22 +65,22 @@ void is_file_read(isctx* ctx, int kind, void* buffer, size_t length, int64_t off
     errno = 0;
     int64_t got = rt::FileReadAt(ctx->fd(kind), buffer, length, offset);
     if (got == static_cast<int64_t>(length) && ctx->staged.empty()) return;
-    if (got < 0) raise_os(ctx, errno, kind + ISIO_READ);
+    if (got < 0) raise_os(ctx, errno, kind + IsioRead);
     if (!is_journal_overlay(ctx, kind, static_cast<uint8_t*>(buffer), length, offset, got))
-        raise_os(ctx, EIO, kind + ISIO_READ);
+        raise_os(ctx, EIO, kind + IsioRead);
 }
 
 void is_file_write(isctx* ctx, int kind, const void* buffer, size_t length, int64_t offset) {
-    if (kind == ISK_DATA && ctx->dataSize >= 0)
+    if (kind == IskData && ctx->dataSize >= 0)
         ctx->dataSize = std::max(ctx->dataSize, offset + static_cast<int64_t>(length));
-    if (kind != ISK_LOCK && is_journal_staging(ctx)) {
+    if (kind != IskLock && is_journal_staging(ctx)) {
         is_journal_stage(ctx, kind, buffer, length, offset);
         return;
     }
     is_step();
     errno = 0;
     int64_t put = rt::FileWriteAt(ctx->fd(kind), buffer, length, offset);
-    if (put != static_cast<int64_t>(length)) raise_os(ctx, errno, kind + ISIO_WRITE);
+    if (put != static_cast<int64_t>(length)) raise_os(ctx, errno, kind + IsioWrite);
 }
 
 void is_file_sync(isctx* ctx, int kind) {
@@ -88,7 +88,7 @@ void is_file_sync(isctx* ctx, int kind) {
     if (fd < 0) return;
     is_step();
     errno = 0;
-    if (!rt::FileSync(fd)) raise_os(ctx, errno, kind + ISIO_WRITE);
+    if (!rt::FileSync(fd)) raise_os(ctx, errno, kind + IsioWrite);
 }
 
 namespace {
@@ -104,14 +104,14 @@ void is_step() {
 void is_file_erase(isctx* ctx, int kind) {
     is_step();
     errno = 0;
-    if (!rt::FileDelete(is_file_name(ctx, kind))) raise_os(ctx, errno, kind + ISIO_ERASE);
+    if (!rt::FileDelete(is_file_name(ctx, kind))) raise_os(ctx, errno, kind + IsioErase);
 }
 
 void is_file_rename(isctx* ctx, int kind, const std::string& newName) {
     std::string target = is_link_resolve(newName) + extension(kind);
     is_step();
     errno = 0;
-    if (!rt::FileRename(is_file_name(ctx, kind), target)) raise_os(ctx, errno, kind + ISIO_ERASE);
+    if (!rt::FileRename(is_file_name(ctx, kind), target)) raise_os(ctx, errno, kind + IsioErase);
 }
 
 int is_range_lock(isctx* ctx, int kind, uint64_t offset, uint64_t length, bool wait,
@@ -126,7 +126,7 @@ int is_range_lock(isctx* ctx, int kind, uint64_t offset, uint64_t length, bool w
         if (result == rt::LockResult::Granted) return 1;
         if (result == rt::LockResult::Failed) {
             if (errno == EINTR || errno == EDEADLK) continue;
-            raise_os(ctx, errno, kind + ISIO_LOCK);
+            raise_os(ctx, errno, kind + IsioLock);
         }
         if (!wait) return 0;
         if (std::chrono::steady_clock::now() >= deadline) is_raise(ctx, busyError);
@@ -140,7 +140,7 @@ bool is_range_held(isctx* ctx, int kind, uint64_t offset, uint64_t length) {
     if (fd < 0) return false;
     errno = 0;
     if (rt::RangeHeldByOther(fd, offset, length)) return true;
-    if (errno != 0) raise_os(ctx, errno, kind + ISIO_LOCK);
+    if (errno != 0) raise_os(ctx, errno, kind + IsioLock);
     return false;
 }
 
@@ -148,5 +148,5 @@ void is_range_unlock(isctx* ctx, int kind, uint64_t offset, uint64_t length) {
     int fd = ctx->fd(kind);
     if (fd < 0) return;
     errno = 0;
-    if (!rt::RangeUnlock(fd, offset, length)) raise_os(ctx, errno, kind + ISIO_LOCK);
+    if (!rt::RangeUnlock(fd, offset, length)) raise_os(ctx, errno, kind + IsioLock);
 }

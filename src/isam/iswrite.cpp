@@ -40,7 +40,7 @@ isindex* primary(isctx* ctx) {
 // Finds the entry of index 0 whose key equals the record's over the whole key.
 int32_t find_primary(isctx* ctx, const uint8_t* record) {
     isindex* ix = primary(ctx);
-    uint8_t key[IS_MAXKEY];
+    uint8_t key[IsMaxKey];
     is_key_build(ix, key, record);
     ix->compareLength = ix->keylen;
     if (is_tree_empty(ix) || !is_tree_find_ge(ctx, ix, key) || !is_key_equal(ix, ix->head()->key, key))
@@ -51,12 +51,12 @@ int32_t find_primary(isctx* ctx, const uint8_t* record) {
 int32_t record_write(isctx* ctx, const uint8_t* record) {
     int32_t n = is_free_alloc(ctx, 2);
     bool locked = false;
-    if (ctx->state & ISS_LOCK_NEW) {
+    if (ctx->state & IssLockNew) {
         if (!is_rec_lock(ctx, n, true)) is_raise(ctx, ISE_LOCKED);
         locked = true;
     }
     try {
-        uint8_t key[IS_MAXKEY];
+        uint8_t key[IsMaxKey];
         for (int i = 0; i < ctx->nindex(); ++i) {
             if (!in_index(ctx, ctx->recMask, i)) continue;
             isindex* ix = ctx->indexes[i].get();
@@ -83,7 +83,7 @@ void key_write(isctx* ctx, const uint8_t* record) {
     // The pointer is a record number of 31 bits; 0 would read as no record.
     if (ctx->recnum < 1) is_raise(ctx, ISE_BADARG);
     isindex* ix = ctx->indexes[0].get();
-    uint8_t key[IS_MAXKEY];
+    uint8_t key[IsMaxKey];
     is_key_build(ix, key, record);
     is_key_insert(ctx, ix, key, ctx->recnum);
     end_write(ctx);
@@ -97,7 +97,7 @@ int write_new(isctx* ctx, const uint8_t* record) {
 }
 
 void check_record_lock(isctx* ctx, int32_t n) {
-    if ((ctx->state & ISS_LOCKED_UPDATE) && !is_rec_held(ctx, n)) is_raise(ctx, ISE_NOCURRENT);
+    if ((ctx->state & IssLockedUpdate) && !is_rec_held(ctx, n)) is_raise(ctx, ISE_NOCURRENT);
     if (!is_rec_free(ctx, n)) is_raise(ctx, ISE_LOCKED);
 }
 
@@ -107,7 +107,7 @@ void record_rewrite(isctx* ctx, const uint8_t* record, int32_t n) {
     if (!is_slot_live(ctx)) is_raise(ctx, ISE_NOCURRENT);
     uint32_t oldMask = is_slot_mask(ctx);
     std::vector<uint8_t> old(ctx->slot.begin(), ctx->slot.begin() + ctx->recordLength);
-    uint8_t newKey[IS_MAXKEY], oldKey[IS_MAXKEY];
+    uint8_t newKey[IsMaxKey], oldKey[IsMaxKey];
     for (int i = 0; i < ctx->nindex(); ++i) {
         isindex* ix = ctx->indexes[i].get();
         is_key_build(ix, newKey, record);
@@ -141,7 +141,7 @@ void check_key_position(isctx* ctx) {
 void key_rewrite(isctx* ctx, const uint8_t* record, bool check) {
     isindex* ix = keys_index(ctx);
     if (check) check_key_position(ctx);
-    uint8_t key[IS_MAXKEY];
+    uint8_t key[IsMaxKey];
     is_key_build(ix, key, record);
     if (std::memcmp(key, ix->curKey, ix->keylen) != 0 || ix->curRecord != ctx->recnum) {
         is_key_delete(ctx, ix, nullptr, ix->curRecord);
@@ -155,7 +155,7 @@ void record_delete(isctx* ctx, int32_t n) {
     if (!is_slot_live(ctx)) is_raise(ctx, ISE_NOCURRENT);
     uint32_t mask = is_slot_mask(ctx);
     std::vector<uint8_t> old(ctx->slot.begin(), ctx->slot.begin() + ctx->recordLength);
-    uint8_t key[IS_MAXKEY];
+    uint8_t key[IsMaxKey];
     for (int i = 0; i < ctx->nindex(); ++i) {
         if (!in_index(ctx, mask, i)) continue;
         isindex* ix = ctx->indexes[i].get();
@@ -186,14 +186,14 @@ int iswritelock(int handle, const void* record) {
     return is_handle_call(handle, [&](isctx* ctx) {
         begin_write(ctx);
         need_data_file(ctx);
-        ctx->state |= ISS_LOCK_NEW;
+        ctx->state |= IssLockNew;
         try {
             record_write(ctx, static_cast<const uint8_t*>(record));
         } catch (const IsRaised&) {
-            ctx->state &= ~ISS_LOCK_NEW;
+            ctx->state &= ~IssLockNew;
             throw;
         }
-        ctx->state &= ~ISS_LOCK_NEW;
+        ctx->state &= ~IssLockNew;
         return 0;
     });
 }
@@ -268,7 +268,7 @@ int isrewnext(int handle, const void* record) {
             is_refresh(ctx);
             current = is_current_record(ctx);
             if (is_position(ctx, ISR_NEXT, nullptr))
-                ctx->state &= ~(ISS_NEXT_IS_CURRENT | ISS_PREV_IS_CURRENT | ISS_NO_CURRENT);
+                ctx->state &= ~(IssNextIsCurrent | IssPrevIsCurrent | IssNoCurrent);
             is_op_unlock(ctx);
         } catch (const IsRaised&) {
             moveFailed = true;
@@ -294,7 +294,7 @@ int isdelete(int handle, const void* record) {
         auto* rec = static_cast<const uint8_t*>(record);
         if (!data_file(ctx)) {
             isindex* ix = primary(ctx);
-            uint8_t key[IS_MAXKEY];
+            uint8_t key[IsMaxKey];
             is_key_build(ix, key, rec);
             ix->compareLength = ix->keylen;
             if (is_tree_empty(ix) || !is_tree_find_ge(ctx, ix, key) || !is_key_equal(ix, ix->head()->key, key))
@@ -321,7 +321,7 @@ int isdelrec(int handle, int32_t recordNumber) {
 int isdelcurr(int handle) {
     return is_handle_call(handle, [&](isctx* ctx) {
         begin_write(ctx);
-        if (ctx->state & ISS_NO_CURRENT) is_raise(ctx, ISE_NOCURRENT);
+        if (ctx->state & IssNoCurrent) is_raise(ctx, ISE_NOCURRENT);
         if (data_file(ctx))
             record_delete(ctx, is_current_record(ctx));
         else
@@ -355,9 +355,9 @@ int islockedupdate(int handle, int on) {
     return is_handle_call(handle, [&](isctx* ctx) {
         is_enter(ctx, ISOP_CONTROL);
         if (on)
-            ctx->state |= ISS_LOCKED_UPDATE;
+            ctx->state |= IssLockedUpdate;
         else
-            ctx->state &= ~ISS_LOCKED_UPDATE;
+            ctx->state &= ~IssLockedUpdate;
         ctx->curOp = 0;
         return 0;
     });

@@ -8,19 +8,19 @@
 namespace {
 
 // The runtime numbered its own error texts up to this value.
-constexpr int RUNTIME_LAST_ERROR = 42;
-constexpr int TEXT_PART_MAX = 128;
+constexpr int RuntimeLastError = 42;
+constexpr int TextPartMax = 128;
 
 }  // namespace
 
 int TextPartLength(int characters) {
     int rounded = (std::max(characters, 0) + 3) / 4 * 4;
-    return std::min(rounded, TEXT_PART_MAX);
+    return std::min(rounded, TextPartMax);
 }
 
 std::string IsamErrorText(int number) {
     if (number >= ISE_FIRST && number <= ISE_LAST) return IsamErrorTexts(number);
-    if (number >= 0 && number <= RUNTIME_LAST_ERROR) return std::strerror(number);
+    if (number >= 0 && number <= RuntimeLastError) return std::strerror(number);
     return {};
 }
 
@@ -32,7 +32,7 @@ void isamCall::KeyInit(int flags) {
 }
 
 int isamCall::AddKeyPart(int start, int length, int type) {
-    if (Key.nparts >= FRAME_KEY_PARTS) return -1;
+    if (Key.nparts >= FrameKeyParts) return -1;
     FrameKeyPart& part = Key.parts[Key.nparts++];
     part.start = static_cast<int16_t>(start);
     part.length = static_cast<int16_t>(length);
@@ -80,7 +80,7 @@ const char* isamCall::ErrorText() {
 const char* isamCall::ErrorText(const char* format, ...) {
     if (format == nullptr || *format == '\0') return ErrorText();
     ErrorNumber = is_error;
-    char prefix[ERROR_FORMAT_MAX + 1];
+    char prefix[ErrorFormatMax + 1];
     va_list args;
     va_start(args, format);
     int written = std::vsnprintf(prefix, sizeof prefix, format, args);
@@ -94,7 +94,7 @@ iskeyspec isamCall::EngineKey() const {
     iskeyspec key{};
     key.flags = Key.flags;
     key.nparts = Key.nparts;
-    int copied = std::min<int>(std::max<int>(Key.nparts, 0), IS_MAXPARTS);
+    int copied = std::min<int>(std::max<int>(Key.nparts, 0), IsMaxParts);
     for (int i = 0; i < copied; ++i) {
         key.parts[i].start = Key.parts[i].start;
         key.parts[i].length = Key.parts[i].length;

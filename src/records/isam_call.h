@@ -27,11 +27,11 @@ std::string IsamErrorText(int number);
 class isamCall {
 public:
     // Longest path parts an object keeps.
-    static constexpr size_t DRIVE_CHARS = 2;
-    static constexpr size_t NAME_CHARS = 255;
-    static constexpr size_t DIR_CHARS = 255;
-    static constexpr size_t FULL_PATH_CHARS = 259;
-    static constexpr size_t ERROR_FORMAT_MAX = 1024;
+    static constexpr size_t DriveChars = 2;
+    static constexpr size_t NameChars = 255;
+    static constexpr size_t DirChars = 255;
+    static constexpr size_t FullPathChars = 259;
+    static constexpr size_t ErrorFormatMax = 1024;
 
     int Handle = -1;
     std::string Drive;

@@ -5,8 +5,8 @@
 #include "records/io_isam.h"
 
 // Record lengths of the GROUP and USERS files.
-inline constexpr int GROUP_RECORD_LENGTH = 96;
-inline constexpr int USER_RECORD_LENGTH = 148;
+inline constexpr int GroupRecordLength = 96;
+inline constexpr int UserRecordLength = 148;
 
 extern ioIsam* GroupFile;
 extern ioIsam* UserFile;

@@ -14,9 +14,9 @@ std::string FormatUserPath(int slot, std::string_view folder, int user, int grou
 }  // namespace
 
 std::string ScoreFilePath(std::string_view userFileFolder, int user, int group) {
-    return FormatUserPath(NT_SCORE_FILE, userFileFolder, user, group);
+    return FormatUserPath(NtScoreFile, userFileFolder, user, group);
 }
 
 std::string HistoryFilePath(std::string_view groupFileFolder, int user, int group) {
-    return FormatUserPath(NT_HISTORY_FILE, groupFileFolder, user, group);
+    return FormatUserPath(NtHistoryFile, groupFileFolder, user, group);
 }

@@ -9,9 +9,9 @@
 static_assert(std::endian::native == std::endian::little,
               "the frame is kept in host order, which must be little-endian");
 
-inline constexpr size_t FRAME_FILE_SIZE = 520;
-inline constexpr size_t FRAME_DATA_SIZE = 1024;
-inline constexpr int FRAME_KEY_PARTS = 10;
+inline constexpr size_t FrameFileSize = 520;
+inline constexpr size_t FrameDataSize = 1024;
+inline constexpr int FrameKeyParts = 10;
 
 struct FrameKeyPart {
     int16_t start;
@@ -24,7 +24,7 @@ struct FrameKeyPart {
 struct FrameKeySpec {
     int16_t flags;
     int16_t nparts;
-    FrameKeyPart parts[FRAME_KEY_PARTS];
+    FrameKeyPart parts[FrameKeyParts];
     int16_t keylen;
     int16_t reserved;
     int32_t root;
@@ -39,11 +39,11 @@ struct RequestFrame {
     int32_t rq;
     int32_t rt;
     int32_t isr;
-    char file[FRAME_FILE_SIZE];
+    char file[FrameFileSize];
     int32_t mode;
     int32_t len;
     int32_t nrec;
-    uint8_t data[FRAME_DATA_SIZE];
+    uint8_t data[FrameDataSize];
     FrameKeySpec keydesc;
 };
 static_assert(sizeof(RequestFrame) == 1644);
@@ -108,11 +108,11 @@ static_assert(ISOPEN == 21 && ISREAD == 24 && ISREWCURR == 28 && ISSTART == 34);
 static_assert(ISGETFILE == 40 && ISSENDFILE == 41);
 
 // The identification block of ISIDENTIFY: three texts of at most 20 characters.
-inline constexpr size_t IDENT_FIELD_SIZE = 21;
+inline constexpr size_t IdentFieldSize = 21;
 struct IdentificationBlock {
-    char product[IDENT_FIELD_SIZE];
-    char group[IDENT_FIELD_SIZE];
-    char user[IDENT_FIELD_SIZE];
+    char product[IdentFieldSize];
+    char group[IdentFieldSize];
+    char user[IdentFieldSize];
 };
 static_assert(sizeof(IdentificationBlock) == 63);
 static_assert(offsetof(IdentificationBlock, group) == 21);

@@ -17,7 +17,7 @@ int64_t NowMs() {
 }
 
 void CopyText(char* field, std::string_view text) {
-    size_t n = std::min(text.size(), IDENT_FIELD_SIZE - 1);
+    size_t n = std::min(text.size(), IdentFieldSize - 1);
     std::memcpy(field, text.data(), n);
     field[n] = '\0';
 }
@@ -137,7 +137,7 @@ int rmIsam::Start(int keyLength, const void* record, size_t recordLength, int mo
 }
 
 int rmIsam::Read(void* record, size_t recordLength, int mode) {
-    if (recordLength > FRAME_DATA_SIZE) return -1;
+    if (recordLength > FrameDataSize) return -1;
     Frame.mode = mode;
     int result = Transact(ISREAD);
     if (result >= 0) std::memcpy(record, Frame.data, recordLength);
@@ -151,14 +151,14 @@ int rmIsam::RewriteCurrent(const void* record, size_t recordLength) {
 
 bool rmIsam::SetFileName(std::string_view name) {
     // A name cut to fit would reach another file.
-    if (name.size() >= FRAME_FILE_SIZE) return false;
+    if (name.size() >= FrameFileSize) return false;
     std::memset(Frame.file, 0, sizeof Frame.file);
     std::memcpy(Frame.file, name.data(), name.size());
     return true;
 }
 
 bool rmIsam::SetData(const void* data, size_t size) {
-    if (size > FRAME_DATA_SIZE) return false;
+    if (size > FrameDataSize) return false;
     std::memset(Frame.data, 0, sizeof Frame.data);
     if (size > 0) std::memcpy(Frame.data, data, size);
     return true;

@@ -38,7 +38,7 @@ int rmIsam::GetFile(std::string_view localPath, std::string_view remoteName) {
             whole = true;
             break;
         }
-        if (Frame.len < 0 || Frame.len > static_cast<int32_t>(FRAME_DATA_SIZE)) break;
+        if (Frame.len < 0 || Frame.len > static_cast<int32_t>(FrameDataSize)) break;
         Frame.isr = 0;
         if (!out.Write(Frame.data, static_cast<size_t>(Frame.len), 1)) {
             Frame.isr = errno;
@@ -55,12 +55,12 @@ int rmIsam::GetFile(std::string_view localPath, std::string_view remoteName) {
 }
 
 int rmIsam::SendFile(std::string_view remoteName, std::string_view localPath) {
-    if (remoteName.size() >= FRAME_FILE_SIZE) return -1;
+    if (remoteName.size() >= FrameFileSize) return -1;
     TBFile in;
     if (!in.Open(localPath, IOF_BINARY | IOF_KEEP)) return -1;
     SetFileName(remoteName);
 
-    uint8_t block[FRAME_DATA_SIZE];
+    uint8_t block[FrameDataSize];
     int result = -1;
     bool readFailed = false;
     for (int32_t number = 1;; ++number) {

@@ -74,7 +74,7 @@ UserRecord BlankUserRecord() {
     record.FirstStep = 1;
     record.HistoryTag = 1;
     record.TriesLeft = -1;
-    record.RunState = RUN_SET_UP;
+    record.RunState = RunSetUp;
     record.MaxStep = 1;
     return record;
 }

@@ -12,9 +12,9 @@ inline constexpr size_t GroupRecordSize = 96;
 inline constexpr size_t UserRecordSize = 148;
 
 // Run states of a progress record. Any other value counts as a run in progress.
-inline constexpr int32_t RUN_NONE = -1;
-inline constexpr int32_t RUN_SET_UP = 0;
-inline constexpr int32_t RUN_IN_PROGRESS = 1;
+inline constexpr int32_t RunNone = -1;
+inline constexpr int32_t RunSetUp = 0;
+inline constexpr int32_t RunInProgress = 1;
 
 struct GroupRecord {
     int32_t RecordLength;

@@ -11,7 +11,7 @@ UserSessionLock UserSession;
 namespace {
 
 uint64_t SessionByte(int32_t group, int32_t user) {
-    return SESSION_LOCK_BASE + (static_cast<uint64_t>(group & 0xFF) << 8) + static_cast<uint64_t>(user & 0xFF);
+    return SessionLockBase + (static_cast<uint64_t>(group & 0xFF) << 8) + static_cast<uint64_t>(user & 0xFF);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string_view>
 
 // The session range: one byte per group and user.
-inline constexpr uint64_t SESSION_LOCK_BASE = 0x80000000;
+inline constexpr uint64_t SessionLockBase = 0x80000000;
 
 enum class SessionClaim {
     Taken,        // this object holds the user now

@@ -27,8 +27,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(EnterProgramFolder("ABC.1"));
         OptionFlags = OPT_NOSCENE;
         rt::SRand(7);
-        AppConfig.Set(CFG_DIRECTORY, "PMP");
-        AppConfig.Set(CFG_START, "1");
+        AppConfig.Set(CfgDirectory, "PMP");
+        AppConfig.Set(CfgStart, "1");
         WriteCommon();
         MessageKey = static_cast<uint16_t>(NumericKey);
         WriteStep({{"Which valve?", "\nValve A\nValve B\nValve C", "X100 Y50 W200\n## Not A\n## Yes, B\n## Not C",
@@ -38,9 +38,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(BuildUsers("G 1 Pumps\nU 1 1 Anna\n", DataFolder, DataFolder));
         MakeRecordFiles();
         GroupFile->SetKey(SK_ID);
-        ASSERT_GE(GroupFile->Open(temp.Win(std::string(DataFolder) + "/GROUP"), ISM_INOUT, GROUP_RECORD_LENGTH), 0);
+        ASSERT_GE(GroupFile->Open(temp.Win(std::string(DataFolder) + "/GROUP"), ISM_INOUT, GroupRecordLength), 0);
         UserFile->SetKey(SK_GROUP_ID);
-        ASSERT_GE(UserFile->Open(temp.Win(std::string(DataFolder) + "/USERS"), ISM_INOUT, USER_RECORD_LENGTH), 0);
+        ASSERT_GE(UserFile->Open(temp.Win(std::string(DataFolder) + "/USERS"), ISM_INOUT, UserRecordLength), 0);
     }
 
     void TearDown() override {

@@ -70,7 +70,7 @@ protected:
         SetProgramArguments(std::vector<std::string>{"orvane"});
         MakeProgramObjects();
         ui::Application->SetTag(0);
-        ini = {{CFG_LANGUAGE, "GB"}, {CFG_IPSERV, "127.0.0.1"}, {CFG_FLAG, "-w"}};
+        ini = {{CfgLanguage, "GB"}, {CfgIpServ, "127.0.0.1"}, {CfgFlag, "-w"}};
     }
 
     void TearDown() override {

@@ -10,7 +10,7 @@ size_t LineCount(const std::string& text) { return static_cast<size_t>(std::coun
 }  // namespace
 
 TEST_F(OrvWinTest, MenusOfferOneEntryPerLanguageFolderWithCommon) {
-    ini[CFG_FLAG] = "-w -i";
+    ini[CfgFlag] = "-w -i";
     WriteProgramFolder();
     WriteCommon("FR");
     folder.MakeDirs("MSG/XX");
@@ -43,7 +43,7 @@ TEST_F(OrvWinTest, MenuVisibilityFollowsOptions) {
         SCOPED_TRACE(c.flag);
         TearDown();
         SetUp();
-        ini[CFG_FLAG] = c.flag;
+        ini[CfgFlag] = c.flag;
         WriteProgramFolder();
         ASSERT_TRUE(StartWindow());
         EXPECT_EQ(win->Messages->Visible(), c.messages);
@@ -53,7 +53,7 @@ TEST_F(OrvWinTest, MenuVisibilityFollowsOptions) {
 }
 
 TEST_F(OrvWinTest, DebugStatusShowsDriveKindAndButtonFaceColour) {
-    ini[CFG_FLAG] = "-w -D";
+    ini[CfgFlag] = "-w -D";
     WriteProgramFolder();
     rt::SetDriveTypeOverride(rt::DRIVE_CDROM);
     const bool started = StartWindow();
@@ -93,8 +93,8 @@ TEST_F(OrvWinTest, StopIsEnabledInDebugOrWithoutEvaluation) {
         SCOPED_TRACE(std::string(c.flag) + " Evaluate=" + c.evaluate);
         TearDown();
         SetUp();
-        ini[CFG_FLAG] = c.flag;
-        ini[CFG_EVALUATE] = c.evaluate;
+        ini[CfgFlag] = c.flag;
+        ini[CfgEvaluate] = c.evaluate;
         WriteProgramFolder();
         ASSERT_TRUE(StartWindow());
         win->FormShow(win);
@@ -103,7 +103,7 @@ TEST_F(OrvWinTest, StopIsEnabledInDebugOrWithoutEvaluation) {
 }
 
 TEST_F(OrvWinTest, PrevOptionShowsPrevAndKeepsTheLayout) {
-    ini[CFG_FLAG] = "-w -b";
+    ini[CfgFlag] = "-w -b";
     WriteProgramFolder();
     ASSERT_TRUE(StartWindow());
     win->FormShow(win);
@@ -117,15 +117,15 @@ TEST_F(OrvWinTest, MessageNumbersToggleOnCommonOnly) {
     ASSERT_TRUE(StartWindow());
     win->MessagesClick(win->Messages);
     EXPECT_TRUE(win->Messages->Checked());
-    EXPECT_NE(CommonMessages->Flags & MSGF_SHOW_NUMBERS, 0);
+    EXPECT_NE(CommonMessages->Flags & MsgfShowNumbers, 0);
     win->MessagesClick(win->Messages);
     EXPECT_FALSE(win->Messages->Checked());
-    EXPECT_EQ(CommonMessages->Flags & MSGF_SHOW_NUMBERS, 0);
+    EXPECT_EQ(CommonMessages->Flags & MsgfShowNumbers, 0);
 }
 
 TEST_F(OrvWinTest, LanguageSwitchRewritesTheIniWithSixteenLines) {
-    ini[CFG_FLAG] = "-w -i";
-    ini[CFG_LANGUAGE] = "GBLONG";
+    ini[CfgFlag] = "-w -i";
+    ini[CfgLanguage] = "GBLONG";
     WriteIni();
     WriteProduct("TRN.01", "2100:0200", "GBLONG");
     WriteCommon("GBLONG", {{1, "Long"}});
@@ -140,13 +140,13 @@ TEST_F(OrvWinTest, LanguageSwitchRewritesTheIniWithSixteenLines) {
     EXPECT_EQ(LineCount(text), 16u);
     EXPECT_EQ(text.substr(0, text.find('\n')), "Language=FR");
     EXPECT_NE(text.find("\nFlag=-w -i\n"), std::string::npos);
-    EXPECT_STREQ(AppConfig.Get(CFG_LANGUAGE), "FR");
+    EXPECT_STREQ(AppConfig.Get(CfgLanguage), "FR");
     EXPECT_EQ(win->Caption().substr(0, 5), "Court");
     EXPECT_TRUE(systemBoxes.empty());
 }
 
 TEST_F(OrvWinTest, LanguageOfTheCurrentEntryWritesNothing) {
-    ini[CFG_FLAG] = "-w -i";
+    ini[CfgFlag] = "-w -i";
     WriteProgramFolder();
     ASSERT_TRUE(StartWindow());
     ASSERT_EQ(win->Language->Count(), 1);
@@ -167,6 +167,6 @@ TEST_F(OrvWinTest, LanguageSwitchWithoutIniKeepsTheLanguage) {
     win->LanguageClick(french);
     ASSERT_EQ(systemBoxes.size(), 1u);
     EXPECT_EQ(systemBoxes[0].text, folder.Win("orvane.INI"));
-    EXPECT_STREQ(AppConfig.Get(CFG_LANGUAGE), "GB");
+    EXPECT_STREQ(AppConfig.Get(CfgLanguage), "GB");
     EXPECT_FALSE(folder.Exists("orvane.INI"));
 }

@@ -20,7 +20,7 @@ protected:
         WriteCommon("GB", {{84, "Screen"}, {85, "bad mode"}, {86, "changed"}, {87, "restart?"}, {89, "failed"},
                            {90, "not stored"}});
         MakeWindow();
-        AppConfig.Set(CFG_LANGUAGE, "GB");
+        AppConfig.Set(CfgLanguage, "GB");
         ASSERT_EQ(win->LoadCommonMessages(), 0);
     }
 
@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(ResolutionTest, ScreenLargeEnoughFixesTheWindowSize) {
-    AppConfig.Set(CFG_RESOLUTION, "1024x768");
+    AppConfig.Set(CfgResolution, "1024x768");
     EXPECT_TRUE(win->CheckResolution());
     EXPECT_EQ(win->Constraints().MinWidth, 1024);
     EXPECT_EQ(win->Constraints().MaxWidth, 1024);
@@ -52,7 +52,7 @@ TEST_F(ResolutionTest, ResolutionValueKeepsDefaultsWhereUnreadable) {
     const Case cases[] = {{"", 1008, 749}, {"junk", 1008, 749}, {"1100", 1100, 749}, {"900x700", 900, 700}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        AppConfig.Set(CFG_RESOLUTION, c.value);
+        AppConfig.Set(CfgResolution, c.value);
         EXPECT_TRUE(win->CheckResolution());
         EXPECT_EQ(win->Constraints().MaxWidth, c.width);
         EXPECT_EQ(win->Constraints().MaxHeight, c.height);

@@ -76,7 +76,7 @@ TEST_F(ServicesTest, HelpWithoutDocumentOrViewerDoesNothing) {
 }
 
 TEST_F(ServicesTest, QuestionDocumentOpensOnceAndOnlyWhenNamed) {
-    ini[CFG_UNIT] = "U1";
+    ini[CfgUnit] = "U1";
     WriteProgramFolder();
     WriteCommon("GB", {{54, "Document %1"}});
     folder.Write("MSG/GB/COMMON/U1/DOC7.PDF", "%PDF");
@@ -103,7 +103,7 @@ TEST_F(ServicesTest, MissingQuestionDocumentIsNamedOnlyInDebug) {
         SCOPED_TRACE(flag);
         TearDown();
         SetUp();
-        ini[CFG_FLAG] = flag;
+        ini[CfgFlag] = flag;
         WriteProgramFolder();
         WriteCommon("GB", {{54, "Document %1"}});
         ASSERT_TRUE(StartWindow());
@@ -129,7 +129,7 @@ TEST_F(ServicesTest, FailedLaunchShowsTheRuntimeText) {
 }
 
 TEST_F(ServicesTest, WindowScanTracesEveryWindowItReads) {
-    ini[CFG_FLAG] = "-w -rtrace.log";
+    ini[CfgFlag] = "-w -rtrace.log";
     WriteProgramFolder();
     ASSERT_TRUE(StartWindow());
     int windows = 0;
@@ -210,8 +210,8 @@ TEST_F(ServerTest, LocalAddressWorksWithoutServer) {
 
 TEST_F(ServerTest, ConfiguredServerIsConnected) {
     rectest::RecordTestServer server(folder.Host());
-    ini[CFG_IPSERV] = "localhost";
-    ini[CFG_IPPORT] = std::to_string(server.Port());
+    ini[CfgIpServ] = "localhost";
+    ini[CfgIpPort] = std::to_string(server.Port());
     WriteProgramFolder();
     ASSERT_TRUE(StartWindow());
     ASSERT_NE(win->Server, nullptr);
@@ -230,8 +230,8 @@ TEST_F(ServerTest, UnreachableServerEndsStartUpAfterItsBox) {
         rectest::RecordTestServer closed(folder.Host());
         port = closed.Port();
     }
-    ini[CFG_IPSERV] = "127.0.0.2";
-    ini[CFG_IPPORT] = std::to_string(port);
+    ini[CfgIpServ] = "127.0.0.2";
+    ini[CfgIpPort] = std::to_string(port);
     WriteProgramFolder();
     WriteCommon("GB", {{81, "no server %1 port %2"}});
     EXPECT_FALSE(StartWindow());
@@ -256,13 +256,13 @@ TEST_F(ResetTest, FirstUserLosesProgressButKeepsNumbersAndName) {
     ASSERT_TRUE(users::BuildUserFiles("G 1 Crew\nU 1 2 Anna secret\nU 1 3 Ben\n", GroupBase(), UsersBase()).ok);
     {
         ioIsam file;
-        ASSERT_GE(file.Open(ResetUserFilePath(), ISM_INOUT, USER_RECORD_LENGTH), 0);
+        ASSERT_GE(file.Open(ResetUserFilePath(), ISM_INOUT, UserRecordLength), 0);
         UserRecord anna = BlankUserRecord();
         anna.GroupId = 1;
         anna.UserId = 2;
         ASSERT_TRUE(ReadUserRecord(file, anna));
         anna.Step = 4;
-        anna.RunState = RUN_IN_PROGRESS;
+        anna.RunState = RunInProgress;
         anna.Score = 17;
         ASSERT_TRUE(RewriteUserRecord(file, anna));
     }
@@ -270,7 +270,7 @@ TEST_F(ResetTest, FirstUserLosesProgressButKeepsNumbersAndName) {
     FreeRecordFiles();
 
     ioIsam file;
-    ASSERT_GE(file.Open(ResetUserFilePath(), ISM_INOUT, USER_RECORD_LENGTH), 0);
+    ASSERT_GE(file.Open(ResetUserFilePath(), ISM_INOUT, UserRecordLength), 0);
     UserRecord anna = BlankUserRecord();
     anna.GroupId = 1;
     anna.UserId = 2;

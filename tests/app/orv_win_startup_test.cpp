@@ -81,8 +81,8 @@ TEST_F(OrvWinTest, EachStartUpFailureEndsAfterItsBox) {
          }},
         {"server address empty",
          [&] {
-             ini[CFG_IPSERV] = "";
-             ini[CFG_IPPORT] = "1";
+             ini[CfgIpServ] = "";
+             ini[CfgIpPort] = "1";
              WriteProgramFolder();
              WriteCommon("GB", {{81, "no server %1:%2"}});
          },
@@ -94,7 +94,7 @@ TEST_F(OrvWinTest, EachStartUpFailureEndsAfterItsBox) {
          }},
         {"resolution refused",
          [&] {
-             ini[CFG_RESOLUTION] = "1600x1200";
+             ini[CfgResolution] = "1600x1200";
              WriteProgramFolder();
              WriteCommon("GB", {{84, "Screen"}, {85, "bad mode"}});
          },
@@ -149,7 +149,7 @@ TEST_F(OrvWinTest, OptionLettersSetFlagsPaceAndPresetRun) {
         SCOPED_TRACE(std::string(c.flag) + (c.commandLine.empty() ? "" : " " + c.commandLine[0]));
         ResetOptionScans();
         OptionFlags = 0;
-        AppConfig.Set(CFG_FLAG, c.flag);
+        AppConfig.Set(CfgFlag, c.flag);
         TOrvWin window(nullptr);
         window.Run.UserRec.Step = 9;
         window.ScanFlagOptions();
@@ -194,12 +194,12 @@ TEST_F(OrvWinTest, CommandLineLanguageChoosesProductAndCatalogue) {
     WriteCommon("FR", {{1, "Formateur"}});
     SetProgramArguments(std::vector<std::string>{"orvane", "-lFR"});
     ASSERT_TRUE(StartWindow());
-    EXPECT_STREQ(AppConfig.Get(CFG_LANGUAGE), "FR");
+    EXPECT_STREQ(AppConfig.Get(CfgLanguage), "FR");
     EXPECT_EQ(win->Caption(), "Formateur");
 }
 
 TEST_F(OrvWinTest, TraceLogFramesTheRunWithStartAndEndLines) {
-    ini[CFG_FLAG] = "-w -rtrace.log";
+    ini[CfgFlag] = "-w -rtrace.log";
     WriteProgramFolder();
     ASSERT_TRUE(StartWindow());
     EXPECT_EQ(win->Engine->Log, win->TraceLog.get());
@@ -223,7 +223,7 @@ TEST_F(OrvWinTest, CommonStampOutsideYearAndMonthReplacesTheKey) {
         {StampYear - 3, StampMonth, false},
         {StampYear - 3, otherMonth, true},
     };
-    AppConfig.Set(CFG_LANGUAGE, "GB");
+    AppConfig.Set(CfgLanguage, "GB");
     MakeWindow();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month));

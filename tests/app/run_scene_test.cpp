@@ -40,7 +40,7 @@ protected:
 
     // The valve as a creating command makes it, its menu named after its catalogue.
     ui::TImage* AddValve() {
-        Sprite* valve = win->Engine->CreateObject(KIND_BMP, 77);
+        Sprite* valve = win->Engine->CreateObject(KindBmp, 77);
         EXPECT_NE(valve, nullptr);
         valve->CreateImage();
         ui::TPopupMenu* menu = valve->Image->PopupMenu();

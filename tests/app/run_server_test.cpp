@@ -21,7 +21,7 @@ protected:
         temp.MakeDirs("server");
         server = std::make_unique<rectest::RecordTestServer>(temp.Host("server"));
         remote = "?" + UserFile->FullPath.substr(1);
-        AppConfig.Set(CFG_IPSERV, "localhost");
+        AppConfig.Set(CfgIpServ, "localhost");
         win->Server = std::make_unique<rmIsam>("localhost", server->Port(), 2000);
         ASSERT_TRUE(win->Server->Connect());
     }
@@ -91,9 +91,9 @@ TEST_F(RunServerTest, ProgressGoesToTheServerAndStopSendsTheFiles) {
 TEST_F(RunServerTest, RemoteNamesTakeTheFullPathWhateverTheProductFolder) {
     // The sample's product folder is ".": the files are named relative to the working folder.
     GroupFile->SetKey(SK_ID);
-    ASSERT_GE(GroupFile->Open(".\\PROD\\ABC\\GB\\GROUP", ISM_INOUT, GROUP_RECORD_LENGTH), 0);
+    ASSERT_GE(GroupFile->Open(".\\PROD\\ABC\\GB\\GROUP", ISM_INOUT, GroupRecordLength), 0);
     UserFile->SetKey(SK_GROUP_ID);
-    ASSERT_GE(UserFile->Open(".\\PROD\\ABC\\GB\\USERS", ISM_INOUT, USER_RECORD_LENGTH), 0);
+    ASSERT_GE(UserFile->Open(".\\PROD\\ABC\\GB\\USERS", ISM_INOUT, UserRecordLength), 0);
     ServeUserFile();
     Start();
     ASSERT_NE(win->Run.RunLog, nullptr);

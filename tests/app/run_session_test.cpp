@@ -48,7 +48,7 @@ TEST_F(RunTest, RunFromFirstQuestionToTheEnd) {
     EXPECT_EQ(boxes.back(), "Training finished");
     EXPECT_EQ(win->Run.RunLog, nullptr);
     const UserRecord done = Stored();
-    EXPECT_EQ(done.RunState, RUN_NONE);
+    EXPECT_EQ(done.RunState, RunNone);
     EXPECT_EQ(done.Score, 10);
     EXPECT_EQ(done.MaxScore, 15);
     EXPECT_EQ(done.FirstStep, 2);
@@ -127,7 +127,7 @@ TEST_F(RunTest, ScoreFileOfNoQuestionsIsLeftEmptyAndReported) {
 }
 
 TEST_F(RunTest, EmptyStartSettingBeginsAtTheFirstStep) {
-    AppConfig.Set(CFG_START, "");
+    AppConfig.Set(CfgStart, "");
     Start();
     EXPECT_EQ(win->Run.UserRec.FirstStep, 1);
     EXPECT_EQ(win->Run.UserRec.Step, 1);
@@ -141,7 +141,7 @@ TEST_F(RunTest, FinishedRunStartsAnew) {
         if (win->Button1->Visible() && win->Button1->Enabled() && !win->BitBtn1->Enabled()) Key('1');
         win->BitBtn1->Click();
     }
-    ASSERT_EQ(Stored().RunState, RUN_NONE);
+    ASSERT_EQ(Stored().RunState, RunNone);
     boxes.clear();
     Start();
     EXPECT_EQ(win->Run.UserRec.Question, 1);
@@ -178,7 +178,7 @@ TEST_F(RunTest, StopStepsBackOverAnUnansweredQuestionAndSaves) {
     EXPECT_EQ(UsrList->Tag(), NoRunTag);
     EXPECT_FALSE(win->Panel1->Visible());
     const UserRecord stopped = Stored();
-    EXPECT_EQ(stopped.RunState, RUN_IN_PROGRESS);
+    EXPECT_EQ(stopped.RunState, RunInProgress);
     EXPECT_EQ(stopped.Question, 1);
     // The next start presents the unanswered question again.
     Start();
@@ -200,9 +200,9 @@ TEST_F(RunTest, BadContextLinesStopThePresentationBeforeTheScene) {
 }
 
 TEST_F(RunTest, TriesLeftEndTheStep) {
-    AppConfig.Set(CFG_EVALUATE, "1");
+    AppConfig.Set(CfgEvaluate, "1");
     UserRecord fresh = Stored();
-    fresh.RunState = RUN_NONE;
+    fresh.RunState = RunNone;
     ASSERT_TRUE(RewriteUserRecord(*UserFile, fresh));
     Start();
     EXPECT_EQ(win->Run.UserRec.TriesLeft, 1);
@@ -233,7 +233,7 @@ TEST_F(RunTest, AutomaticPaceFromTheOptionsNeitherWrapsNorTurnsNegative) {
         SCOPED_TRACE(flag);
         ResetOptionScans();
         OptionFlags = 0;
-        AppConfig.Set(CFG_FLAG, flag);
+        AppConfig.Set(CfgFlag, flag);
         win->ScanFlagOptions();
         win->Timer->SetEnabled(true);
         win->CommencerClick(win->Timer);

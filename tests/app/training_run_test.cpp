@@ -34,14 +34,14 @@ protected:
         r.UserRec = BlankUserRecord();
         if (!ReadUserRecord(*UserFile, r.UserRec)) return false;
         r.Open(0);
-        if (r.UserRec.RunState == RUN_SET_UP) r.UserRec.RunState = RUN_IN_PROGRESS;
+        if (r.UserRec.RunState == RunSetUp) r.UserRec.RunState = RunInProgress;
         else if (!r.RestoreScore()) return false;
-        r.SetUpSteps(ConfigText(CFG_START), false, [this](int32_t step) { missingSteps.push_back(step); });
+        r.SetUpSteps(ConfigText(CfgStart), false, [this](int32_t step) { missingSteps.push_back(step); });
         return true;
     }
     // The next question, presented now with its context line; false when the run is over.
     bool Next(TrainingRun& r, const std::string& contextLine) {
-        r.MoveOn(ConfigText(CFG_RANDOM), 0, [](int n) { return rt::Rand() % n; }, CountStepQuestions);
+        r.MoveOn(ConfigText(CfgRandom), 0, [](int n) { return rt::Rand() % n; }, CountStepQuestions);
         if (r.IsOver(CountStepQuestions(r.UserRec.Step) >= 0, false)) return false;
         if (!contextLine.empty()) r.Question.Take(ParseContextLine(contextLine).Fields);
         r.Presented(Now());
@@ -86,7 +86,7 @@ TEST_F(TrainingRunTest, AnswersAreScoredAndTheRunMovesOnToItsEnd) {
     EXPECT_EQ(run.Question.RightAnswer, 0);
     EXPECT_FALSE(Next(run, "")) << "step 2 has no catalogue";
     run.Finish();
-    EXPECT_EQ(run.UserRec.RunState, RUN_NONE);
+    EXPECT_EQ(run.UserRec.RunState, RunNone);
     EXPECT_EQ(run.UserRec.FirstStep, 2);
     EXPECT_EQ(run.UserRec.Step, 1);
     EXPECT_EQ(run.UserRec.Question, 3);
@@ -156,7 +156,7 @@ TEST_F(TrainingRunTest, AbandonedQuestionCountsItsTimeAndIsPresentedAgainAfterAR
     const UserRecord stored = Stored();
     EXPECT_EQ(stored.Question, 1);
     EXPECT_EQ(stored.Score, 10);
-    EXPECT_EQ(stored.RunState, RUN_IN_PROGRESS);
+    EXPECT_EQ(stored.RunState, RunInProgress);
     ASSERT_EQ(ScoreFile().size(), UserLog::ScoreFileSize(3));
 
     TrainingRun resumed;
@@ -202,14 +202,14 @@ TEST_F(TrainingRunTest, SavingIsSkippedOrReportedAsTheRunDemands) {
         RunFromCD = 0;
         UserRecord fresh = Stored();
         fresh.Score = 0;
-        fresh.RunState = RUN_SET_UP;
+        fresh.RunState = RunSetUp;
         ASSERT_TRUE(RewriteUserRecord(*UserFile, fresh));
     }
 }
 
 TEST_F(TrainingRunTest, RestoringAMissingScoreFileFailsButARunFromACdNeedsNone) {
     UserRecord started = Stored();
-    started.RunState = RUN_IN_PROGRESS;
+    started.RunState = RunInProgress;
     ASSERT_TRUE(RewriteUserRecord(*UserFile, started));
     TrainingRun r;
     r.UserRec = Stored();

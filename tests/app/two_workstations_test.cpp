@@ -109,8 +109,8 @@ protected:
         GroupFile->Close();
         UserFile->Close();
         ASSERT_NO_FATAL_FAILURE(BuildUsers(OneGroupTwoUsers, DataFolder, DataFolder));
-        ASSERT_GE(GroupFile->Open(temp.Win(std::string(DataFolder) + "/GROUP"), ISM_INOUT, GROUP_RECORD_LENGTH), 0);
-        ASSERT_GE(UserFile->Open(temp.Win(std::string(DataFolder) + "/USERS"), ISM_INOUT, USER_RECORD_LENGTH), 0);
+        ASSERT_GE(GroupFile->Open(temp.Win(std::string(DataFolder) + "/GROUP"), ISM_INOUT, GroupRecordLength), 0);
+        ASSERT_GE(UserFile->Open(temp.Win(std::string(DataFolder) + "/USERS"), ISM_INOUT, UserRecordLength), 0);
         ASSERT_TRUE(second.Start(root));
     }
     void StartUser(int32_t user) {
@@ -153,7 +153,7 @@ TEST_F(TwoWorkstations, TheSameUserIsRefusedTheSecondTimeAndTheFirstSessionLoses
     const UserRecord anna = StoredUser(1);
     EXPECT_EQ(anna.Score, 10);
     EXPECT_EQ(anna.MaxScore, 15);
-    EXPECT_EQ(anna.RunState, RUN_NONE);
+    EXPECT_EQ(anna.RunState, RunNone);
     EXPECT_EQ(UserData("SCO", 1).size(), UserLog::ScoreFileSize(3));
     EXPECT_EQ(UserData("HST", 1), AnnaHistory);
 
@@ -208,10 +208,10 @@ public:
                               orv_test::ProgramFolderScope::Sounds::Swallowed);
         OptionFlags = OPT_NOSCENE;
         rt::SRand(7);
-        AppConfig.Set(CFG_LANGUAGE, "GB");
-        AppConfig.Set(CFG_DIRECTORY, "PMP");
-        AppConfig.Set(CFG_START, "1");
-        AppConfig.Set(CFG_ROOTDIR, root.c_str());
+        AppConfig.Set(CfgLanguage, "GB");
+        AppConfig.Set(CfgDirectory, "PMP");
+        AppConfig.Set(CfgStart, "1");
+        AppConfig.Set(CfgRootDir, root.c_str());
         AppProduct = new Product;
         AppProduct->Load();
         CommonMessages = new TMessages("MSG\\GB\\COMMON.MSG", NumericKey);

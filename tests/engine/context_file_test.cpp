@@ -8,10 +8,10 @@
 namespace scene_test {
 namespace {
 
-constexpr size_t kAlignmentBytes[] = {591, 719, 746, 747, 783};
+constexpr size_t AlignmentBytes[] = {591, 719, 746, 747, 783};
 
 bool IsAlignment(size_t at) {
-    for (size_t a : kAlignmentBytes)
+    for (size_t a : AlignmentBytes)
         if (a == at) return true;
     return false;
 }
@@ -21,7 +21,7 @@ std::string Repeat(char c, size_t n) { return std::string(n, c); }
 // A distinct value in every field, and the same values at their offsets.
 void FillDistinct(Data& d) {
     d.Id = 0x11223344;
-    d.Kind = KIND_BMP;
+    d.Kind = KindBmp;
     CopyField(d.Ident, Repeat('i', 20));
     CopyField(d.Tag, Repeat('t', 20));
     CopyField(d.Script, Repeat('s', 20));
@@ -60,7 +60,7 @@ void FillDistinct(Data& d) {
 
 RecordBuilder DistinctRecord() {
     RecordBuilder r;
-    r.I32(0, 0x11223344).I32(4, KIND_BMP).Text(8, Repeat('i', 20)).Text(29, Repeat('t', 20)).Text(50, Repeat('s', 20));
+    r.I32(0, 0x11223344).I32(4, KindBmp).Text(8, Repeat('i', 20)).Text(29, Repeat('t', 20)).Text(50, Repeat('s', 20));
     r.Text(71, Repeat('b', 259)).Text(331, Repeat('z', 259)).I32(592, 0x01020304).U8(596, 0xA1).U8(597, 0xA2);
     r.I16(598, -2).I16(604, 0x0506).I16(612, 0x0708).I16(618, 0x090A).I32(624, -100000);
     for (size_t i = 0; i < 22; ++i) r.I32(628 + 4 * i, int32_t(0x10000 * (i + 1) + i + 1));
@@ -75,13 +75,13 @@ using ContextFileTest = ContextTest;
 TEST_F(ContextFileTest, SaveWritesEveryFieldAtItsOffset) {
     TVTE& engine = MakeEngine();
     FillDistinct(AddBmp(5));
-    ASSERT_TRUE(engine.SaveScene(kContext));
+    ASSERT_TRUE(engine.SaveScene(Context));
 
     const Bytes file = ReadBytes("CTX/SCENE.CTX");
     ASSERT_EQ(file.size(), 3 * ContextRecordSize);
     // Background, Panel, then the object.
-    EXPECT_EQ(file[4], KIND_BACKGROUND);
-    EXPECT_EQ(file[ContextRecordSize + 4], KIND_PANEL);
+    EXPECT_EQ(file[4], KindBackground);
+    EXPECT_EQ(file[ContextRecordSize + 4], KindPanel);
     const Bytes expected = DistinctRecord().bytes;
     for (size_t at = 0; at < ContextRecordSize; ++at) {
         const uint8_t want = IsAlignment(at) ? 0 : expected[at];
@@ -103,10 +103,10 @@ TEST_F(ContextFileTest, CodecReadsBackWhatItWrites) {
 }
 
 TEST_F(ContextFileTest, HandBuiltRecordIsRestoredFieldByField) {
-    WritePlain("BMP/P.BMP", kRed, 6, 5);
+    WritePlain("BMP/P.BMP", RedColour, 6, 5);
     RecordBuilder r;
-    r.I32(0, 77).I32(4, KIND_BMP).Text(8, "ident").Text(50, "Q01").Text(71, "BMP\\P.BMP").Text(331, "BMP\\Z.BMP");
-    r.I32(592, MOTION_MOVE_TO).I16(598, 9).I16(604, 4).I16(612, 2).I16(618, 3).I32(624, 6);
+    r.I32(0, 77).I32(4, KindBmp).Text(8, "ident").Text(50, "Q01").Text(71, "BMP\\P.BMP").Text(331, "BMP\\Z.BMP");
+    r.I32(592, MotionMoveTo).I16(598, 9).I16(604, 4).I16(612, 2).I16(618, 3).I32(624, 6);
     for (size_t i = 0; i < 22; ++i) r.I32(628 + 4 * i, int32_t(i + 1));
     r.U8(716, 1).U8(717, 0).U8(718, 0).I32(720, 40).U8(724, 1).Text(725, "a hint");
     for (size_t i = 0; i < 6; ++i) r.F32(748 + 4 * i, 0.25f * float(i + 1));
@@ -114,8 +114,8 @@ TEST_F(ContextFileTest, HandBuiltRecordIsRestoredFieldByField) {
     WriteScene({r});
 
     TVTE& engine = MakeEngine();
-    ASSERT_TRUE(engine.LoadScene(kContext));
-    Sprite* object = engine.FindObject(77, KIND_BMP);
+    ASSERT_TRUE(engine.LoadScene(Context));
+    Sprite* object = engine.FindObject(77, KindBmp);
     ASSERT_NE(object, nullptr);
     std::array<uint8_t, ContextRecordSize> restored{};
     EncodeContextRecord(*object, restored);

@@ -53,21 +53,21 @@ constexpr size_t Id = 0, Kind = 4, Ident = 8, Tag = 29, Script = 50, BitmapName 
 // A Bmp record for a picture at (x, y), as a script would leave it.
 inline RecordBuilder BmpRecord(int16_t id, const std::string& picture, int x = 0, int y = 0) {
     RecordBuilder r;
-    r.I32(offset::Id, id).I32(offset::Kind, KIND_BMP).Text(offset::BitmapName, picture).I32(offset::Motion, 0);
+    r.I32(offset::Id, id).I32(offset::Kind, KindBmp).Text(offset::BitmapName, picture).I32(offset::Motion, 0);
     r.I32(636, x).I32(640, y).U8(offset::Visible, 1).U8(780, 1);
     return r;
 }
 
 inline RecordBuilder FixedRecord(int kind) {
     RecordBuilder r;
-    r.I32(offset::Id, kind == KIND_BACKGROUND ? BackgroundId : PanelId).I32(offset::Kind, kind);
+    r.I32(offset::Id, kind == KindBackground ? BackgroundId : PanelId).I32(offset::Kind, kind);
     r.U8(offset::Visible, 1).U8(780, 1).I32(offset::Motion, -1);
     return r;
 }
 
 class ContextTest : public SceneTest {
 protected:
-    static constexpr const char* kContext = "CTX\\SCENE.CTX";
+    static constexpr const char* Context = "CTX\\SCENE.CTX";
 
     std::string Host(const std::string& relative) const { return temp_.Host(relative); }
 
@@ -87,7 +87,7 @@ protected:
     }
     // The engine's records with the fixed objects first, as a save after a reset leaves them.
     void WriteScene(const std::vector<RecordBuilder>& objects, const Bytes& tail = {}) const {
-        std::vector<RecordBuilder> records{FixedRecord(KIND_BACKGROUND), FixedRecord(KIND_PANEL)};
+        std::vector<RecordBuilder> records{FixedRecord(KindBackground), FixedRecord(KindPanel)};
         records.insert(records.end(), objects.begin(), objects.end());
         WriteContext(records, tail);
     }
@@ -98,8 +98,8 @@ protected:
     // BMP/D0.BMP ... BMP/D-.BMP and BMP/D.BMP, each 2 pixels wide.
     void WriteDigits() {
         const std::string names = "0123456789#-";
-        for (char c : names) WritePlain(std::string("BMP/D") + c + ".BMP", kRed, 2, 2);
-        WritePlain("BMP/D.BMP", kBlue, 2, 2);
+        for (char c : names) WritePlain(std::string("BMP/D") + c + ".BMP", RedColour, 2, 2);
+        WritePlain("BMP/D.BMP", BlueColour, 2, 2);
     }
     // A compiled script in the product's LDE folder (no product: the working folder).
     void WriteScript(const std::string& name, const std::string& source) {
@@ -109,7 +109,7 @@ protected:
     }
     // MSG/GB/<tag>.MSG with these texts.
     void WriteTagCatalogue(const std::string& tag, std::vector<std::string> texts) {
-        AppConfig.Set(CFG_LANGUAGE, "GB");
+        AppConfig.Set(CfgLanguage, "GB");
         msgc::CatalogueSpec spec;
         spec.texts = std::move(texts);
         const std::string bytes = msgc::BuildCatalogue(spec);

@@ -13,8 +13,8 @@ protected:
     static Data StaleDisplay() {
         Data record{};
         record.Id = 9;
-        record.Kind = KIND_BMP;
-        record.Motion = MOTION_METRIX_LIN;
+        record.Kind = KindBmp;
+        record.Motion = MotionMetrixLin;
         CopyField(record.Script, "Q01");
         record.ValueTo = 1.0f;
         record.Decimals = 0;
@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(ContextReplayTest, TakesTheLastParametersOfTheInstructionsThatWouldRun) {
-    AppConfig.Set(CFG_LANGUAGE, "GB");
+    AppConfig.Set(CfgLanguage, "GB");
     WriteScript("Q01",
                 "Bmp \"D\", 30, 40 @9/2\n"
                 "Bmp \"X\", 99, 99 @8/2\n"
@@ -57,7 +57,7 @@ TEST_F(ContextReplayTest, AleaTakesItsBoundsDecimalsAndPeriod) {
     WriteScript("Q01", "Alea -2.5, 7.5, 1, 4 @9/2\n");
     TVTE& engine = MakeEngine();
     Data record = StaleDisplay();
-    record.Motion = MOTION_ALEA;
+    record.Motion = MotionAlea;
     engine.ReplayMetrix(record);
     EXPECT_FLOAT_EQ(record.AleaMin, -2.5f);
     EXPECT_FLOAT_EQ(record.AleaMax, 7.5f);
@@ -90,12 +90,12 @@ TEST_F(ContextReplayTest, RestoredDisplayTakesTheScriptsValue) {
     WriteDigits();
     WriteScript("Q01", "top:\nMetrixLin 0.0, 7.5, 1, 0, 0 @9/2\nGoTo top\n");
     RecordBuilder display = BmpRecord(9, "BMP\\D.BMP").Text(offset::Script, "Q01");
-    display.I32(offset::Motion, MOTION_METRIX_LIN).F32(748, 2.0f).F32(752, 3.0f);
+    display.I32(offset::Motion, MotionMetrixLin).F32(748, 2.0f).F32(752, 3.0f);
     WriteScene({display});
 
     TVTE& engine = MakeEngine();
-    ASSERT_TRUE(engine.LoadScene(kContext));
-    Sprite* object = engine.FindObject(9, KIND_BMP);
+    ASSERT_TRUE(engine.LoadScene(Context));
+    Sprite* object = engine.FindObject(9, KindBmp);
     ASSERT_NE(object, nullptr);
     EXPECT_FLOAT_EQ(object->ValueTo, 7.5f);
     EXPECT_FLOAT_EQ(object->Value, 7.5f);

@@ -22,27 +22,27 @@ bool Contains(const TArray<int>& list, int value) {
 
 TEST_F(ContextRestoreTest, EmptySceneRestoresWithTheTimerOffAndOneSceneDone) {
     TVTE& engine = MakeEngine();
-    ASSERT_TRUE(engine.SaveScene(kContext));
+    ASSERT_TRUE(engine.SaveScene(Context));
     EXPECT_EQ(ReadBytes("CTX/SCENE.CTX").size(), 2 * ContextRecordSize);
 
-    ASSERT_TRUE(engine.LoadScene(kContext));
-    EXPECT_EQ(engine.ZOrder[KIND_BMP].Count, 0u);
-    EXPECT_EQ(engine.FindObject(BackgroundId, KIND_BACKGROUND), engine.BackgroundObject());
-    EXPECT_EQ(engine.FindObject(PanelId, KIND_PANEL), engine.PanelObject());
+    ASSERT_TRUE(engine.LoadScene(Context));
+    EXPECT_EQ(engine.ZOrder[KindBmp].Count, 0u);
+    EXPECT_EQ(engine.FindObject(BackgroundId, KindBackground), engine.BackgroundObject());
+    EXPECT_EQ(engine.FindObject(PanelId, KindPanel), engine.PanelObject());
     EXPECT_FALSE(engine.Timer->Enabled());
     EXPECT_EQ(SceneDone(), 1);
 }
 
 TEST_F(ContextRestoreTest, FixedObjectsTakeTheirSavedPictureAndPlace) {
-    WritePlain("BMP/BACK.BMP", kGreen, kImageWidth, kImageHeight);
-    RecordBuilder background = FixedRecord(KIND_BACKGROUND).Text(offset::BitmapName, "BMP\\BACK.BMP");
-    RecordBuilder panel = FixedRecord(KIND_PANEL).I32(636, 7).I32(640, 8).I32(offset::Height, 9).I32(offset::Width, 10);
+    WritePlain("BMP/BACK.BMP", GreenColour, ImageWidth, ImageHeight);
+    RecordBuilder background = FixedRecord(KindBackground).Text(offset::BitmapName, "BMP\\BACK.BMP");
+    RecordBuilder panel = FixedRecord(KindPanel).I32(636, 7).I32(640, 8).I32(offset::Height, 9).I32(offset::Width, 10);
     panel.U8(offset::Visible, 0);
     WriteContext({background, panel});
 
     TVTE& engine = MakeEngine();
-    ASSERT_TRUE(engine.LoadScene(kContext));
-    EXPECT_EQ(Shown(0, 0), ToColor(kGreen));
+    ASSERT_TRUE(engine.LoadScene(Context));
+    EXPECT_EQ(Shown(0, 0), ToColor(GreenColour));
     EXPECT_EQ(panel_->Left(), 7);
     EXPECT_EQ(panel_->Top(), 8);
     EXPECT_EQ(panel_->Height(), 9);
@@ -52,18 +52,18 @@ TEST_F(ContextRestoreTest, FixedObjectsTakeTheirSavedPictureAndPlace) {
 }
 
 TEST_F(ContextRestoreTest, BmpComesBackWithItsPlaceHintAndCursor) {
-    WritePlain("BMP/P.BMP", kRed);
+    WritePlain("BMP/P.BMP", RedColour);
     TVTE& engine = MakeEngine();
     Sprite& saved = AddBmp(7);
     ASSERT_TRUE(saved.LoadBitmap("BMP\\P.BMP", 10, 20));
     saved.CreateImage();
     saved.SetHint("a hint of thirty characters...");
     ASSERT_TRUE(saved.SetCursor("curs05"));
-    ASSERT_TRUE(engine.SaveScene(kContext));
+    ASSERT_TRUE(engine.SaveScene(Context));
 
     engine.Reset();
-    ASSERT_TRUE(engine.LoadScene(kContext));
-    Sprite* object = engine.FindObject(7, KIND_BMP);
+    ASSERT_TRUE(engine.LoadScene(Context));
+    Sprite* object = engine.FindObject(7, KindBmp);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->X, 10);
     EXPECT_EQ(object->Y, 20);
@@ -75,29 +75,29 @@ TEST_F(ContextRestoreTest, BmpComesBackWithItsPlaceHintAndCursor) {
     EXPECT_EQ(object->Image->Hint(), "a hint of thirty cha");
     EXPECT_TRUE(object->Image->ShowHint());
     // Drawn at once: opaque, since the picture has no mask.
-    EXPECT_EQ(Shown(10, 20), ToColor(kRed));
+    EXPECT_EQ(Shown(10, 20), ToColor(RedColour));
     EXPECT_EQ(SceneDone(), 1);
 }
 
 TEST_F(ContextRestoreTest, BlinkingObjectRestartsAsADaemonWithoutSceneDone) {
-    WritePlain("BMP/P.BMP", kRed);
+    WritePlain("BMP/P.BMP", RedColour);
     TVTE& engine = MakeEngine();
     Sprite& saved = AddBmp(8);
     ASSERT_TRUE(saved.LoadBitmap("BMP\\P.BMP", 1, 1));
-    saved.Motion = MOTION_BLINK;
+    saved.Motion = MotionBlink;
     saved.BlinkPeriod = 3;
     saved.BlinkCount = 2;
     saved.Daemon = 0;
-    ASSERT_TRUE(engine.SaveScene(kContext));
+    ASSERT_TRUE(engine.SaveScene(Context));
 
     engine.Reset();
-    ASSERT_TRUE(engine.LoadScene(kContext));
-    Sprite* object = engine.FindObject(8, KIND_BMP);
+    ASSERT_TRUE(engine.LoadScene(Context));
+    Sprite* object = engine.FindObject(8, KindBmp);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->Daemon, 1);
     EXPECT_EQ(object->Sync, 0);
     EXPECT_EQ(object->BlinkCount, 0);
-    EXPECT_TRUE(Contains(engine.Animated[KIND_BMP], engine.FindIndex(8, KIND_BMP)));
+    EXPECT_TRUE(Contains(engine.Animated[KindBmp], engine.FindIndex(8, KindBmp)));
     EXPECT_TRUE(engine.Timer->Enabled());
     EXPECT_EQ(SceneDone(), 0);
 }
@@ -109,16 +109,16 @@ TEST_F(ContextRestoreTest, MetrixSavedHalfwayShowsItsTargetValue) {
     Sprite& saved = AddBmp(9);
     ASSERT_TRUE(saved.LoadBitmap("BMP\\D.BMP", 0, 0));
     CopyField(saved.Script, "Q01");
-    saved.Motion = MOTION_METRIX_LIN;
+    saved.Motion = MotionMetrixLin;
     saved.Value = 2.5f;
     saved.ValueTo = 7.5f;
     saved.ValueStep = 0.5f;
     saved.Decimals = 1;
-    ASSERT_TRUE(engine.SaveScene(kContext));
+    ASSERT_TRUE(engine.SaveScene(Context));
 
     engine.Reset();
-    ASSERT_TRUE(engine.LoadScene(kContext));
-    Sprite* object = engine.FindObject(9, KIND_BMP);
+    ASSERT_TRUE(engine.LoadScene(Context));
+    Sprite* object = engine.FindObject(9, KindBmp);
     ASSERT_NE(object, nullptr);
     EXPECT_FLOAT_EQ(object->Value, 7.5f);
     EXPECT_EQ(object->ValueWidth, 3);
@@ -129,12 +129,12 @@ TEST_F(ContextRestoreTest, MetrixSavedHalfwayShowsItsTargetValue) {
 }
 
 TEST_F(ContextRestoreTest, MagnifierKeepsItsSavedSizeEvenWithoutAHeight) {
-    WritePlain("BMP/P.BMP", kRed);
+    WritePlain("BMP/P.BMP", RedColour);
     WriteScene({BmpRecord(12, "BMP\\P.BMP").I32(offset::Height, 0).I32(708, 8).I32(712, 10)});
 
     TVTE& engine = MakeEngine();
-    ASSERT_TRUE(engine.LoadScene(kContext));
-    Sprite* object = engine.FindObject(12, KIND_BMP);
+    ASSERT_TRUE(engine.LoadScene(Context));
+    Sprite* object = engine.FindObject(12, KindBmp);
     ASSERT_NE(object, nullptr);
     EXPECT_STREQ(object->ZoomName, "BMP\\P.BMP");
     EXPECT_EQ(object->ZoomHeight, 8);
@@ -150,13 +150,13 @@ TEST_F(ContextRestoreTest, MagnifierKeepsItsSavedSizeEvenWithoutAHeight) {
 }
 
 TEST_F(ContextRestoreTest, TagMenuIsRebuiltAndReportsTheChosenLine) {
-    WritePlain("BMP/P.BMP", kRed);
+    WritePlain("BMP/P.BMP", RedColour);
     WriteTagCatalogue("VALVE", {"Valve:1", "title\nopen\nclose\nhold"});
     WriteScene({BmpRecord(11, "BMP\\P.BMP").Text(offset::Tag, "VALVE")});
 
     TVTE& engine = MakeEngine();
-    ASSERT_TRUE(engine.LoadScene(kContext));
-    Sprite* object = engine.FindObject(11, KIND_BMP);
+    ASSERT_TRUE(engine.LoadScene(Context));
+    Sprite* object = engine.FindObject(11, KindBmp);
     ASSERT_NE(object, nullptr);
     ASSERT_NE(object->Image, nullptr);
     ui::TMenuItem* items = object->Image->PopupMenu()->Items();
@@ -172,32 +172,32 @@ TEST_F(ContextRestoreTest, TagMenuIsRebuiltAndReportsTheChosenLine) {
 }
 
 TEST_F(ContextRestoreTest, MissingTagCatalogueLeavesAnEmptyMenu) {
-    WritePlain("BMP/P.BMP", kRed);
+    WritePlain("BMP/P.BMP", RedColour);
     WriteScene({BmpRecord(11, "BMP\\P.BMP").Text(offset::Tag, "NONE")});
     TVTE& engine = MakeEngine();
-    ASSERT_TRUE(engine.LoadScene(kContext));
-    Sprite* object = engine.FindObject(11, KIND_BMP);
+    ASSERT_TRUE(engine.LoadScene(Context));
+    Sprite* object = engine.FindObject(11, KindBmp);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->Image->PopupMenu()->Items()->Count(), 0);
     EXPECT_EQ(SceneDone(), 1);
 }
 
 TEST_F(ContextRestoreTest, MissingPictureStopsAfterTheRecordsBeforeIt) {
-    WritePlain("BMP/A.BMP", kRed);
-    WritePlain("BMP/C.BMP", kBlue);
+    WritePlain("BMP/A.BMP", RedColour);
+    WritePlain("BMP/C.BMP", BlueColour);
     WriteScene({BmpRecord(1, "BMP\\A.BMP"), BmpRecord(2, "BMP\\GONE.BMP"), BmpRecord(3, "BMP\\C.BMP")});
     TVTE& engine = MakeEngine();
     OptionFlags = OPT_DEBUG;
-    EXPECT_FALSE(engine.LoadScene(kContext));
-    EXPECT_NE(engine.FindObject(1, KIND_BMP), nullptr);
-    EXPECT_EQ(engine.FindObject(3, KIND_BMP), nullptr);
+    EXPECT_FALSE(engine.LoadScene(Context));
+    EXPECT_NE(engine.FindObject(1, KindBmp), nullptr);
+    EXPECT_EQ(engine.FindObject(3, KindBmp), nullptr);
     EXPECT_EQ(SceneDone(), 0);
     // Option D names the missing file in a message.
     EXPECT_EQ(boxes_.calls.size(), 1u);
 }
 
 TEST_F(ContextRestoreTest, FilesASaveCannotWriteLeaveTheSceneAlone) {
-    WritePlain("BMP/P.BMP", kRed);
+    WritePlain("BMP/P.BMP", RedColour);
     std::vector<RecordBuilder> tooMany;
     for (int i = 0; i < 101; ++i) tooMany.push_back(BmpRecord(int16_t(100 + i), "BMP\\P.BMP"));
     const struct {
@@ -222,32 +222,32 @@ TEST_F(ContextRestoreTest, FilesASaveCannotWriteLeaveTheSceneAlone) {
         TVTE& engine = MakeEngine();
         Sprite& kept = AddBmp(50);
         WriteScene(c.records);
-        EXPECT_FALSE(engine.LoadScene(kContext));
-        EXPECT_EQ(engine.FindObject(50, KIND_BMP), &kept);
-        EXPECT_EQ(engine.ZOrder[KIND_BMP].Count, 1u);
+        EXPECT_FALSE(engine.LoadScene(Context));
+        EXPECT_EQ(engine.FindObject(50, KindBmp), &kept);
+        EXPECT_EQ(engine.ZOrder[KindBmp].Count, 1u);
     }
     EXPECT_EQ(SceneDone(), 0);
 }
 
 TEST_F(ContextRestoreTest, UnterminatedTextsAShortTailAndVideosAreTolerated) {
-    WritePlain("BMP/P.BMP", kRed);
+    WritePlain("BMP/P.BMP", RedColour);
     RecordBuilder unterminated = BmpRecord(1, "BMP\\P.BMP");
     unterminated.Text(offset::Ident, std::string(21, 'I'))
         .Text(offset::Script, std::string(21, 'S'))
         .Text(offset::ZoomName, std::string(260, 'Z'))
         .Text(offset::Hint, std::string(21, 'H'));
-    RecordBuilder video = BmpRecord(2, "AVI\\CLIP.AVI").I32(offset::Kind, KIND_AVI);
+    RecordBuilder video = BmpRecord(2, "AVI\\CLIP.AVI").I32(offset::Kind, KindAvi);
     WriteScene({unterminated, video}, Bytes(100, 0x5A));
 
     TVTE& engine = MakeEngine();
-    ASSERT_TRUE(engine.LoadScene(kContext));
-    Sprite* object = engine.FindObject(1, KIND_BMP);
+    ASSERT_TRUE(engine.LoadScene(Context));
+    Sprite* object = engine.FindObject(1, KindBmp);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(std::string(object->Ident), std::string(20, 'I'));
     EXPECT_EQ(std::string(object->Script), std::string(20, 'S'));
     EXPECT_EQ(std::string(object->ZoomName), std::string(259, 'Z'));
     EXPECT_EQ(std::string(object->Hint), std::string(20, 'H'));
-    EXPECT_EQ(engine.ObjectIds[KIND_AVI].Count, 0u);
+    EXPECT_EQ(engine.ObjectIds[KindAvi].Count, 0u);
     EXPECT_EQ(SceneDone(), 1);
 }
 
@@ -292,7 +292,7 @@ TEST_F(ContextRestoreTest, FailedSaveKeepsThePreviousContext) {
     rlimit small = saved;
     small.rlim_cur = ContextRecordSize;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool result = engine.SaveScene(kContext);
+    const bool result = engine.SaveScene(Context);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 

@@ -49,8 +49,8 @@ inline ui::TColor ToColor(Colour c) { return ui::RGB(c.Red, c.Green, c.Blue); }
 
 class SceneTest : public ::testing::Test {
 protected:
-    static constexpr int kImageWidth = 40;
-    static constexpr int kImageHeight = 30;
+    static constexpr int ImageWidth = 40;
+    static constexpr int ImageHeight = 30;
 
     void SetUp() override {
         ui::test::EnsureTestApplication();
@@ -69,7 +69,7 @@ protected:
         panel_->SetBounds(5, 100, 120, 30);
         panel_->SetParent(form_);
         image_ = new ui::TImage(form_);
-        image_->SetBounds(0, 0, kImageWidth, kImageHeight);
+        image_->SetBounds(0, 0, ImageWidth, ImageHeight);
         image_->SetParent(form_);
     }
 
@@ -94,7 +94,7 @@ protected:
 
     // A Bmp object registered in the engine, as a creating command makes it.
     Sprite& AddBmp(int id) {
-        Sprite* object = engine_->CreateObject(KIND_BMP, id);
+        Sprite* object = engine_->CreateObject(KindBmp, id);
         EXPECT_NE(object, nullptr);
         return *object;
     }
@@ -123,10 +123,10 @@ protected:
     ui::test::SystemBoxRecorder boxes_;
 };
 
-constexpr Colour kBlack{0, 0, 0};
-constexpr Colour kWhite{255, 255, 255};
-constexpr Colour kRed{255, 0, 0};
-constexpr Colour kBlue{0, 0, 255};
-constexpr Colour kGreen{0, 255, 0};
+constexpr Colour Black{0, 0, 0};
+constexpr Colour WhiteColour{255, 255, 255};
+constexpr Colour RedColour{255, 0, 0};
+constexpr Colour BlueColour{0, 0, 255};
+constexpr Colour GreenColour{0, 255, 0};
 
 }  // namespace scene_test

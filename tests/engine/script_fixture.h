@@ -34,7 +34,7 @@ class ScriptTest : public scene_test::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        AppConfig.Set(CFG_LANGUAGE, "GB");
+        AppConfig.Set(CfgLanguage, "GB");
         WriteCatalogue("MSG/GB/VTE.MSG", {"", "no script %1", "no picture %1", "no tag %1", "opcode %1/%2/%3/%4",
                                           "duplicate %1/%2/%3/%4/%5", "missing %1/%2/%3/%4", "too many %1/%2/%3/%4",
                                           "Scene error"});

@@ -94,7 +94,7 @@ TEST_F(ScriptFlowTest, NamesAndEndsOfScripts) {
     EXPECT_EQ(shown_.size(), 1u);
 
     // Directory= stands before a bare name.
-    AppConfig.Set(CFG_DIRECTORY, "D1");
+    AppConfig.Set(CfgDirectory, "D1");
     WriteScript("D1S01", "");
     engine.Open("S01", -1);
     Ticks(1);
@@ -103,7 +103,7 @@ TEST_F(ScriptFlowTest, NamesAndEndsOfScripts) {
 }
 
 TEST_F(ScriptFlowTest, SceneDoneOncePerScriptWhileDaemonsAnimate) {
-    WritePlainPicture("LAMP", 4, 4, scene_test::kRed);
+    WritePlainPicture("LAMP", 4, 4, scene_test::RedColour);
     TVTE& engine = Run("S01", "Bmp \"LAMP\",1,1 @5/2\nMask 2 @5/2\n");
     Ticks(5);
     EXPECT_EQ(SceneDone(), 1);
@@ -230,7 +230,7 @@ TEST_F(ScriptFlowTest, TimerZeroStopsTheEngineUntilReset) {
 }
 
 TEST_F(ScriptFlowTest, TraceLines) {
-    WritePlainPicture("CAR", 4, 4, scene_test::kRed);
+    WritePlainPicture("CAR", 4, 4, scene_test::RedColour);
     OptionFlags = OPT_TRACE;
     TLogerr log(folder_ + "/TRACE.LOG", 0x0b);
     TVTE& engine = MakeEngine();

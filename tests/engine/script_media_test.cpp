@@ -13,7 +13,7 @@ class ScriptMediaTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        WritePlainPicture("CAR", 10, 8, scene_test::kRed);
+        WritePlainPicture("CAR", 10, 8, scene_test::RedColour);
         temp_.MakeDirs("AVI");
         EXPECT_TRUE(mediatools::WriteBytes(temp_.Host("AVI/CLIP.AVI"),
                                            mediatools::MakeAvi(mediatools::PatternClip(16, 12, 3))));
@@ -31,21 +31,21 @@ TEST_F(ScriptMediaTest, VideoObjects) {
     ASSERT_EQ(shown_.size(), 2u);
     EXPECT_EQ(shown_[0].text, "duplicate CLIP/20/Avi/S01/0");
     EXPECT_EQ(shown_[1].text, "no picture AVI\\NONE.AVI");
-    const Sprite* video = engine.FindObject(20, KIND_AVI);
+    const Sprite* video = engine.FindObject(20, KindAvi);
     ASSERT_NE(video, nullptr);
-    EXPECT_EQ(video->Kind, KIND_AVI);
+    EXPECT_EQ(video->Kind, KindAvi);
     EXPECT_EQ(video->Motion, 82);
     EXPECT_EQ(video->X, 7);
     EXPECT_STREQ(video->BitmapName, "AVI\\CLIP.AVI");
     ASSERT_NE(video->VideoWindow, nullptr);
     EXPECT_EQ(video->VideoWindow->Left(), 7);
-    EXPECT_EQ(engine.FindIndex(21, KIND_AVI), -1);
-    EXPECT_EQ(engine.FindIndex(22, KIND_AVI), -1);
+    EXPECT_EQ(engine.FindIndex(21, KindAvi), -1);
+    EXPECT_EQ(engine.FindIndex(22, KindAvi), -1);
 
     WriteScript("S02", "ClearAllAvi\n");
     engine.Open("S02", -1);
     RunToEnd();
-    EXPECT_EQ(engine.ObjectIds[KIND_AVI].Count, 0u);
+    EXPECT_EQ(engine.ObjectIds[KindAvi].Count, 0u);
 }
 
 TEST_F(ScriptMediaTest, ClipInTheMainWindowsPlayer) {
@@ -65,26 +65,26 @@ TEST_F(ScriptMediaTest, ClipInTheMainWindowsPlayer) {
 }
 
 TEST_F(ScriptMediaTest, ZoomSizes) {
-    WritePlainPicture("BIG", 20, 30, scene_test::kBlue);
+    WritePlainPicture("BIG", 20, 30, scene_test::BlueColour);
     TVTE& engine = Run("S01",
                        "Bmp \"CAR\",0,0 @1/2\nZoom 2.5 @1/2\n"
                        "Bmp \"CAR\",0,0 @2/2\nZoomBmp \"BIG\",0.5 @2/2\nZoomBmp \"NONE\",3.0 @2/2\n");
     RunToEnd();
-    const Sprite* one = engine.FindObject(1, KIND_BMP);
+    const Sprite* one = engine.FindObject(1, KindBmp);
     EXPECT_EQ(one->ZoomHeight, 20);
     EXPECT_EQ(one->ZoomWidth, 25);
     EXPECT_STREQ(one->ZoomName, "BMP\\CAR.BMP");
     EXPECT_TRUE(bool(one->Image->OnMouseDown));
-    const Sprite* two = engine.FindObject(2, KIND_BMP);
+    const Sprite* two = engine.FindObject(2, KindBmp);
     EXPECT_EQ(two->ZoomHeight, 15) << "a missing picture keeps the old size";
     EXPECT_EQ(two->ZoomWidth, 10);
 }
 
 TEST_F(ScriptMediaTest, MaskWithFramesLoadsThemBesideThePicture) {
-    for (int i = 0; i < 3; ++i) WritePlainPicture("FLAME#0" + std::to_string(i), 10, 8, scene_test::kGreen);
+    for (int i = 0; i < 3; ++i) WritePlainPicture("FLAME#0" + std::to_string(i), 10, 8, scene_test::GreenColour);
     TVTE& engine = Run("S01", "Bmp \"CAR\",0,0 @1/2\nMask \"FLAME\",1 @1/2\nBmpExist 1 -> 0\n");
     RunToEnd();
-    const Sprite* lamp = engine.FindObject(1, KIND_BMP);
+    const Sprite* lamp = engine.FindObject(1, KindBmp);
     EXPECT_EQ(lamp->Motion, 52);
     EXPECT_STREQ(lamp->ZoomName, "BMP\\FLAME.BMP");
     EXPECT_TRUE(bool(lamp->Digits[2]));

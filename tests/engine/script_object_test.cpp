@@ -17,10 +17,10 @@ class ScriptObjectTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        WritePlainPicture("CAR", 10, 8, scene_test::kRed);
-        WritePlainPicture("BOX", 6, 100, scene_test::kBlue);
+        WritePlainPicture("CAR", 10, 8, scene_test::RedColour);
+        WritePlainPicture("BOX", 6, 100, scene_test::BlueColour);
     }
-    Sprite* Bmp(int id) { return engine_->FindObject(id, KIND_BMP); }
+    Sprite* Bmp(int id) { return engine_->FindObject(id, KindBmp); }
     std::vector<int> List(const TArray<int>& list) const { return std::vector<int>(list.Items, list.Items + list.Count); }
 };
 
@@ -35,11 +35,11 @@ TEST_F(ScriptObjectTest, CreatingRegistersAndReports) {
     ASSERT_EQ(shown_.size(), 2u);
     EXPECT_EQ(shown_[0].text, "duplicate CAR/100/Bmp/S01/0");
     EXPECT_EQ(shown_[1].text, "no picture BMP\\NONE.BMP");
-    EXPECT_EQ(List(engine.ObjectIds[KIND_BMP]), (std::vector<int>{102, 101}));
-    EXPECT_EQ(List(engine.ZOrder[KIND_BMP]), (std::vector<int>{1, 0}));
+    EXPECT_EQ(List(engine.ObjectIds[KindBmp]), (std::vector<int>{102, 101}));
+    EXPECT_EQ(List(engine.ZOrder[KindBmp]), (std::vector<int>{1, 0}));
     Sprite* box = Bmp(102);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->Kind, KIND_BMP);
+    EXPECT_EQ(box->Kind, KindBmp);
     EXPECT_STREQ(box->Script, "S01");
     EXPECT_EQ(box->X, 3);
     EXPECT_EQ(box->Visible, 0);
@@ -56,8 +56,8 @@ TEST_F(ScriptObjectTest, TheHundredAndFirstObjectIsRefused) {
     RunToEnd(300);
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0].text, "too many 100/Bmp/S01/0");
-    EXPECT_EQ(engine.ObjectIds[KIND_BMP].Count, 100u);
-    EXPECT_EQ(engine.FindIndex(101, KIND_BMP), -1);
+    EXPECT_EQ(engine.ObjectIds[KindBmp].Count, 100u);
+    EXPECT_EQ(engine.FindIndex(101, KindBmp), -1);
 }
 
 TEST_F(ScriptObjectTest, WaitsForMotion) {
@@ -79,7 +79,7 @@ TEST_F(ScriptObjectTest, WaitsForMotion) {
     }
     EXPECT_EQ(Bmp(1)->X, 20);
     EXPECT_EQ(ticks, 3) << "the move's remaining ticks, then the command";
-    EXPECT_EQ(List(engine.Animated[KIND_BMP]), std::vector<int>{1});
+    EXPECT_EQ(List(engine.Animated[KindBmp]), std::vector<int>{1});
 }
 
 TEST_F(ScriptObjectTest, SyncWaitsForEveryBmp) {
@@ -153,7 +153,7 @@ TEST_F(ScriptObjectTest, NumericDisplays) {
 TEST_F(ScriptObjectTest, AnObjectIsAnimatedOnce) {
     TVTE& engine = Run("S01", "Bmp \"CAR\",0,0 @1/2\nMask 2 @1/2\nMask 3 @1/2\nMask 4 @1/2\n");
     RunToEnd();
-    EXPECT_EQ(List(engine.Animated[KIND_BMP]), std::vector<int>{0});
+    EXPECT_EQ(List(engine.Animated[KindBmp]), std::vector<int>{0});
 }
 
 TEST_F(ScriptObjectTest, ColourAndOutOfTableOperands) {
@@ -274,7 +274,7 @@ TEST_F(ScriptObjectTest, DrawingOrder) {
                        "Bmp \"CAR\",0,0 @1/2\nBmp \"CAR\",0,0 @2/2\nBmp \"CAR\",0,0 @3/2\n"
                        "SendBack @3/2\nBringFront @1/2\nInsert 1 @1/2\nInsert 7 @2/2\n");
     RunToEnd();
-    EXPECT_EQ(List(engine.ZOrder[KIND_BMP]), (std::vector<int>{2, 0, 1}));
+    EXPECT_EQ(List(engine.ZOrder[KindBmp]), (std::vector<int>{2, 0, 1}));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         ui::Screen->Reset();
-        WritePlainPicture("CAR", 10, 8, scene_test::kRed);
+        WritePlainPicture("CAR", 10, 8, scene_test::RedColour);
     }
     void TearDown() override {
         media::SetSoundRecorder(nullptr);
@@ -23,7 +23,7 @@ protected:
 
 TEST_F(ScriptSceneTest, DialogBoxResults) {
     ui::Application->SetTitle("Orvane");
-    AppConfig.Set(CFG_LANGUAGE, "GB");
+    AppConfig.Set(CfgLanguage, "GB");
     const struct {
         int pressed;
         const char* result;
@@ -64,9 +64,9 @@ TEST_F(ScriptSceneTest, DialogBoxHoldsTheScriptWhileTheSceneAnimates) {
         EXPECT_EQ(engine.DialogOpen, 1);
         EXPECT_EQ(ui::Screen->CursorShowCount(), 1);
         offset = engine.Script->Offset();
-        before = engine.FindObject(1, KIND_BMP)->X;
+        before = engine.FindObject(1, KindBmp)->X;
         Ticks(4);
-        after = engine.FindObject(1, KIND_BMP)->X;
+        after = engine.FindObject(1, KindBmp)->X;
         EXPECT_EQ(engine.Script->Offset(), offset);
     };
     Ticks(3);
@@ -131,32 +131,32 @@ TEST_F(ScriptSceneTest, ClearingSwappingAndExistence) {
     EXPECT_EQ(Frame(), (std::vector<std::string>{"FALSE", "TRUE", "FALSE"}));
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0].text, "missing 9/Swap/S01/0");
-    EXPECT_EQ(engine.ZOrder[KIND_BMP].Count, 1u);
-    EXPECT_EQ(engine.ZOrder[KIND_BMP].Items[0], 0);
+    EXPECT_EQ(engine.ZOrder[KindBmp].Count, 1u);
+    EXPECT_EQ(engine.ZOrder[KindBmp].Items[0], 0);
 
     WriteScript("S02", "Swap 1,1\nClearAllBmp\nBmp \"CAR\",0,0 @7/2\n");
     engine.Open("S02", -1);
     RunToEnd();
-    EXPECT_EQ(engine.FindIndex(7, KIND_BMP), 0) << "the kind starts again at position 0";
-    EXPECT_EQ(engine.ObjectIds[KIND_BMP].Count, 1u);
+    EXPECT_EQ(engine.FindIndex(7, KindBmp), 0) << "the kind starts again at position 0";
+    EXPECT_EQ(engine.ObjectIds[KindBmp].Count, 1u);
 }
 
 TEST_F(ScriptSceneTest, SwapExchangesTheDrawingOrderOnly) {
     TVTE& engine = Run("S01", "Bmp \"CAR\",1,2 @1/2\nBmp \"CAR\",3,4 @2/2\nSwap 1,2\n");
     RunToEnd();
-    EXPECT_EQ(engine.ZOrder[KIND_BMP].Items[0], 1);
-    EXPECT_EQ(engine.ZOrder[KIND_BMP].Items[1], 0);
-    EXPECT_EQ(engine.FindObject(1, KIND_BMP)->X, 1);
+    EXPECT_EQ(engine.ZOrder[KindBmp].Items[0], 1);
+    EXPECT_EQ(engine.ZOrder[KindBmp].Items[1], 0);
+    EXPECT_EQ(engine.FindObject(1, KindBmp)->X, 1);
 }
 
 TEST_F(ScriptSceneTest, ShowAndHideMasks) {
     TVTE& engine = Run("S01", "Bmp \"CAR\",0,0 @1/2\nMask 2 @1/2\nHideMask\n");
     RunToEnd();
     Ticks(2);
-    const Sprite* lamp = engine.FindObject(1, KIND_BMP);
+    const Sprite* lamp = engine.FindObject(1, KindBmp);
     EXPECT_EQ(lamp->Visible, 0);
     EXPECT_EQ(lamp->Daemon, 0);
-    EXPECT_EQ(engine.Animated[KIND_BMP].Count, 0u);
+    EXPECT_EQ(engine.Animated[KindBmp].Count, 0u);
     WriteScript("S02", "ShowMask\n");
     engine.Open("S02", -1);
     RunToEnd();
@@ -179,13 +179,13 @@ TEST_F(ScriptSceneTest, ReadMessagePaths) {
 
 TEST_F(ScriptSceneTest, ExpandVars) {
     TVTE& engine = MakeEngine();
-    AppConfig.Set(CFG_DIRECTORY, "LONGFOLDER");
-    AppConfig.Set(CFG_LANGUAGE, "%DIR%");
+    AppConfig.Set(CfgDirectory, "LONGFOLDER");
+    AppConfig.Set(CfgLanguage, "%DIR%");
     EXPECT_EQ(engine.ExpandVars("AVI\\%DIR%X.AVI"), "AVI\\LONGFOLDERX.AVI");
     EXPECT_EQ(engine.ExpandVars("%DIR%-%DIR%"), "LONGFOLDER-%DIR%") << "first occurrence only";
     EXPECT_EQ(engine.ExpandVars("%LANG%"), "LONGFOLDER") << "later names are found in replaced text";
     EXPECT_EQ(engine.ExpandVars("%dir%"), "%dir%");
-    AppConfig.Set(CFG_DIRECTORY, std::string(2000, 'd').c_str());
+    AppConfig.Set(CfgDirectory, std::string(2000, 'd').c_str());
     EXPECT_EQ(engine.ExpandVars("%DIR%").size(), 1023u);
     EXPECT_EQ(engine.SysVar(15), "");
     EXPECT_EQ(engine.SysVar(16), "");

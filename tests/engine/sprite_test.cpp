@@ -24,7 +24,7 @@ protected:
         const std::string names = "0123456789#-";
         for (int i = 0; i < 12; ++i)
             WritePicture(std::string("BMP/D") + names[size_t(i)] + ".BMP", 2, 2, [i](int, int) { return DigitColour(i); });
-        WritePicture("BMP/D.BMP", 2, 2, [](int, int) { return DigitColour(DIGIT_BLANK); });
+        WritePicture("BMP/D.BMP", 2, 2, [](int, int) { return DigitColour(DigitBlank); });
     }
     Sprite& Display() {
         WriteDigits();
@@ -45,7 +45,7 @@ protected:
     }
     static double ShownValue(Sprite& object) {
         std::string text;
-        for (int d : ShownDigits(object)) text += d < 10 ? char('0' + d) : d == DIGIT_POINT ? '.' : d == DIGIT_MINUS ? '-' : ' ';
+        for (int d : ShownDigits(object)) text += d < 10 ? char('0' + d) : d == DigitPoint ? '.' : d == DigitMinus ? '-' : ' ';
         return std::atof(text.c_str());
     }
 };
@@ -53,16 +53,16 @@ protected:
 TEST_F(SpriteTest, InitGivesTheStoredDefaultsAndKeepsWhatTheCreatorSet) {
     Sprite object;
     std::memset(static_cast<Data*>(&object), 0xAB, sizeof(Data));
-    object.Kind = KIND_BMP;
+    object.Kind = KindBmp;
     object.Color = 0x123456;
     CopyField(object.Script, "Q01.LDE");
     object.Init(0x10000 + 77);
 
     EXPECT_EQ(object.Id, 0x10000 + 77);
-    EXPECT_EQ(object.Kind, KIND_BMP);
+    EXPECT_EQ(object.Kind, KindBmp);
     EXPECT_EQ(object.Color, 0x123456);
     EXPECT_STREQ(object.Script, "Q01.LDE");
-    EXPECT_EQ(object.Motion, MOTION_NONE);
+    EXPECT_EQ(object.Motion, MotionNone);
     for (int32_t speed : {object.SpeedX, object.SpeedY, object.SpeedHeight, object.SpeedWidth}) EXPECT_EQ(speed, 5);
     EXPECT_EQ(object.Visible, 1);
     EXPECT_EQ(object.Transparent, 1);
@@ -79,9 +79,9 @@ TEST_F(SpriteTest, InitGivesTheStoredDefaultsAndKeepsWhatTheCreatorSet) {
 }
 
 TEST_F(SpriteTest, LoadBitmapPlacesTheObjectAndTakesItsMask) {
-    WritePicture("BMP/P.BMP", 6, 4, [](int, int) { return kRed; });
-    WritePicture("BMP/MASK/P.BMP", 6, 4, [](int, int) { return kBlack; });
-    WritePicture("BMP/Q.BMP", 3, 3, [](int, int) { return kBlue; });
+    WritePicture("BMP/P.BMP", 6, 4, [](int, int) { return RedColour; });
+    WritePicture("BMP/MASK/P.BMP", 6, 4, [](int, int) { return Black; });
+    WritePicture("BMP/Q.BMP", 3, 3, [](int, int) { return BlueColour; });
     MakeEngine();
 
     Sprite& p = AddBmp(1);
@@ -107,7 +107,7 @@ TEST_F(SpriteTest, LoadBitmapPlacesTheObjectAndTakesItsMask) {
 }
 
 TEST_F(SpriteTest, LoadBitmapOfAMissingOrForeignFileChangesNothing) {
-    WritePicture("BMP/P.BMP", 6, 4, [](int, int) { return kRed; });
+    WritePicture("BMP/P.BMP", 6, 4, [](int, int) { return RedColour; });
     const orv_test::TempFolder outside;
     const std::string foreign = outside.Host("F.BMP");
     std::filesystem::copy_file(folder_ + "/BMP/P.BMP", foreign);
@@ -126,23 +126,23 @@ TEST_F(SpriteTest, LoadBitmapOfAMissingOrForeignFileChangesNothing) {
 }
 
 TEST_F(SpriteTest, PicturePathsExpandConfigurationValuesWithinAPathsLength) {
-    WritePicture("BMP/SUB/R.BMP", 2, 2, [](int, int) { return kGreen; });
-    AppConfig.Set(CFG_DIRECTORY, "SUB");
+    WritePicture("BMP/SUB/R.BMP", 2, 2, [](int, int) { return GreenColour; });
+    AppConfig.Set(CfgDirectory, "SUB");
     MakeEngine();
     Sprite& r = AddBmp(1);
     ASSERT_TRUE(r.LoadBitmap("BMP\\%DIR%\\R.BMP", 0, 0));
     EXPECT_STREQ(r.BitmapName, "BMP\\%DIR%\\R.BMP");
     EXPECT_STREQ(r.Path, "BMP\\SUB\\R.BMP");
 
-    AppConfig.Set(CFG_DIRECTORY, "LONGVALUE");
-    AppConfig.Set(CFG_LANGUAGE, "GB");
+    AppConfig.Set(CfgDirectory, "LONGVALUE");
+    AppConfig.Set(CfgLanguage, "GB");
     EXPECT_EQ(Sprite::ExpandConfigVars("%DIR%\\X%DIR%-%LANG%"), "LONGVALUE\\X%DIR%-GB");
-    AppConfig.Set(CFG_DIRECTORY, std::string(400, 'd').c_str());
-    EXPECT_EQ(Sprite::ExpandConfigVars("A%DIR%").size(), size_t(DATA_PATH_SIZE - 1));
+    AppConfig.Set(CfgDirectory, std::string(400, 'd').c_str());
+    EXPECT_EQ(Sprite::ExpandConfigVars("A%DIR%").size(), size_t(DataPathSize - 1));
 }
 
 TEST_F(SpriteTest, BackgroundPictureIsDrawnOnTheSceneImage) {
-    WritePicture("BMP/BACK.BMP", kImageWidth, kImageHeight, [](int x, int) { return x < 20 ? kBlue : kGreen; });
+    WritePicture("BMP/BACK.BMP", ImageWidth, ImageHeight, [](int x, int) { return x < 20 ? BlueColour : GreenColour; });
     TVTE& engine = MakeEngine();
     Sprite* background = engine.BackgroundObject();
     EXPECT_TRUE(background->HasNoFile());
@@ -220,10 +220,10 @@ TEST_F(SpriteTest, DisplayComposesDigitPicturesOfTheFormattedValue) {
         float value;
         std::vector<int> pictures;
     } cases[] = {
-        {5, 1, 3.14f, {DIGIT_BLANK, DIGIT_BLANK, 3, DIGIT_POINT, 1}},
-        {2, 1, 3.14f, {3, DIGIT_POINT}},
-        {4, 0, -7.0f, {DIGIT_BLANK, DIGIT_BLANK, DIGIT_MINUS, 7}},
-        {3, 2, 12.5f, {1, 2, DIGIT_POINT}},
+        {5, 1, 3.14f, {DigitBlank, DigitBlank, 3, DigitPoint, 1}},
+        {2, 1, 3.14f, {3, DigitPoint}},
+        {4, 0, -7.0f, {DigitBlank, DigitBlank, DigitMinus, 7}},
+        {3, 2, 12.5f, {1, 2, DigitPoint}},
     };
     for (const Case& c : cases) {
         object.ValueWidth = c.width;
@@ -249,7 +249,7 @@ TEST_F(SpriteTest, DisplaySteppingIsLinearOrExponentialAndStopsAtTheTarget) {
     object.ValueWidth = 4;
     object.Decimals = 1;
 
-    object.Motion = MOTION_METRIX_LIN;
+    object.Motion = MotionMetrixLin;
     object.Value = 0;
     object.ValueTo = 4;
     object.ValueStep = 2.5f;
@@ -258,7 +258,7 @@ TEST_F(SpriteTest, DisplaySteppingIsLinearOrExponentialAndStopsAtTheTarget) {
     object.DrawValue();
     EXPECT_FLOAT_EQ(object.Value, 4.0f);
 
-    object.Motion = MOTION_METRIX_EXP;
+    object.Motion = MotionMetrixExp;
     object.Value = 1;
     object.ValueTo = 10;
     object.ValueStep = 2;
@@ -273,7 +273,7 @@ TEST_F(SpriteTest, DisplaySteppingIsLinearOrExponentialAndStopsAtTheTarget) {
 TEST_F(SpriteTest, AleaShowsValuesWithinItsBoundsAndNeverEnds) {
     Sprite& object = Display();
     TVTE& engine = *engine_;
-    object.Motion = MOTION_ALEA;
+    object.Motion = MotionAlea;
     object.AleaMin = 2;
     object.AleaMax = 5;
     object.Decimals = 1;
@@ -281,7 +281,7 @@ TEST_F(SpriteTest, AleaShowsValuesWithinItsBoundsAndNeverEnds) {
     object.Period = 0;
     object.Value = 7;
     object.Daemon = 1;
-    engine.Animated[KIND_BMP].Insert(0, 0, 1);
+    engine.Animated[KindBmp].Insert(0, 0, 1);
     rt::SRand(7);
     bool sawBelowMax = false;
     for (int tick = 0; tick < 200; ++tick) {
@@ -296,7 +296,7 @@ TEST_F(SpriteTest, AleaShowsValuesWithinItsBoundsAndNeverEnds) {
     EXPECT_TRUE(sawBelowMax);
     EXPECT_EQ(object.Value, 7.0f);
     EXPECT_EQ(object.Sync, 0);
-    EXPECT_EQ(engine.Animated[KIND_BMP].Count, 1u);
+    EXPECT_EQ(engine.Animated[KindBmp].Count, 1u);
 
     // Bounds whose span no integer holds, or reversed bounds, still give a defined step.
     const float extremes[][3] = {{-1e38f, 1e38f, 2}, {0, 1e30f, 9}, {5, 2, 1}, {0, 1, 40}};
@@ -313,7 +313,7 @@ TEST_F(SpriteTest, AleaShowsValuesWithinItsBoundsAndNeverEnds) {
 TEST_F(SpriteTest, BlinkTogglesEveryPeriodPlusOneTicksOrCyclesFrames) {
     for (int i = 0; i < 3; ++i)
         WritePicture("BMP/F#0" + std::to_string(i) + ".BMP", 2, 2, [i](int, int) { return DigitColour(i); });
-    WritePicture("BMP/F.BMP", 2, 2, [](int, int) { return kWhite; });
+    WritePicture("BMP/F.BMP", 2, 2, [](int, int) { return WhiteColour; });
     MakeEngine();
 
     Sprite& plain = AddBmp(1);
@@ -381,7 +381,7 @@ TEST_F(SpriteTest, MenuClickTagsTheImageAndSendsOneSceneClickPerChoice) {
 }
 
 TEST_F(SpriteTest, MagnifierShowsWhileTheLeftButtonIsHeldAndGoesWithItsObject) {
-    WritePicture("BMP/Z.BMP", 8, 8, [](int, int) { return kGreen; });
+    WritePicture("BMP/Z.BMP", 8, 8, [](int, int) { return GreenColour; });
     MakeEngine();
     Sprite& object = AddBmp(1);
     object.ZoomHeight = 20;
@@ -408,7 +408,7 @@ TEST_F(SpriteTest, MagnifierShowsWhileTheLeftButtonIsHeldAndGoesWithItsObject) {
 }
 
 TEST_F(SpriteTest, SaveToFileWritesOnlyInsideTheAllowedFolders) {
-    WritePicture("BMP/S.BMP", 2, 2, [](int, int) { return kRed; });
+    WritePicture("BMP/S.BMP", 2, 2, [](int, int) { return RedColour; });
     MakeEngine();
     Sprite& object = AddBmp(1);
     ASSERT_TRUE(object.LoadBitmap("BMP\\S.BMP", 0, 0));
@@ -436,9 +436,9 @@ TEST_F(SpriteTest, PanelAndVideoObjectsActOnTheirControls) {
     EXPECT_TRUE(panel.SetCursor("curs05"));
     EXPECT_EQ(panel_->Cursor(), 34);
 
-    Sprite* video = engine.CreateObject(KIND_AVI, 77);
+    Sprite* video = engine.CreateObject(KindAvi, 77);
     ASSERT_NE(video, nullptr);
-    EXPECT_EQ(video->Kind, KIND_AVI);
+    EXPECT_EQ(video->Kind, KindAvi);
     video->VideoWindow = new TAVIview(form_);
     std::weak_ptr<void> window = video->VideoWindow->AliveToken();
     video->VideoWindow->PlayFile(0, 0, "MISSING.AVI", 0);

@@ -18,13 +18,13 @@ TEST_F(VteResetTest, ResetRegistersTheFixedObjectsAndStopsTheTimer) {
     EXPECT_EQ(HashText("Panel", 4001), uint32_t(PanelId));
     TVTE& engine = MakeEngine();
 
-    EXPECT_EQ(engine.ObjectIds[KIND_BACKGROUND].Count, 1u);
-    EXPECT_EQ(engine.ObjectIds[KIND_BACKGROUND].At(0), BackgroundId);
-    EXPECT_EQ(engine.ObjectIds[KIND_PANEL].Count, 1u);
-    EXPECT_EQ(engine.ObjectIds[KIND_PANEL].At(0), PanelId);
-    EXPECT_EQ(engine.ZOrder[KIND_BACKGROUND].Count, 1u);
-    EXPECT_EQ(engine.ZOrder[KIND_PANEL].Count, 1u);
-    for (int kind : {KIND_BMP, KIND_AVI, KIND_VAR}) {
+    EXPECT_EQ(engine.ObjectIds[KindBackground].Count, 1u);
+    EXPECT_EQ(engine.ObjectIds[KindBackground].At(0), BackgroundId);
+    EXPECT_EQ(engine.ObjectIds[KindPanel].Count, 1u);
+    EXPECT_EQ(engine.ObjectIds[KindPanel].At(0), PanelId);
+    EXPECT_EQ(engine.ZOrder[KindBackground].Count, 1u);
+    EXPECT_EQ(engine.ZOrder[KindPanel].Count, 1u);
+    for (int kind : {KindBmp, KindAvi, KindVar}) {
         EXPECT_EQ(engine.ObjectIds[kind].Count, 0u) << kind;
         EXPECT_EQ(engine.ZOrder[kind].Count, 0u) << kind;
     }
@@ -37,13 +37,13 @@ TEST_F(VteResetTest, ResetRegistersTheFixedObjectsAndStopsTheTimer) {
     EXPECT_EQ(engine.Messages->ArgFormats[5], "%s %d %s %s %d");
     EXPECT_EQ(engine.Messages->ArgFormats[0], "");
 
-    Sprite* background = engine.FindObject(BackgroundId, KIND_BACKGROUND);
+    Sprite* background = engine.FindObject(BackgroundId, KindBackground);
     ASSERT_NE(background, nullptr);
-    EXPECT_EQ(background->Bitmap->Width(), kImageWidth);
-    EXPECT_EQ(background->Bitmap->Height(), kImageHeight);
+    EXPECT_EQ(background->Bitmap->Width(), ImageWidth);
+    EXPECT_EQ(background->Bitmap->Height(), ImageHeight);
     EXPECT_EQ(background->Color, ui::clWhite);
     EXPECT_EQ(SceneImage, image_);
-    Sprite* panel = engine.FindObject(PanelId, KIND_PANEL);
+    Sprite* panel = engine.FindObject(PanelId, KindPanel);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->Control, panel_);
     EXPECT_EQ(panel->X, 5);
@@ -60,10 +60,10 @@ TEST_F(VteResetTest, ResetRegistersTheFixedObjectsAndStopsTheTimer) {
     engine.ReadCount = 4;
     engine.Timer->SetEnabled(true);
     engine.Reset();
-    EXPECT_EQ(engine.FindObject(BackgroundId, KIND_BACKGROUND), background);
-    EXPECT_EQ(engine.FindObject(PanelId, KIND_PANEL), panel);
-    EXPECT_EQ(engine.FindObject(7, KIND_BMP), nullptr);
-    EXPECT_EQ(engine.ObjectIds[KIND_BMP].Count, 0u);
+    EXPECT_EQ(engine.FindObject(BackgroundId, KindBackground), background);
+    EXPECT_EQ(engine.FindObject(PanelId, KindPanel), panel);
+    EXPECT_EQ(engine.FindObject(7, KindBmp), nullptr);
+    EXPECT_EQ(engine.ObjectIds[KindBmp].Count, 0u);
     EXPECT_EQ(engine.ReadCount, 0);
     EXPECT_FALSE(engine.Timer->Enabled());
 }
@@ -71,10 +71,10 @@ TEST_F(VteResetTest, ResetRegistersTheFixedObjectsAndStopsTheTimer) {
 TEST_F(VteResetTest, ConstructionRegistersTheProgramsCursorsFrom30On) {
     tools::bmp::RgbImage picture;
     picture.Width = picture.Height = 8;
-    picture.Pixels.assign(64, kBlack);
+    picture.Pixels.assign(64, Black);
     std::filesystem::create_directories(folder_ + "/CURSORS");
     for (const char* name : {"curs01", "curs50"})
-        ASSERT_TRUE(tools::bmp::WriteFile(folder_ + "/CURSORS/" + name + ".cur", tools::bmp::EncodeCursor(picture, kWhite, 1, 1)));
+        ASSERT_TRUE(tools::bmp::WriteFile(folder_ + "/CURSORS/" + name + ".cur", tools::bmp::EncodeCursor(picture, WhiteColour, 1, 1)));
     ui::SetCursorResourceFolder(folder_ + "/CURSORS");
     ui::Screen->Reset();
     MakeEngine();
@@ -88,12 +88,12 @@ TEST_F(VteResetTest, MissingControlsMakeNoFixedObjectsAndEveryCallCopes) {
     TVTE& engine = MakeEngine(false, false);
     EXPECT_EQ(engine.BackgroundObject(), nullptr);
     EXPECT_EQ(engine.PanelObject(), nullptr);
-    EXPECT_EQ(engine.ObjectIds[KIND_BACKGROUND].At(0), BackgroundId);
+    EXPECT_EQ(engine.ObjectIds[KindBackground].At(0), BackgroundId);
 
     Sprite& object = AddBmp(3);
-    object.Motion = MOTION_MOVE_X;
+    object.Motion = MotionMoveX;
     object.TargetX = 10;
-    engine.Animated[KIND_BMP].Insert(0, 0, 1);
+    engine.Animated[KindBmp].Insert(0, 0, 1);
     engine.OnTick(engine.Timer);
     engine.FillBackground(ui::clRed);
     engine.SetBackgroundSize(10, 10, ui::clRed);
@@ -105,33 +105,33 @@ TEST_F(VteResetTest, MissingControlsMakeNoFixedObjectsAndEveryCallCopes) {
 
 TEST_F(VteResetTest, ObjectLookupsRefuseBadIdsKindsAndFullKinds) {
     TVTE& engine = MakeEngine();
-    EXPECT_EQ(engine.FindObject(-1, KIND_BACKGROUND), nullptr);
+    EXPECT_EQ(engine.FindObject(-1, KindBackground), nullptr);
     EXPECT_EQ(engine.FindObject(BackgroundId, -1), nullptr);
     EXPECT_EQ(engine.FindObject(BackgroundId, 5), nullptr);
-    EXPECT_EQ(engine.FindIndex(PanelId, KIND_PANEL), 0);
+    EXPECT_EQ(engine.FindIndex(PanelId, KindPanel), 0);
 
-    for (int id = 0; id < SlotsPerKind; ++id) ASSERT_EQ(engine.RegisterId(KIND_AVI, 1000 + id), id);
-    EXPECT_EQ(engine.RegisterId(KIND_AVI, 5000), -1);
-    EXPECT_EQ(engine.CreateObject(KIND_AVI, 5000), nullptr);
-    EXPECT_EQ(engine.FindIndex(5000, KIND_AVI), -1);
-    EXPECT_EQ(engine.ZOrder[KIND_AVI].Count, unsigned(SlotsPerKind));
+    for (int id = 0; id < SlotsPerKind; ++id) ASSERT_EQ(engine.RegisterId(KindAvi, 1000 + id), id);
+    EXPECT_EQ(engine.RegisterId(KindAvi, 5000), -1);
+    EXPECT_EQ(engine.CreateObject(KindAvi, 5000), nullptr);
+    EXPECT_EQ(engine.FindIndex(5000, KindAvi), -1);
+    EXPECT_EQ(engine.ZOrder[KindAvi].Count, unsigned(SlotsPerKind));
 
     // A freed index is taken again first.
-    engine.ObjectIds[KIND_AVI].SetAt(4, -1);
-    EXPECT_EQ(engine.FindObject(-1, KIND_AVI), nullptr);
-    EXPECT_EQ(engine.RegisterId(KIND_AVI, 5000), 4);
+    engine.ObjectIds[KindAvi].SetAt(4, -1);
+    EXPECT_EQ(engine.FindObject(-1, KindAvi), nullptr);
+    EXPECT_EQ(engine.RegisterId(KindAvi, 5000), 4);
 }
 
 TEST_F(VteResetTest, ResetFreesGaugesAndClearSpritesEmptiesAnimatedLists) {
     TVTE& engine = MakeEngine();
     Sprite& object = AddBmp(9);
     (void)object;
-    engine.Animated[KIND_BMP].Insert(0, 0, 1);
-    engine.Animated[KIND_BACKGROUND].Insert(0, 0, 1);
+    engine.Animated[KindBmp].Insert(0, 0, 1);
+    engine.Animated[KindBackground].Insert(0, 0, 1);
     engine.ClearSprites();
-    EXPECT_EQ(engine.Animated[KIND_BMP].Count, 0u);
-    EXPECT_EQ(engine.Animated[KIND_BACKGROUND].Count, 1u);
-    EXPECT_EQ(engine.ObjectAt(KIND_BMP, 0), nullptr);
+    EXPECT_EQ(engine.Animated[KindBmp].Count, 0u);
+    EXPECT_EQ(engine.Animated[KindBackground].Count, 1u);
+    EXPECT_EQ(engine.ObjectAt(KindBmp, 0), nullptr);
     EXPECT_NE(engine.BackgroundObject(), nullptr);
 
     auto* gauge = new ui::TTrackBar(form_);
@@ -146,7 +146,7 @@ TEST_F(VteResetTest, ResetFreesGaugesAndClearSpritesEmptiesAnimatedLists) {
 
 TEST_F(VteResetTest, BackgroundCallsFillResizeAndRestoreThePictureShownBeforeTheScene) {
     image_->Canvas()->Brush.Color = ui::clBlue;
-    image_->Canvas()->FillRect(ui::Rect(0, 0, kImageWidth, kImageHeight));
+    image_->Canvas()->FillRect(ui::Rect(0, 0, ImageWidth, ImageHeight));
     TVTE& engine = MakeEngine();
 
     engine.SetBackgroundSize(20, 10, ui::clRed);

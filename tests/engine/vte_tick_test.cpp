@@ -15,10 +15,10 @@ class VteTickTest : public SceneTest {
 protected:
     // A: left half red, right half see-through. B: blue but for a see-through last column.
     void WriteOverlapFixture() {
-        WritePicture("BMP/A.BMP", 10, 10, [](int x, int) { return x < 5 ? kRed : kBlack; });
-        WritePicture("BMP/MASK/A.BMP", 10, 10, [](int x, int) { return x < 5 ? kBlack : kWhite; });
-        WritePicture("BMP/B.BMP", 10, 10, [](int x, int) { return x < 9 ? kBlue : kBlack; });
-        WritePicture("BMP/MASK/B.BMP", 10, 10, [](int x, int) { return x < 9 ? kBlack : kWhite; });
+        WritePicture("BMP/A.BMP", 10, 10, [](int x, int) { return x < 5 ? RedColour : Black; });
+        WritePicture("BMP/MASK/A.BMP", 10, 10, [](int x, int) { return x < 5 ? Black : WhiteColour; });
+        WritePicture("BMP/B.BMP", 10, 10, [](int x, int) { return x < 9 ? BlueColour : Black; });
+        WritePicture("BMP/MASK/B.BMP", 10, 10, [](int x, int) { return x < 9 ? Black : WhiteColour; });
     }
     void Tick() { engine_->OnTick(engine_->Timer); }
 };
@@ -50,7 +50,7 @@ TEST_F(VteTickTest, MaskedObjectsAreComposedBackToFrontAndErasedWhereTheyWere) {
     // from the background, which now is green.
     a.Asleep = 1;
     engine.BackgroundObject()->Bitmap->Canvas()->Brush.Color = ui::clLime;
-    engine.BackgroundObject()->Bitmap->Canvas()->FillRect(ui::Rect(0, 0, kImageWidth, kImageHeight));
+    engine.BackgroundObject()->Bitmap->Canvas()->FillRect(ui::Rect(0, 0, ImageWidth, ImageHeight));
     Tick();
     EXPECT_EQ(Shown(1, 5), ui::clRed);
     EXPECT_EQ(Shown(12, 5), ui::clLime);
@@ -58,7 +58,7 @@ TEST_F(VteTickTest, MaskedObjectsAreComposedBackToFrontAndErasedWhereTheyWere) {
 }
 
 TEST_F(VteTickTest, FixedObjectBecomesBackgroundAndOpaqueObjectIsCopied) {
-    WritePicture("BMP/C.BMP", 4, 4, [](int, int) { return kGreen; });
+    WritePicture("BMP/C.BMP", 4, 4, [](int, int) { return GreenColour; });
     TVTE& engine = MakeEngine();
     Sprite& c = AddBmp(1);
     ASSERT_TRUE(c.LoadBitmap("BMP\\C.BMP", 2, 2));
@@ -88,17 +88,17 @@ TEST_F(VteTickTest, MovesArriveStopOrJumpAsTheirSpeedSays) {
     for (const Case& c : cases) {
         engine.Reset();
         Sprite& object = AddBmp(1);
-        object.Motion = MOTION_MOVE_X;
+        object.Motion = MotionMoveX;
         object.TargetX = 12;
         object.SpeedX = c.speed;
         object.Sync = 0;
-        engine.Animated[KIND_BMP].Insert(0, 0, 1);
+        engine.Animated[KindBmp].Insert(0, 0, 1);
         int arrived = 0;
         for (int tick = 1; tick <= 4; ++tick) {
             Tick();
             EXPECT_EQ(object.X, c.positions[size_t(tick - 1)]) << "speed " << c.speed << " tick " << tick;
             EXPECT_EQ(object.PrevX, object.X);
-            if (arrived == 0 && engine.Animated[KIND_BMP].Count == 0) {
+            if (arrived == 0 && engine.Animated[KindBmp].Count == 0) {
                 arrived = tick;
                 EXPECT_EQ(object.Sync, 1);
             }
@@ -111,20 +111,20 @@ TEST_F(VteTickTest, MovesArriveStopOrJumpAsTheirSpeedSays) {
 }
 
 TEST_F(VteTickTest, MoveToDoneWhenBothAxesArriveAndHeightChangeStopsAtTarget) {
-    WritePicture("BMP/T.BMP", 4, 20, [](int, int) { return kRed; });
+    WritePicture("BMP/T.BMP", 4, 20, [](int, int) { return RedColour; });
     TVTE& engine = MakeEngine();
     Sprite& mover = AddBmp(1);
-    mover.Motion = MOTION_MOVE_TO;
+    mover.Motion = MotionMoveTo;
     mover.TargetX = 5;
     mover.TargetY = 15;
     mover.Sync = 0;
     Sprite& shrinker = AddBmp(2);
     ASSERT_TRUE(shrinker.LoadBitmap("BMP\\T.BMP", 0, 0));
-    shrinker.Motion = MOTION_HEIGHT;
+    shrinker.Motion = MotionHeight;
     shrinker.TargetHeight = 12;
     shrinker.SpeedHeight = -5;
-    engine.Animated[KIND_BMP].Insert(0, 0, 1);
-    engine.Animated[KIND_BMP].Insert(1, 1, 1);
+    engine.Animated[KindBmp].Insert(0, 0, 1);
+    engine.Animated[KindBmp].Insert(1, 1, 1);
 
     Tick();
     EXPECT_EQ(mover.X, 5);
@@ -134,11 +134,11 @@ TEST_F(VteTickTest, MoveToDoneWhenBothAxesArriveAndHeightChangeStopsAtTarget) {
     Tick();
     EXPECT_EQ(shrinker.Height, 12);
     EXPECT_EQ(shrinker.Bitmap->Height(), 12);
-    EXPECT_EQ(engine.Animated[KIND_BMP].Count, 1u);
+    EXPECT_EQ(engine.Animated[KindBmp].Count, 1u);
     Tick();
     EXPECT_EQ(mover.Y, 15);
     EXPECT_EQ(mover.Sync, 1);
-    EXPECT_EQ(engine.Animated[KIND_BMP].Count, 0u);
+    EXPECT_EQ(engine.Animated[KindBmp].Count, 0u);
 }
 
 TEST_F(VteTickTest, TraceLinesBracketEveryPhaseWithOptionR) {
@@ -148,7 +148,7 @@ TEST_F(VteTickTest, TraceLinesBracketEveryPhaseWithOptionR) {
     TVTE& engine = MakeEngine();
     engine.Log = &log;
     AddBmp(1);
-    engine.Animated[KIND_BMP].Insert(0, 0, 1);
+    engine.Animated[KindBmp].Insert(0, 0, 1);
 
     Tick();  // without option r: nothing
     OptionFlags = OPT_TRACE;
@@ -162,7 +162,7 @@ TEST_F(VteTickTest, TraceLinesBracketEveryPhaseWithOptionR) {
 }
 
 TEST_F(VteTickTest, TransparentObjectWithoutMaskIsSkippedAndReportedOnceUnderOptionD) {
-    WritePicture("BMP/N.BMP", 4, 4, [](int, int) { return kRed; });
+    WritePicture("BMP/N.BMP", 4, 4, [](int, int) { return RedColour; });
     TVTE& engine = MakeEngine();
     Sprite& object = AddBmp(1);
     ASSERT_TRUE(object.LoadBitmap("BMP\\N.BMP", 0, 0));
@@ -181,13 +181,13 @@ TEST_F(VteTickTest, TransparentObjectWithoutMaskIsSkippedAndReportedOnceUnderOpt
 }
 
 TEST_F(VteTickTest, ABoxOpenedInsideTheTickMayEmptyTheScene) {
-    WritePicture("BMP/N.BMP", 4, 4, [](int, int) { return kRed; });
+    WritePicture("BMP/N.BMP", 4, 4, [](int, int) { return RedColour; });
     TVTE& engine = MakeEngine();
     for (int id : {1, 2, 3}) {
         Sprite& object = AddBmp(id);
         ASSERT_TRUE(object.LoadBitmap("BMP\\N.BMP", 0, 0));
         object.Transparent = 1;
-        engine.Animated[KIND_BMP].Insert(0, engine.FindIndex(id, KIND_BMP), 1);
+        engine.Animated[KindBmp].Insert(0, engine.FindIndex(id, KindBmp), 1);
     }
     OptionFlags = OPT_DEBUG;
     int shown = 0;
@@ -198,19 +198,19 @@ TEST_F(VteTickTest, ABoxOpenedInsideTheTickMayEmptyTheScene) {
     });
     Tick();
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(engine.ObjectIds[KIND_BMP].Count, 0u);
+    EXPECT_EQ(engine.ObjectIds[KindBmp].Count, 0u);
     Tick();
 }
 
 TEST_F(VteTickTest, RefreshReloadsPicturesOnlyWhenTheSceneIsReady) {
-    WritePicture("BMP/R.BMP", 2, 2, [](int, int) { return kRed; });
+    WritePicture("BMP/R.BMP", 2, 2, [](int, int) { return RedColour; });
     TVTE& engine = MakeEngine();
     Sprite& object = AddBmp(1);
     ASSERT_TRUE(object.LoadBitmap("BMP\\R.BMP", 0, 0));
     engine.FillBackground(ui::clRed);
     Sprite* background = engine.BackgroundObject();
     background->Bitmap->Canvas()->SetPixel(0, 0, ui::clBlue);
-    WritePicture("BMP/R.BMP", 2, 2, [](int, int) { return kGreen; });
+    WritePicture("BMP/R.BMP", 2, 2, [](int, int) { return GreenColour; });
 
     engine.Ready = 0;
     EXPECT_FALSE(engine.Refresh());

@@ -132,7 +132,7 @@ TEST_F(AboutTest, ATextFailingItsCheckSumClosesTheBoxAtOnce) {
 
 TEST_F(AboutTest, MissingCatalogueShowsEmptyTexts) {
     Create();
-    AppConfig.Set(CFG_LANGUAGE, "..\\..\\..\\..\\etc");  // outside the program: treated as missing
+    AppConfig.Set(CfgLanguage, "..\\..\\..\\..\\etc");  // outside the program: treated as missing
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(Show([](TApropos& shown) {
                       EXPECT_EQ(shown.ModalResult(), ui::mrNone);
@@ -141,7 +141,7 @@ TEST_F(AboutTest, MissingCatalogueShowsEmptyTexts) {
                       EXPECT_EQ(shown.Height(), 340);
                   }),
                   ui::mrCancel);
-        AppConfig.Set(CFG_LANGUAGE, "FR");
+        AppConfig.Set(CfgLanguage, "FR");
     }
     EXPECT_TRUE(boxes.empty());
 }

@@ -31,7 +31,7 @@ protected:
         });
         ASSERT_TRUE(programFolder->Entered());
         rt::ResetAllowedRoots();
-        AppConfig.Set(CFG_LANGUAGE, "GB");
+        AppConfig.Set(CfgLanguage, "GB");
         OptionFlags = 0;
         ui::Application->SetTitle("Orvane Trainer");
     }

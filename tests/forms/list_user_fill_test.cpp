@@ -13,7 +13,7 @@ protected:
     void AddRawGroup(int32_t id, const std::string& name) {
         ioIsam file;
         file.SetKey(SK_ID);
-        ASSERT_GE(file.Open(temp.Win(GroupFolder() + "/GROUP"), ISM_INOUT, GROUP_RECORD_LENGTH), 0);
+        ASSERT_GE(file.Open(temp.Win(GroupFolder() + "/GROUP"), ISM_INOUT, GroupRecordLength), 0);
         users::GroupBytes bytes = users::MakeGroupRecord(id, name);
         ASSERT_EQ(iswrite(file.Handle, bytes.data()), 0);
     }
@@ -41,7 +41,7 @@ TEST_F(ListUserFill, CaptionsAndHeaderComeFromTheCommonCatalogue) {
     EXPECT_EQ(UsrList->ListView->Columns()->Items(StatusColumn)->Caption(), "Status");
     EXPECT_EQ(UsrList->StatusBar->SimpleText(), "Click your name");
     EXPECT_EQ(UsrList->DCOutHeader->Caption(), "Training - Trainer");
-    EXPECT_EQ(UsrList->DCOutHeader->ImageIndex(), LI_PRODUCT);
+    EXPECT_EQ(UsrList->DCOutHeader->ImageIndex(), LiProduct);
     EXPECT_EQ(UsrList->Tag(), NoRunTag);
 }
 
@@ -52,11 +52,11 @@ TEST_F(ListUserFill, TreeListsGroupsInTextOrderAndNeverGroupZeroOrBeyondTheTag) 
     Show();
     EXPECT_EQ(TreeTexts(), (Strings{"Trainer", "Bravo", "Mike", "Zulu"}));
     ui::TTreeNode* root = UsrList->TreeView->Items()->Item(0);
-    EXPECT_EQ(root->ImageIndex(), LI_PRODUCT);
-    EXPECT_EQ(root->SelectedIndex(), LI_PRODUCT);
+    EXPECT_EQ(root->ImageIndex(), LiProduct);
+    EXPECT_EQ(root->SelectedIndex(), LiProduct);
     ui::TTreeNode* first = UsrList->TreeView->Items()->Item(1);
     EXPECT_EQ(first->Data(), 2);
-    EXPECT_EQ(first->ImageIndex(), LI_GROUP);
+    EXPECT_EQ(first->ImageIndex(), LiGroup);
     EXPECT_EQ(first->Level(), 1);
     EXPECT_TRUE(root->Expanded());
     // The first group node in the tree's order is listed, not the lowest number.
@@ -88,8 +88,8 @@ TEST_F(ListUserFill, FilesWithLongerRecordsAreNotRead) {
     temp.MakeDirs(GroupFolder());
     ioIsam file;
     file.SetKey(SK_ID);
-    ASSERT_GE(file.Build(temp.Win(GroupFolder() + "/GROUP"), GROUP_RECORD_LENGTH + 40, ISM_INOUT), 0);
-    std::vector<uint8_t> record(GROUP_RECORD_LENGTH + 40, 'x');
+    ASSERT_GE(file.Build(temp.Win(GroupFolder() + "/GROUP"), GroupRecordLength + 40, ISM_INOUT), 0);
+    std::vector<uint8_t> record(GroupRecordLength + 40, 'x');
     record[4] = 1;
     record[5] = record[6] = record[7] = 0;
     ASSERT_EQ(iswrite(file.Handle, record.data()), 0);
@@ -129,11 +129,11 @@ TEST_F(ListUserFill, StatusAndIconsFollowTheRecordAndTheScoreFile) {
     BuildFiles(
         "G 1 Alpha\nU 1 1 NEWBIE\nU 1 2 READY secret\nU 1 3 MIDWAY\nU 1 4 DONE\nU 1 5 NOSCORE\n"
         "U 1 6 TOOMANY\nU 1 7 SHORT\nU 1 8 LATER\n");
-    PatchUser(1, 1, [](UserRecord& r) { r.RunState = RUN_NONE; });
+    PatchUser(1, 1, [](UserRecord& r) { r.RunState = RunNone; });
     PatchUser(1, 2, [](UserRecord& r) { r.OptionsAllowed = 1; });
     auto inRun = [](int32_t step, int32_t question, int32_t total) {
         return [=](UserRecord& r) {
-            r.RunState = RUN_IN_PROGRESS;
+            r.RunState = RunInProgress;
             r.Step = step;
             r.Question = question;
             r.QuestionTotal = total;
@@ -156,12 +156,12 @@ TEST_F(ListUserFill, StatusAndIconsFollowTheRecordAndTheScoreFile) {
     EXPECT_EQ(Statuses(), (Strings{"New", "", "Step 1", "Step 2", "", "", "", "Step 3"}));
     ui::TListItem* newbie = ItemNamed("NEWBIE");
     ui::TListItem* ready = ItemNamed("READY");
-    EXPECT_EQ(newbie->ImageIndex(), LI_NEW_USER);
-    EXPECT_EQ(ready->ImageIndex(), LI_USER);
+    EXPECT_EQ(newbie->ImageIndex(), LiNewUser);
+    EXPECT_EQ(ready->ImageIndex(), LiUser);
     EXPECT_EQ(newbie->SubItemImages(0), -1);
-    EXPECT_EQ(ready->SubItemImages(0), LI_OPTIONS);
+    EXPECT_EQ(ready->SubItemImages(0), LiOptions);
     EXPECT_EQ(newbie->SubItemImages(1), -1);
-    EXPECT_EQ(ready->SubItemImages(1), LI_PASSWORD);
+    EXPECT_EQ(ready->SubItemImages(1), LiPassword);
     EXPECT_EQ(ready->Caption(), "");
     EXPECT_EQ(ready->SubItems()->Strings(0), "");
 }
@@ -179,7 +179,7 @@ std::vector<ui::TColor> PicturePixels(const ui::TImageList& images, int index) {
 TEST_F(ListUserFill, TreeListAndHeaderShowPicturesOfTheirOwnImageList) {
     BuildFiles("G 1 Alpha\nU 1 1 ANN secret\nU 1 2 BOB\n");
     PatchUser(1, 1, [](UserRecord& r) {
-        r.RunState = RUN_NONE;
+        r.RunState = RunNone;
         r.OptionsAllowed = 1;
     });
     Show();
@@ -191,23 +191,23 @@ TEST_F(ListUserFill, TreeListAndHeaderShowPicturesOfTheirOwnImageList) {
 
     const ui::TTreeNodes* nodes = UsrList->TreeView->Items();
     ASSERT_EQ(nodes->Count(), 2);
-    EXPECT_EQ(nodes->Item(0)->ImageIndex(), LI_PRODUCT);
-    EXPECT_EQ(nodes->Item(1)->ImageIndex(), LI_GROUP);
-    EXPECT_EQ(nodes->Item(1)->SelectedIndex(), LI_GROUP);
+    EXPECT_EQ(nodes->Item(0)->ImageIndex(), LiProduct);
+    EXPECT_EQ(nodes->Item(1)->ImageIndex(), LiGroup);
+    EXPECT_EQ(nodes->Item(1)->SelectedIndex(), LiGroup);
     ui::TListItem* ann = ItemNamed("ANN");
     ui::TListItem* bob = ItemNamed("BOB");
     ASSERT_NE(ann, nullptr);
     ASSERT_NE(bob, nullptr);
     EXPECT_EQ((std::vector<int>{ann->ImageIndex(), ann->SubItemImages(0), ann->SubItemImages(1)}),
-              (std::vector<int>{LI_NEW_USER, LI_OPTIONS, LI_PASSWORD}));
+              (std::vector<int>{LiNewUser, LiOptions, LiPassword}));
     EXPECT_EQ((std::vector<int>{bob->ImageIndex(), bob->SubItemImages(0), bob->SubItemImages(1)}),
-              (std::vector<int>{LI_USER, -1, -1}));
+              (std::vector<int>{LiUser, -1, -1}));
 
     // Every index in use holds a 16-pixel picture of its own, unlike the filler of unused ones.
     const std::vector<ui::TColor> filler = PicturePixels(*images, 0);
     ASSERT_EQ(filler.size(), 16u * 16u);
     std::vector<std::vector<ui::TColor>> pictures;
-    for (int index : {LI_PRODUCT, LI_GROUP, LI_USER, LI_NEW_USER, LI_PASSWORD, LI_OPTIONS}) {
+    for (int index : {LiProduct, LiGroup, LiUser, LiNewUser, LiPassword, LiOptions}) {
         SCOPED_TRACE(index);
         std::vector<ui::TColor> picture = PicturePixels(*images, index);
         ASSERT_EQ(picture.size(), filler.size());
@@ -215,7 +215,7 @@ TEST_F(ListUserFill, TreeListAndHeaderShowPicturesOfTheirOwnImageList) {
         for (const std::vector<ui::TColor>& other : pictures) EXPECT_NE(picture, other);
         pictures.push_back(std::move(picture));
     }
-    EXPECT_EQ(images->Count(), LI_OPTIONS + 1);
+    EXPECT_EQ(images->Count(), LiOptions + 1);
 }
 
 TEST_F(ListUserFill, DebugOptionShowsTheNumbers) {
@@ -228,8 +228,8 @@ TEST_F(ListUserFill, DebugOptionShowsTheNumbers) {
 
 TEST_F(ListUserFill, ColumnClicksSortDescendingThenAscendingAndSurviveARefill) {
     BuildFiles("G 1 Alpha\nU 1 1 bob\nU 1 2 ANN\nU 1 3 Carl\nU 1 4 DAN\n");
-    PatchUser(1, 1, [](UserRecord& r) { r.RunState = RUN_NONE; });
-    PatchUser(1, 4, [](UserRecord& r) { r.RunState = RUN_NONE; });
+    PatchUser(1, 1, [](UserRecord& r) { r.RunState = RunNone; });
+    PatchUser(1, 4, [](UserRecord& r) { r.RunState = RunNone; });
     Show();
     const Strings fileOrder{"bob", "ANN", "Carl", "DAN"};
     EXPECT_EQ(Names(), fileOrder);

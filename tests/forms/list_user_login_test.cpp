@@ -47,8 +47,8 @@ TEST_F(ListUserLogin, NoEndsTheLoginButKeepsTheAppliedSettings) {
     Press(ui::mrNo);
     ChooseUser("SMITH");
     ExpectNoRun();
-    EXPECT_STREQ(AppConfig.Get(CFG_GAZ), "N2");
-    EXPECT_STREQ(AppConfig.Get(CFG_UNIT), "SI");
+    EXPECT_STREQ(AppConfig.Get(CfgGaz), "N2");
+    EXPECT_STREQ(AppConfig.Get(CfgUnit), "SI");
 }
 
 TEST_F(ListUserLogin, AUserInTrainingElsewhereIsRefusedBeforeAnyQuestion) {
@@ -107,7 +107,7 @@ TEST_F(ListUserLogin, ARecordWhoseNumbersDoNotFitTheTagIsRefused) {
 TEST_F(ListUserLogin, DebugOptionShowsTheSettingsInForce) {
     OptionFlags = OPT_DEBUG;
     temp.Write(UserFolder() + "/INI.002", "Gaz=N2\n");
-    AppConfig.Set(CFG_START, "1");
+    AppConfig.Set(CfgStart, "1");
     UsrList->FormShow(UsrList);
     Press(ui::mrOk);
     Press(ui::mrYes);
@@ -120,7 +120,7 @@ TEST_F(ListUserLogin, DebugOptionShowsTheSettingsInForce) {
 }
 
 TEST_F(ListUserLogin, CheckIdAsksForTheNameInsteadOfYesOrNo) {
-    AppConfig.Set(CFG_CHECKID, "1");
+    AppConfig.Set(CfgCheckId, "1");
     TypeName("smith");
     ChooseUser("SMITH");
     EXPECT_EQ(SeenKinds(), (Strings{"confirm"}));
@@ -128,7 +128,7 @@ TEST_F(ListUserLogin, CheckIdAsksForTheNameInsteadOfYesOrNo) {
 }
 
 TEST_F(ListUserLogin, CheckIdEndsOnCancelOrANameThatCannotBeTyped) {
-    AppConfig.Set(CFG_CHECKID, "1");
+    AppConfig.Set(CfgCheckId, "1");
     Press(ui::mrCancel);
     ChooseUser("SMITH");
     ExpectNoRun();

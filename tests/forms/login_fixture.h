@@ -118,7 +118,7 @@ protected:
     // Changes one user record in place, as another program would.
     void PatchUser(int group, int user, const std::function<void(UserRecord&)>& change) {
         ioIsam file;
-        ASSERT_GE(file.Open(temp.Win(UserFolder() + "/USERS"), ISM_INOUT, USER_RECORD_LENGTH), 0);
+        ASSERT_GE(file.Open(temp.Win(UserFolder() + "/USERS"), ISM_INOUT, UserRecordLength), 0);
         UserRecord record = BlankUserRecord();
         record.GroupId = group;
         record.UserId = user;
@@ -131,7 +131,7 @@ protected:
     void AddRawUser(int32_t group, int32_t id, const std::string& name) {
         ioIsam file;
         file.SetKey(SK_GROUP_ID);
-        ASSERT_GE(file.Open(temp.Win(UserFolder() + "/USERS"), ISM_INOUT, USER_RECORD_LENGTH), 0);
+        ASSERT_GE(file.Open(temp.Win(UserFolder() + "/USERS"), ISM_INOUT, UserRecordLength), 0);
         users::UserBytes bytes = users::MakeUserRecord(group, id, name, "");
         ASSERT_EQ(iswrite(file.Handle, bytes.data()), 0);
     }

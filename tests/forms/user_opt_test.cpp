@@ -133,9 +133,9 @@ TEST_F(UserOptionTest, GroupIniIsPreselectedAndOkWritesTheUserIni) {
     });
     EXPECT_EQ(result, ui::mrOk);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_STREQ(AppConfig.Get(CFG_GAZ), "O2");
-    EXPECT_STREQ(AppConfig.Get(CFG_UNIT), "SI");
-    EXPECT_STREQ(AppConfig.Get(CFG_LEVEL), "4");
+    EXPECT_STREQ(AppConfig.Get(CfgGaz), "O2");
+    EXPECT_STREQ(AppConfig.Get(CfgUnit), "SI");
+    EXPECT_STREQ(AppConfig.Get(CfgLevel), "4");
     const std::string written = folder.Read("DATA/INI007.003");
     EXPECT_EQ(written, IniFileText(AppConfig));
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), ConfigSlotCount);
@@ -145,14 +145,14 @@ TEST_F(UserOptionTest, GroupIniIsPreselectedAndOkWritesTheUserIni) {
 TEST_F(UserOptionTest, CancelKeepsTheValuesReadAtTheShowing) {
     folder.Write("DATA/INI.003", "Unit=US\n");
     folder.Write("DATA/INI007.003", "Unit=SI\nGaz=N2\n");
-    AppConfig.Set(CFG_UNIT, "changed in the run");
+    AppConfig.Set(CfgUnit, "changed in the run");
     Create();
     EXPECT_EQ(Show([](TUserOption& shown) {
                   EXPECT_EQ(shown.ComboBox3->ItemIndex(), 0);
                   shown.ComboBox3->SetItemIndex(1);
               }),
               ui::mrCancel);
-    EXPECT_STREQ(AppConfig.Get(CFG_UNIT), "SI");
+    EXPECT_STREQ(AppConfig.Get(CfgUnit), "SI");
     EXPECT_EQ(folder.Read("DATA/INI007.003"), "Unit=SI\nGaz=N2\n");
 }
 
@@ -166,7 +166,7 @@ TEST_F(UserOptionTest, FromCdRomOkChangesTheRunOnly) {
               }),
               ui::mrOk);
     rt::ClearDriveTypeOverride();
-    EXPECT_STREQ(AppConfig.Get(CFG_UNIT), "SI");
+    EXPECT_STREQ(AppConfig.Get(CfgUnit), "SI");
     EXPECT_FALSE(std::filesystem::exists(folder.Host("DATA/INI007.003")));
 }
 
@@ -175,7 +175,7 @@ TEST_F(UserOptionTest, MissingFilesAreReportedAndChangeNothing) {
     Show([](TUserOption&) {});
     ASSERT_EQ(boxes.size(), 1u);  // no INI file at all: the program's is named
     EXPECT_EQ(boxes[0].text, ProgramIniPath());
-    EXPECT_STREQ(AppConfig.Get(CFG_LANGUAGE), "GB");
+    EXPECT_STREQ(AppConfig.Get(CfgLanguage), "GB");
     EXPECT_EQ(Items(form->ComboBox2), std::vector<std::string>({"N2", "O2"}));
 
     boxes.clear();
@@ -198,7 +198,7 @@ TEST_F(UserOptionTest, UnwritableUserIniIsReportedAndTheRunKeepsTheChoice) {
               ui::mrOk);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, folder.Win("DATA") + "\\INI007.003");
-    EXPECT_STREQ(AppConfig.Get(CFG_UNIT), "SI");
+    EXPECT_STREQ(AppConfig.Get(CfgUnit), "SI");
 }
 
 TEST_F(UserOptionTest, WithoutDataFolderNothingIsWrittenOutsideIt) {
@@ -208,7 +208,7 @@ TEST_F(UserOptionTest, WithoutDataFolderNothingIsWrittenOutsideIt) {
     EXPECT_EQ(Show([](TUserOption& shown) { shown.BitBtn1->Click(); }), ui::mrOk);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "\\INI007.003");
-    EXPECT_STREQ(AppConfig.Get(CFG_UNIT), "US");
+    EXPECT_STREQ(AppConfig.Get(CfgUnit), "US");
 }
 
 TEST_F(UserOptionTest, ADataFolderLeadingOutsideIsNotWrittenTo) {
@@ -236,8 +236,8 @@ TEST_F(UserOptionTest, WithoutCommonCatalogueTheDialogStillWorks) {
                   shown.BitBtn1->Click();
               }),
               ui::mrOk);
-    EXPECT_STREQ(AppConfig.Get(CFG_GAZ), "N2");
-    EXPECT_STREQ(AppConfig.Get(CFG_LANGUAGE), "GB");
+    EXPECT_STREQ(AppConfig.Get(CfgGaz), "N2");
+    EXPECT_STREQ(AppConfig.Get(CfgLanguage), "GB");
 }
 
 }  // namespace

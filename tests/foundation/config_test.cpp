@@ -23,17 +23,17 @@ TEST(Config, ParseLine) {
         const char* value;
     };
     const Case cases[] = {
-        {"language=fr", true, CFG_LANGUAGE, "fr"},
-        {"LANGUAGE= fr", true, CFG_LANGUAGE, " fr"},
+        {"language=fr", true, CfgLanguage, "fr"},
+        {"LANGUAGE= fr", true, CfgLanguage, " fr"},
         {" Language=fr", false, 0, nullptr},
         {"Language =fr", false, 0, nullptr},
         {"Languages=fr", false, 0, nullptr},
-        {"Flag=", true, CFG_FLAG, ""},
-        {"Flag=-S -D  ", true, CFG_FLAG, "-S -D  "},
-        {"IPserv=\"10.0.0.1\"", true, CFG_IPSERV, "\"10.0.0.1\""},
-        {"Random=1-3;5-7", true, CFG_RANDOM, "1-3;5-7"},
-        {"Symbol=%s%n%d", true, CFG_SYMBOL, "%s%n%d"},
-        {"Resolution=Language=GB", true, CFG_RESOLUTION, "Language=GB"},
+        {"Flag=", true, CfgFlag, ""},
+        {"Flag=-S -D  ", true, CfgFlag, "-S -D  "},
+        {"IPserv=\"10.0.0.1\"", true, CfgIpServ, "\"10.0.0.1\""},
+        {"Random=1-3;5-7", true, CfgRandom, "1-3;5-7"},
+        {"Symbol=%s%n%d", true, CfgSymbol, "%s%n%d"},
+        {"Resolution=Language=GB", true, CfgResolution, "Language=GB"},
         {"# Language=GB", false, 0, nullptr},
         {"", false, 0, nullptr},
     };
@@ -54,7 +54,7 @@ TEST(Config, EveryKeyTextReachesItsSlotAndALaterLineWins) {
     for (int slot = 0; slot < ConfigSlotCount; ++slot)
         EXPECT_EQ(config.Get(slot), "v" + std::to_string(slot));
     config.ParseLine("Unit=second");
-    EXPECT_STREQ(config.Get(CFG_UNIT), "second");
+    EXPECT_STREQ(config.Get(CfgUnit), "second");
 }
 
 TEST(Config, SetOutsideTheTableIsRefused) {
@@ -70,14 +70,14 @@ TEST(Config, SetOutsideTheTableIsRefused) {
 TEST(Config, SetStoresVerbatimCopiesAndClearEmptiesAll) {
     Config config;
     char value[] = "100% %s";
-    ASSERT_TRUE(config.Set(CFG_LANGUAGE, value));
+    ASSERT_TRUE(config.Set(CfgLanguage, value));
     value[0] = 'X';
-    EXPECT_STREQ(config.Get(CFG_LANGUAGE), "100% %s");
-    EXPECT_STREQ(config.Values->At(CFG_LANGUAGE), "100% %s");
-    ASSERT_TRUE(config.Set(CFG_LANGUAGE, "GB"));
-    EXPECT_STREQ(config.Get(CFG_LANGUAGE), "GB");
+    EXPECT_STREQ(config.Get(CfgLanguage), "100% %s");
+    EXPECT_STREQ(config.Values->At(CfgLanguage), "100% %s");
+    ASSERT_TRUE(config.Set(CfgLanguage, "GB"));
+    EXPECT_STREQ(config.Get(CfgLanguage), "GB");
     config.Clear();
-    EXPECT_STREQ(config.Get(CFG_LANGUAGE), "");
+    EXPECT_STREQ(config.Get(CfgLanguage), "");
 }
 
 }  // namespace

@@ -32,12 +32,12 @@ TEST_F(IniFile, LoadReadsCrLfLinesAndALaterLineWins) {
               "language=FR\r\n"
               "Flag=");
     ASSERT_EQ(LoadIniFile(), 0);
-    EXPECT_STREQ(AppConfig.Get(CFG_LANGUAGE), "FR");
-    EXPECT_STREQ(AppConfig.Get(CFG_LEVEL), "2 ");
-    EXPECT_STREQ(AppConfig.Get(CFG_SYMBOL), "100%s");
-    EXPECT_STREQ(AppConfig.Get(CFG_GAZ), "");
-    EXPECT_STREQ(AppConfig.Get(CFG_UNIT), "");
-    EXPECT_STREQ(AppConfig.Get(CFG_FLAG), "");
+    EXPECT_STREQ(AppConfig.Get(CfgLanguage), "FR");
+    EXPECT_STREQ(AppConfig.Get(CfgLevel), "2 ");
+    EXPECT_STREQ(AppConfig.Get(CfgSymbol), "100%s");
+    EXPECT_STREQ(AppConfig.Get(CfgGaz), "");
+    EXPECT_STREQ(AppConfig.Get(CfgUnit), "");
+    EXPECT_STREQ(AppConfig.Get(CfgFlag), "");
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -59,21 +59,21 @@ TEST_F(IniFile, GroupAndUserFilesOverrideWhatTheyName) {
     WriteFile("INI.001", "Language=GB\nGaz=air\n");
     WriteFile("INI002.001", "Gaz=helium\n");
     Config config;
-    config.Set(CFG_UNIT, "SI");
+    config.Set(CfgUnit, "SI");
     EXPECT_EQ(ApplyIniFile(config, (folder + "/INI.001").c_str()), 0);
     EXPECT_EQ(ApplyIniFile(config, (folder + "/INI002.001").c_str()), 0);
     EXPECT_EQ(ApplyIniFile(config, (folder + "/INI003.001").c_str()), -1);
-    EXPECT_STREQ(config.Get(CFG_LANGUAGE), "GB");
-    EXPECT_STREQ(config.Get(CFG_GAZ), "helium");
-    EXPECT_STREQ(config.Get(CFG_UNIT), "SI");
+    EXPECT_STREQ(config.Get(CfgLanguage), "GB");
+    EXPECT_STREQ(config.Get(CfgGaz), "helium");
+    EXPECT_STREQ(config.Get(CfgUnit), "SI");
     EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(IniFile, WrittenTextReadsBackToTheSameValues) {
     Config written;
-    written.Set(CFG_LANGUAGE, "GB");
-    written.Set(CFG_FLAG, " -S -D ");
-    written.Set(CFG_RANDOM, "1-3;5%d");
+    written.Set(CfgLanguage, "GB");
+    written.Set(CfgFlag, " -S -D ");
+    written.Set(CfgRandom, "1-3;5%d");
     const std::string text = IniFileText(written);
     EXPECT_EQ(text.substr(0, 22), "Language=GB\nGaz=\nUnit=");
     WriteFile("orvane.INI", text);

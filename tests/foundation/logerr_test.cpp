@@ -46,10 +46,10 @@ TEST_F(LogerrTest, IndexesAndReadsLinesInSequence) {
         TLogerr log(Win(name), IOF_KEEP, '\n');
         ASSERT_EQ(log.IsOpen, 1) << name;
         EXPECT_EQ(log.CurrentLine, 1u);
-        EXPECT_EQ(log.MaxLine, TLogerr::DEFAULT_MAX_LINE);
+        EXPECT_EQ(log.MaxLine, TLogerr::DefaultMaxLine);
         EXPECT_EQ(Starts(log), c.starts) << name;
         EXPECT_EQ(ReadAllLines(log), c.lines) << name;
-        char buffer[TLogerr::DEFAULT_MAX_LINE + 1];
+        char buffer[TLogerr::DefaultMaxLine + 1];
         EXPECT_EQ(log.ReadLine(buffer, 0), 0);
     }
 }

@@ -106,10 +106,10 @@ TEST_F(MessagesFormatTest, ArgFormatGivesSpecificationsAndClasses) {
         const char* spec;
         ArgumentClass argClass;
     } cases[] = {
-        {0, 1, "%d", ARG_INT},         {0, 2, "%02.1lf", ARG_DOUBLE}, {0, 3, "%.80s", ARG_TEXT},
-        {0, 4, "%lu", ARG_UNSIGNED_LONG}, {0, 5, "%c", ARG_CHAR},    {0, 6, "%e", ARG_FLOAT},
-        {0, 7, "%lf", ARG_DOUBLE},     {0, 8, "%X", ARG_INT},         {0, 9, "%s", ARG_TEXT},
-        {1, 1, "%G", ARG_DOUBLE},      {5, 1, "%s", ARG_TEXT},
+        {0, 1, "%d", ArgInt},         {0, 2, "%02.1lf", ArgDouble}, {0, 3, "%.80s", ArgText},
+        {0, 4, "%lu", ArgUnsignedLong}, {0, 5, "%c", ArgChar},    {0, 6, "%e", ArgFloat},
+        {0, 7, "%lf", ArgDouble},     {0, 8, "%X", ArgInt},         {0, 9, "%s", ArgText},
+        {1, 1, "%G", ArgDouble},      {5, 1, "%s", ArgText},
     };
     for (const auto& c : cases) {
         std::string spec;
@@ -143,14 +143,14 @@ TEST_F(MessagesFormatTest, DebugNumbersAndKeptMarkup) {
     texts[11] = "%r%[red%] %1";
     texts[12] = "see %@[3]";
     Catalogue(texts, {});
-    messages.Flags = MSGF_SHOW_NUMBERS;
+    messages.Flags = MsgfShowNumbers;
     EXPECT_STREQ(messages.Get(11, {"x"}), "#11");
     EXPECT_STREQ(messages.Get(12), "#12@");
 
     messages.Flags = 0;
     EXPECT_STREQ(messages.Get(11, {"x"}), "red x");
     ASSERT_EQ(messages.SegStarts.size(), 1u);
-    messages.Flags = MSGF_KEEP_MARKUP;
+    messages.Flags = MsgfKeepMarkup;
     EXPECT_STREQ(messages.Get(11, {"x"}), "%r%[red%] x");
     EXPECT_EQ(messages.SegStarts.size(), 1u) << "the last parse stays recorded";
 }

@@ -34,13 +34,13 @@ TEST_F(MessagesLoadTest, HandMadeCatalogueReadsBack) {
         0x22, 0x60, 0x26, 0x22, 0x72, 0x21, 0x20, 0x66, 0x24,
     });
     TMessages messages(WriteBytes("HAND.MSG", bytes), 1234);
-    ASSERT_EQ(messages.Status, MSG_LOADED);
+    ASSERT_EQ(messages.Status, MsgLoaded);
     EXPECT_EQ(messages.Count, 2u);
     EXPECT_EQ(messages.Key, 1234u);
     EXPECT_TRUE(messages.CheckVersion(1, 0));
     EXPECT_STREQ(messages.Get(0), "Hello");
     EXPECT_STREQ(messages.GetRaw(1), "A\nB");
-    messages.Flags = MSGF_KEEP_CRLF;
+    messages.Flags = MsgfKeepCrlf;
     EXPECT_STREQ(messages.GetRaw(1), "A\r\nB");
     EXPECT_EQ(messages.CountCorrupt(), 0);
     ASSERT_EQ(messages.ArgFormats.size(), 2u);
@@ -70,7 +70,7 @@ TEST_F(MessagesLoadTest, WrittenCataloguesRoundTrip) {
         msgc::CatalogueSpec spec = Spec(texts, c.key);
         spec.headerKey = c.headerKey;
         TMessages messages(WriteCatalogue("RT.MSG", spec), TestKey);
-        ASSERT_TRUE(messages.Status == MSG_LOADED);
+        ASSERT_TRUE(messages.Status == MsgLoaded);
         if (c.ownerKey != 0) messages.Key = c.ownerKey;
         ASSERT_EQ(messages.Count, 5u);
         EXPECT_STREQ(messages.GetRaw(0), "first");
@@ -80,7 +80,7 @@ TEST_F(MessagesLoadTest, WrittenCataloguesRoundTrip) {
         EXPECT_EQ(messages.GetRaw(3), longText);
         EXPECT_EQ(messages.Length(3), 1505u);
         EXPECT_STREQ(messages.GetRaw(4), "ab");
-        messages.Flags = MSGF_KEEP_CRLF;
+        messages.Flags = MsgfKeepCrlf;
         EXPECT_STREQ(messages.GetRaw(2), "A\r\nB\rC");
         EXPECT_EQ(messages.CountCorrupt(), 0);
         EXPECT_STREQ(messages.GetRaw(5), "");
@@ -121,15 +121,15 @@ TEST_F(MessagesLoadTest, MalformedFilesAreRefused) {
         std::string bytes;
         int status;
     } cases[] = {
-        {"empty file", "", MSG_BAD_TABLE},
-        {"short header", header.substr(0, 10), MSG_BAD_TABLE},
-        {"header only", header, MSG_BAD_TABLE},
-        {"first entry at the table", header + Le32(24), MSG_BAD_TABLE},
-        {"first entry past the end", header + Le32(400), MSG_BAD_TABLE},
-        {"record past the end", header + Le32(32) + Le32(900) + record, MSG_BAD_TABLE},
-        {"record under 5 bytes", header + Le32(32) + Le32(35) + record, MSG_BAD_TABLE},
-        {"decreasing table", header + Le32(36) + Le32(43) + Le32(40) + record + record, MSG_BAD_TABLE},
-        {"table offset past the end", Bytes({0, 1, 0xF0, 0xFF}) + header.substr(4) + Le32(24), MSG_BAD_TABLE},
+        {"empty file", "", MsgBadTable},
+        {"short header", header.substr(0, 10), MsgBadTable},
+        {"header only", header, MsgBadTable},
+        {"first entry at the table", header + Le32(24), MsgBadTable},
+        {"first entry past the end", header + Le32(400), MsgBadTable},
+        {"record past the end", header + Le32(32) + Le32(900) + record, MsgBadTable},
+        {"record under 5 bytes", header + Le32(32) + Le32(35) + record, MsgBadTable},
+        {"decreasing table", header + Le32(36) + Le32(43) + Le32(40) + record + record, MsgBadTable},
+        {"table offset past the end", Bytes({0, 1, 0xF0, 0xFF}) + header.substr(4) + Le32(24), MsgBadTable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,13 +142,13 @@ TEST_F(MessagesLoadTest, MalformedFilesAreRefused) {
     }
     // The smallest sound file: a table of one entry, no message.
     TMessages none(WriteBytes("NONE.MSG", header + Le32(28)), TestKey);
-    EXPECT_EQ(none.Status, MSG_LOADED);
+    EXPECT_EQ(none.Status, MsgLoaded);
     EXPECT_EQ(none.Count, 0u);
 }
 
 TEST_F(MessagesLoadTest, MissingFileFailsWithBoxOnlyWhenAsked) {
     TMessages messages(Win("NOPE.MSG"), TestKey);
-    EXPECT_EQ(messages.Status, MSG_CLOSED);
+    EXPECT_EQ(messages.Status, MsgClosed);
     EXPECT_EQ(messages.Count, 0u);
     EXPECT_STREQ(messages.Get(3), "");
     EXPECT_TRUE(boxes.empty());
@@ -162,7 +162,7 @@ TEST_F(MessagesLoadTest, MissingFileFailsWithBoxOnlyWhenAsked) {
 TEST_F(MessagesLoadTest, DefaultCatalogueLiesBesideTheProgram) {
     WriteCatalogue("orvane.MSG", {"beside"});
     TMessages messages(0);
-    EXPECT_EQ(messages.Status, MSG_LOADED);
+    EXPECT_EQ(messages.Status, MsgLoaded);
     EXPECT_STREQ(messages.Get(0), "beside");
 }
 
@@ -173,7 +173,7 @@ TEST_F(MessagesLoadTest, LoadResetsWhatOwnersSet) {
     TMessages messages(path, 0);
     messages.Key = 99;
     messages.Modulus = 77;
-    messages.Flags = MSGF_KEEP_MARKUP | MSGF_SHOW_NUMBERS;
+    messages.Flags = MsgfKeepMarkup | MsgfShowNumbers;
     messages.AltName = "X";
     messages.CnvLine = 1;
     messages.PrimaryUnits = 0;
@@ -237,7 +237,7 @@ TEST_F(MessagesLoadTest, RedirectionLoadsTheNamedCatalogue) {
     WriteCatalogue("MSG/FR/COMMON.MSG", {"bonjour", "merci"});
     const std::string path = WriteCatalogue("MSG/GB/COMMON.MSG", {"%@[..\\..\\FR -1]"});
     TMessages messages(path, TestKey);
-    ASSERT_EQ(messages.Status, MSG_LOADED);
+    ASSERT_EQ(messages.Status, MsgLoaded);
     EXPECT_EQ(messages.Count, 2u);
     EXPECT_EQ(messages.Modulus, 0u) << "the owner sets it again";
     EXPECT_STREQ(messages.Get(1), "merci");
@@ -254,18 +254,18 @@ TEST_F(MessagesLoadTest, RedirectionLoopsAndEscapesAreRefused) {
     WriteCatalogue("LOOP/FR/COMMON.MSG", {"%@[..\\..\\GB -1]"});
     const std::string loop = WriteCatalogue("LOOP/GB/COMMON.MSG", {"%@[..\\..\\FR -1]"});
     TMessages messages(loop, 0);
-    EXPECT_NE(messages.Status, MSG_LOADED);
+    EXPECT_NE(messages.Status, MsgLoaded);
     EXPECT_EQ(messages.Count, 0u);
     EXPECT_STREQ(messages.Get(0), "");
 
     // A catalogue that names itself.
     TMessages self(WriteCatalogue("SELF/COMMON.MSG", {"%@[.. -1]"}), 0);
-    EXPECT_NE(self.Status, MSG_LOADED);
+    EXPECT_NE(self.Status, MsgLoaded);
 
     // A target outside the program's data is not opened.
     temp.Write("OUT/COMMON.MSG", msgc::BuildCatalogue(Spec({"secret"})));
     TMessages escape(WriteCatalogue("ESC/COMMON.MSG", {"%@[..\\..\\..\\OUT -1]"}), 0);
-    EXPECT_NE(escape.Status, MSG_LOADED);
+    EXPECT_NE(escape.Status, MsgLoaded);
     EXPECT_STRNE(escape.Get(0), "secret");
 }
 

@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         WorkingFolderTest::SetUp();
         ui::test::EnsureTestApplication();
-        AppConfig.Set(CFG_LANGUAGE, "GB");
+        AppConfig.Set(CfgLanguage, "GB");
         WriteTexts("GB", {"Oui", "Non", "Ok!", "Annuler", "Ignorer", "Reessayer", "Abandon", "Missing picture %1",
                           "ERR", "WARN", "QUEST", "INFO"});
         WriteKeyed("MSG/SND.MSG", {"Sound error", "Missing %1", "No entry", "warn", "quest", "err", "info", "", "", "",
@@ -82,7 +82,7 @@ protected:
     }
 
     // Opens the box; while it is open, records it and presses the named button (or none).
-    int Show(const char* text, int16_t buttons, int16_t icon = BI_NONE, unsigned sound = 0,
+    int Show(const char* text, int16_t buttons, int16_t icon = BiNone, unsigned sound = 0,
              const char* picture = nullptr, const std::string& press = "") {
         ui::SetModalHook([this, press](ui::TForm& form) {
             seen = Record();
@@ -123,18 +123,18 @@ TEST_F(MsgBoxTest, LayoutOfButtonKinds) {
         int rightAt;
         const char* active;
     } cases[] = {
-        {BB_NONE, 73, nullptr, nullptr, nullptr, 0, 0, nullptr},
-        {BB_YES, 106, nullptr, "Oui", nullptr, 0, 0, "BitBtn1"},
-        {BB_NO, 106, nullptr, "Non", nullptr, 0, 0, "BitBtn1"},
-        {BB_OK, 106, nullptr, "Ok!", nullptr, 0, 0, "BitBtn1"},
-        {BB_IGNORE, 106, nullptr, "Ignorer", nullptr, 0, 0, "BitBtn1"},
-        {BB_CANCEL, 106, nullptr, "Annuler", nullptr, 0, 0, "BitBtn1"},
-        {BB_RETRY, 106, nullptr, "Reessayer", nullptr, 0, 0, "BitBtn1"},
-        {BB_ABORT, 106, nullptr, "Abandon", nullptr, 0, 0, "BitBtn1"},
-        {BB_YES_NO, 106, "Oui", nullptr, "Non", 47, 163, "BitBtn2"},
-        {BB_OK_CANCEL, 106, "Ok!", nullptr, "Annuler", 47, 163, "BitBtn2"},
-        {BB_YES_NO_CANCEL, 106, "Oui", "Non", "Annuler", 17, 193, "BitBtn1"},
-        {BB_ABORT_RETRY_IGNORE, 106, "Abandon", "Reessayer", "Ignorer", 17, 193, "BitBtn1"},
+        {BbNone, 73, nullptr, nullptr, nullptr, 0, 0, nullptr},
+        {BbYes, 106, nullptr, "Oui", nullptr, 0, 0, "BitBtn1"},
+        {BbNo, 106, nullptr, "Non", nullptr, 0, 0, "BitBtn1"},
+        {BbOk, 106, nullptr, "Ok!", nullptr, 0, 0, "BitBtn1"},
+        {BbIgnore, 106, nullptr, "Ignorer", nullptr, 0, 0, "BitBtn1"},
+        {BbCancel, 106, nullptr, "Annuler", nullptr, 0, 0, "BitBtn1"},
+        {BbRetry, 106, nullptr, "Reessayer", nullptr, 0, 0, "BitBtn1"},
+        {BbAbort, 106, nullptr, "Abandon", nullptr, 0, 0, "BitBtn1"},
+        {BbYesNo, 106, "Oui", nullptr, "Non", 47, 163, "BitBtn2"},
+        {BbOkCancel, 106, "Ok!", nullptr, "Annuler", 47, 163, "BitBtn2"},
+        {BbYesNoCancel, 106, "Oui", "Non", "Annuler", 17, 193, "BitBtn1"},
+        {BbAbortRetryIgnore, 106, "Abandon", "Reessayer", "Ignorer", 17, 193, "BitBtn1"},
         {99, 106, nullptr, nullptr, nullptr, 0, 0, nullptr},
     };
     for (const auto& c : cases) {
@@ -170,13 +170,13 @@ TEST_F(MsgBoxTest, PressedButtonGivesItsModalResult) {
         const char* press;
         int result;
     } cases[] = {
-        {BB_OK, "BitBtn1", ui::mrOk},           {BB_YES, "BitBtn1", ui::mrYes},
-        {BB_YES_NO, "BitBtn2", ui::mrYes},      {BB_YES_NO, "BitBtn3", ui::mrNo},
-        {BB_OK_CANCEL, "BitBtn3", ui::mrCancel}, {BB_YES_NO_CANCEL, "BitBtn1", ui::mrNo},
-        {BB_ABORT_RETRY_IGNORE, "BitBtn2", ui::mrAbort}, {BB_ABORT_RETRY_IGNORE, "BitBtn1", ui::mrRetry},
-        {BB_ABORT_RETRY_IGNORE, "BitBtn3", ui::mrIgnore},
+        {BbOk, "BitBtn1", ui::mrOk},           {BbYes, "BitBtn1", ui::mrYes},
+        {BbYesNo, "BitBtn2", ui::mrYes},      {BbYesNo, "BitBtn3", ui::mrNo},
+        {BbOkCancel, "BitBtn3", ui::mrCancel}, {BbYesNoCancel, "BitBtn1", ui::mrNo},
+        {BbAbortRetryIgnore, "BitBtn2", ui::mrAbort}, {BbAbortRetryIgnore, "BitBtn1", ui::mrRetry},
+        {BbAbortRetryIgnore, "BitBtn3", ui::mrIgnore},
     };
-    for (const auto& c : cases) EXPECT_EQ(Show("Pick", c.kind, BI_NONE, 0, nullptr, c.press), c.result) << c.kind << c.press;
+    for (const auto& c : cases) EXPECT_EQ(Show("Pick", c.kind, BiNone, 0, nullptr, c.press), c.result) << c.kind << c.press;
 }
 
 TEST_F(MsgBoxTest, WideLinesWidenTheLabelUpToALimit) {
@@ -184,7 +184,7 @@ TEST_F(MsgBoxTest, WideLinesWidenTheLabelUpToALimit) {
     std::string medium = "medium";
     while (canvas.TextWidth(medium) <= 300) medium += " medium";
     const int w = canvas.TextWidth(medium);
-    Show(("Short\n" + medium).c_str(), BB_OK);
+    Show(("Short\n" + medium).c_str(), BbOk);
     EXPECT_EQ(box->Label->Width(), w);
     EXPECT_EQ(box->Bevel->Width(), w + 51);
     EXPECT_EQ(seen.clientWidth, w + 67);
@@ -193,7 +193,7 @@ TEST_F(MsgBoxTest, WideLinesWidenTheLabelUpToALimit) {
     std::string wide = "wide";
     while (canvas.TextWidth(wide) < 600) wide += " wide";
     const int wideWidth = canvas.TextWidth(wide);
-    Show(wide.c_str(), BB_NONE);
+    Show(wide.c_str(), BbNone);
     EXPECT_EQ(box->Label->Width(), 215) << "too wide to widen: it wraps";
     const int rows = wideWidth / 215 + 1;
     const int height = std::max(40, canvas.TextHeight("Wg") * rows);
@@ -202,17 +202,17 @@ TEST_F(MsgBoxTest, WideLinesWidenTheLabelUpToALimit) {
 }
 
 TEST_F(MsgBoxTest, IconsBringPicturesAndSounds) {
-    Show("e", BB_OK, BI_ERROR, 0, nullptr, "BitBtn1");
+    Show("e", BbOk, BiError, 0, nullptr, "BitBtn1");
     EXPECT_EQ(seen.imageWidth, 20);
     EXPECT_EQ(sounds, (std::vector<std::string>{"SND\\err.WAV", "SND\\close.WAV"}));
     const struct {
         int16_t icon;
         int width;
         const char* sound;
-    } cases[] = {{BI_WARNING, 22, "SND\\warn.WAV"}, {BI_QUESTION, 24, "SND\\quest.WAV"}, {BI_INFORMATION, 26, "SND\\info.WAV"}};
+    } cases[] = {{BiWarning, 22, "SND\\warn.WAV"}, {BiQuestion, 24, "SND\\quest.WAV"}, {BiInformation, 26, "SND\\info.WAV"}};
     for (const auto& c : cases) {
         sounds.clear();
-        Show("i", BB_OK, c.icon);
+        Show("i", BbOk, c.icon);
         EXPECT_EQ(seen.imageWidth, c.width);
         ASSERT_FALSE(sounds.empty());
         EXPECT_EQ(sounds[0], c.sound);
@@ -220,39 +220,39 @@ TEST_F(MsgBoxTest, IconsBringPicturesAndSounds) {
 
     // No icon kind: the picture stays and no opening sound plays.
     sounds.clear();
-    Show("keep", BB_OK, BI_NONE);
+    Show("keep", BbOk, BiNone);
     EXPECT_EQ(seen.imageWidth, 26);
     EXPECT_EQ(sounds, (std::vector<std::string>{"SND\\close.WAV"}));
     // A picture name and a sound entry replace the icon's.
     sounds.clear();
-    Show("pic", BB_OK, BI_ERROR, 11, "PIC");
+    Show("pic", BbOk, BiError, 11, "PIC");
     EXPECT_EQ(seen.imageWidth, 101);
     EXPECT_EQ(seen.imageHeight, 51);
     EXPECT_EQ(sounds, (std::vector<std::string>{"SND\\special.WAV", "SND\\close.WAV"}));
     // A missing picture falls back to what the image shows.
-    Show("missing", BB_OK, BI_NONE, 0, "NOPE");
+    Show("missing", BbOk, BiNone, 0, "NOPE");
     EXPECT_EQ(seen.imageWidth, 101);
 }
 
 TEST_F(MsgBoxTest, SilentBoxPlaysNothing) {
     box->Silent = 1;
-    Show("quiet", BB_OK, BI_ERROR, 11);
+    Show("quiet", BbOk, BiError, 11);
     EXPECT_TRUE(sounds.empty());
 }
 
 TEST_F(MsgBoxTest, LanguageChangeReloadsTheCaptions) {
-    Show("x", BB_OK);
+    Show("x", BbOk);
     EXPECT_EQ(seen.buttons[1].caption, "Ok!");
     WriteTexts("FR", {"Oui", "Non", "D'accord"});
-    AppConfig.Set(CFG_LANGUAGE, "FR");
-    Show("x", BB_OK);
+    AppConfig.Set(CfgLanguage, "FR");
+    Show("x", BbOk);
     EXPECT_EQ(seen.buttons[1].caption, "D'accord");
 }
 
 TEST_F(MsgBoxTest, SecondShowWhileOpenIsRefused) {
     int inner = -1;
-    onOpen = [&] { inner = box->ShowBox("again", "Other", BB_YES, BI_NONE, 0, nullptr); };
-    EXPECT_EQ(Show("first", BB_OK, BI_NONE, 0, nullptr, "BitBtn1"), ui::mrOk);
+    onOpen = [&] { inner = box->ShowBox("again", "Other", BbYes, BiNone, 0, nullptr); };
+    EXPECT_EQ(Show("first", BbOk, BiNone, 0, nullptr, "BitBtn1"), ui::mrOk);
     EXPECT_EQ(inner, ui::mrCancel);
     EXPECT_EQ(seen.caption, "Caption");
     EXPECT_EQ(box->Label->Caption(), "first");
@@ -263,7 +263,7 @@ TEST_F(MsgBoxTest, BoxPositionHoldsForOneBox) {
     EXPECT_EQ(box->Position(), ui::poDesigned);
     EXPECT_EQ(box->Left(), 107);
     EXPECT_EQ(box->Top(), 53);
-    Show("placed", BB_OK);
+    Show("placed", BbOk);
     EXPECT_EQ(box->Position(), ui::poScreenCenter);
 }
 

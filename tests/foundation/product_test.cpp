@@ -37,8 +37,8 @@ class ProductTable : public ProgramFolderTest {
 protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
-        AppConfig.Set(CFG_ROOTDIR, folder.c_str());
-        AppConfig.Set(CFG_LANGUAGE, "GB");
+        AppConfig.Set(CfgRootDir, folder.c_str());
+        AppConfig.Set(CfgLanguage, "GB");
     }
     std::string TablePath() const { return folder + "\\PRODUCT.DAT"; }
 };
@@ -142,7 +142,7 @@ TEST_F(ProductTable, MissingTableGivesTheNotFoundBoxAndKeepsTheProduct) {
 
 TEST_F(ProductTable, QuestionMarkStandsForTheProgramDrive) {
     const char drive = rt::ProgramPath()[0];
-    AppConfig.Set(CFG_ROOTDIR, ("?:" + folder).c_str());
+    AppConfig.Set(CfgRootDir, ("?:" + folder).c_str());
     WriteFile("PRODUCT.DAT", Line("Drive", "2100:0200", "GB", "TRN.01", "?:\\PRODUCTS\\?X"));
     Product product;
     ASSERT_EQ(product.Load(), 1);

@@ -56,7 +56,7 @@ TEST(TArray, InsertOutsideTheArrayFailsAndReportsTheIndex) {
     EXPECT_EQ(a.Insert(a.Base + a.Count + 1, 5, 1), a.Base - 1);
     EXPECT_EQ(a.Insert(a.Base - 1, 5, 1), a.Base - 1);
     EXPECT_EQ(a.Count, 2u);
-    EXPECT_EQ(a.Error, TA_BAD_INDEX);
+    EXPECT_EQ(a.Error, TaBadIndex);
     EXPECT_EQ(reported, (std::vector<int>{3, 3}));
     EXPECT_EQ(a.Insert(a.Base + a.Count, 3, 0), a.Base - 1);
     EXPECT_EQ(Elements(a), (std::vector<int>{1, 2}));
@@ -82,10 +82,10 @@ TEST(TArray, InsertingAnElementOfTheSameArrayIsSafe) {
 }
 
 TEST(TArray, UniqueArrayRefusesDuplicatesAndAppendsInArrivalOrder) {
-    TArray<unsigned> a(TA_UNIQUE, 10);
+    TArray<unsigned> a(TaUnique, 10);
     Append(a, {9u, 2u, 5u});
     EXPECT_EQ(a.Insert(0, 2u, 1), 0);
-    EXPECT_EQ(a.Error, TA_DUPLICATE);
+    EXPECT_EQ(a.Error, TaDuplicate);
     EXPECT_EQ(Elements(a), (std::vector<unsigned>{9, 2, 5}));
     EXPECT_EQ(a.SetAt(0, 5u), 0);
     EXPECT_EQ(a.SetAt(0, 9u), 0);  // the replaced element counts as held
@@ -103,14 +103,14 @@ TEST(TArray, OrderedInsertionIgnoresTheIndex) {
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {TA_ASCENDING, {1, 3, 5}, 4, 2, {1, 3, 4, 5}},
-        {TA_ASCENDING, {1, 3, 5}, 3, 1, {1, 3, 3, 5}},
-        {TA_ASCENDING, {1, 3, 5}, 9, 3, {1, 3, 5, 9}},
-        {TA_DESCENDING, {5, 3, 1}, 4, 1, {5, 4, 3, 1}},
-        {TA_DESCENDING, {5, 3, 1}, 3, 1, {5, 3, 3, 1}},
+        {TaAscending, {1, 3, 5}, 4, 2, {1, 3, 4, 5}},
+        {TaAscending, {1, 3, 5}, 3, 1, {1, 3, 3, 5}},
+        {TaAscending, {1, 3, 5}, 9, 3, {1, 3, 5, 9}},
+        {TaDescending, {5, 3, 1}, 4, 1, {5, 4, 3, 1}},
+        {TaDescending, {5, 3, 1}, 3, 1, {5, 3, 3, 1}},
         {0, {5, 3, 1}, 3, 1, {5, 3, 3, 1}},
         {0, {5, 3, 1}, 7, 3, {5, 3, 1, 7}},
-        {TA_ASCENDING | TA_DESCENDING, {5, 3, 1}, 1, 2, {5, 3, 1, 1}},
+        {TaAscending | TaDescending, {5, 3, 1}, 1, 2, {5, 3, 1, 1}},
     };
     for (const Case& c : cases) {
         TArray<int> a(c.flags, 10);
@@ -125,7 +125,7 @@ TEST(TArray, BadIndexGivesAZeroCellThatBelongsToNoElement) {
     Append(a, {1, 2, 3});
     int& spare = a.At(a.Count);
     EXPECT_EQ(spare, 0);
-    EXPECT_EQ(a.Error, TA_BAD_INDEX);
+    EXPECT_EQ(a.Error, TaBadIndex);
     spare = 99;
     EXPECT_EQ(a.At(-1), 0);
     EXPECT_EQ(a.At(2), 3);
@@ -153,7 +153,7 @@ TEST(TArray, FailedGrowReportsNoMemoryAndKeepsTheElements) {
     a.OnNoMemory = [&](int count, TArray<int>&) { asked = count; };
     EXPECT_EQ(a.Grow(UINT32_MAX), 0);
     EXPECT_GT(asked, 0);
-    EXPECT_EQ(a.Error, TA_NO_MEMORY);
+    EXPECT_EQ(a.Error, TaNoMemory);
     EXPECT_EQ(a.Capacity, 10u);
     EXPECT_EQ(Elements(a), (std::vector<int>{1, 2}));
 }
@@ -203,7 +203,7 @@ TEST(TArray, RemoveAndReplace) {
     EXPECT_EQ(a.Replace(2, 8), 1);
     EXPECT_EQ(a.Replace(2, 8), 0);
     EXPECT_EQ(a.RemoveAt(3), 0);
-    EXPECT_EQ(a.Error, TA_BAD_INDEX);
+    EXPECT_EQ(a.Error, TaBadIndex);
     EXPECT_EQ(Elements(a), (std::vector<int>{1, 3, 8}));
 }
 
@@ -241,7 +241,7 @@ TEST(TArray, SwapExchangesElementsAndData) {
     a.OnIndexError = [&](int index, TArray<int>&) { reported = index; };
     EXPECT_EQ(a.Swap(0, a.Count), 0);
     EXPECT_EQ(reported, 3);
-    EXPECT_EQ(a.Error, TA_BAD_INDEX);
+    EXPECT_EQ(a.Error, TaBadIndex);
     EXPECT_EQ(Elements(a), (std::vector<int>{2, 1, 3}));
 }
 
@@ -253,7 +253,7 @@ TEST(TArray, DataBesideElements) {
     EXPECT_EQ(a.GetData(5), 7);
     EXPECT_EQ(a.GetData(4), 0);
     EXPECT_EQ(a.SetData(10, 1), -1);
-    EXPECT_EQ(a.Error, TA_BAD_INDEX);
+    EXPECT_EQ(a.Error, TaBadIndex);
 
     TArray<char> big(2000);
     big.Insert(big.Base + big.Count, 'x', 1100);
@@ -265,14 +265,14 @@ TEST(TArray, DataBesideElements) {
 }
 
 TEST(TArray, ClearEmptiesAndResetsTheGrowthStep) {
-    TArray<int> a(TA_ASCENDING, 16);
+    TArray<int> a(TaAscending, 16);
     Append(a, {3, 1});
     a.SetData(0, 4);
     a.Clear();
     EXPECT_EQ(a.Count, 0u);
     EXPECT_EQ(a.Growth, 10u);
     EXPECT_EQ(a.Capacity, 10u);
-    EXPECT_EQ(a.Flags, TA_ASCENDING);
+    EXPECT_EQ(a.Flags, TaAscending);
     EXPECT_EQ(a.Data, nullptr);
     Append(a, {2});
     EXPECT_EQ(a.At(0), 2);

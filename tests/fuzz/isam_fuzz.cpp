@@ -25,7 +25,7 @@ void ReadAlong(int handle, std::vector<uint8_t>& record) {
 }
 
 void ReadEveryOrder(int handle, std::vector<uint8_t>& record) {
-    for (int index = 0; index <= IS_MAXINDEXES; ++index) {
+    for (int index = 0; index <= IsMaxIndexes; ++index) {
         if (isselect(handle, index, 0) < 0) break;
         ReadAlong(handle, record);
     }

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orv_fuzz::ProgramFolder();
     orv_fuzz::WriteFile("PRODUCT.DAT", data, size);
     AppConfig.Clear();
-    AppConfig.Set(CFG_LANGUAGE, "GB");
+    AppConfig.Set(CfgLanguage, "GB");
     rt::ResetAllowedRoots();
 
     Product product;

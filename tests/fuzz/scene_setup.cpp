@@ -32,7 +32,7 @@ SceneSetup::SceneSetup() {
     EnsureApplication();
     CopySampleProduct();
     AppConfig.Clear();
-    AppConfig.Set(CFG_LANGUAGE, "GB");
+    AppConfig.Set(CfgLanguage, "GB");
     OptionFlags = 0;
     WinBox = ui::NewForm<TWinBox>(nullptr);
     form_ = new ui::TForm(ui::Application);

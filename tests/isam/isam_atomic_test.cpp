@@ -247,7 +247,7 @@ TEST_F(IsamCorruptNodes, HeadersAndListsTheFilesCannotHoldAreRefused) {
         {"data free-list node without numbers", [&](auto& b) { isamtest::PutBe16(b, (dataHead - 1) * 1024, 6); }, true},
         {"last record far past the data file", [&](auto& b) { isamtest::PutBe32(b, 33, 83886080); }, false},
         {"last record one past the data file", [&](auto& b) { isamtest::PutBe32(b, 33, 301); }, false},
-        {"record length above the maximum", [&](auto& b) { isamtest::PutBe16(b, 13, IS_MAXRECLEN + 1); }, false},
+        {"record length above the maximum", [&](auto& b) { isamtest::PutBe16(b, 13, IsMaxRecLen + 1); }, false},
     };
     for (const Damage& d : cases) {
         SCOPED_TRACE(d.what);

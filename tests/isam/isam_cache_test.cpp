@@ -19,15 +19,15 @@ using isamtest::Key;
 
 namespace {
 
-constexpr int kLength = 48;
-const iskeyspec kById = Key(0, {{0, 4, KT_LONG}});
-const iskeyspec kByName = Key(KF_DUPS, {{4, 12, KT_CHAR}});
+constexpr int Length = 48;
+const iskeyspec ById = Key(0, {{0, 4, KT_LONG}});
+const iskeyspec ByName = Key(KF_DUPS, {{4, 12, KT_CHAR}});
 
 // Enough records for a tree of two levels with dozens of leaves in each index.
-constexpr int32_t kRecords = 3000;
+constexpr int32_t Records = 3000;
 
 std::vector<uint8_t> Record(int32_t id, int32_t version) {
-    std::vector<uint8_t> record(kLength, ' ');
+    std::vector<uint8_t> record(Length, ' ');
     is_put_long(id, record.data());
     char name[16];
     std::snprintf(name, sizeof name, "N%06d", (id * 37 + version * 11) % 900);
@@ -41,12 +41,12 @@ using Model = std::map<int32_t, std::vector<uint8_t>>;
 // A change of many records: rewrites that move entries in the second index, deletes,
 // inserts between the keys that split leaves, and appended records past the last key.
 void Change(int h, Model* model, int32_t appended = 0) {
-    for (int32_t id = 2; id <= 2 * kRecords; id += 14) {
+    for (int32_t id = 2; id <= 2 * Records; id += 14) {
         std::vector<uint8_t> record = Record(id, 1);
         ASSERT_EQ(isrewrite(h, record.data()), 0) << id;
         if (model) (*model)[id] = record;
     }
-    for (int32_t id = 4; id <= 2 * kRecords; id += 22) {
+    for (int32_t id = 4; id <= 2 * Records; id += 22) {
         ASSERT_EQ(isdelete(h, Record(id, 0).data()), 0) << id;
         if (model) model->erase(id);
     }
@@ -55,7 +55,7 @@ void Change(int h, Model* model, int32_t appended = 0) {
         ASSERT_EQ(iswrite(h, record.data()), 0) << id;
         if (model) (*model)[id] = record;
     }
-    for (int32_t id = 2 * kRecords + 1; id <= 2 * kRecords + appended; ++id) {
+    for (int32_t id = 2 * Records + 1; id <= 2 * Records + appended; ++id) {
         std::vector<uint8_t> record = Record(id, 3);
         ASSERT_EQ(iswrite(h, record.data()), 0) << id;
         if (model) (*model)[id] = record;
@@ -64,9 +64,9 @@ void Change(int h, Model* model, int32_t appended = 0) {
 
 // Every record read by its key on both indexes, then both indexes walked in order.
 void ExpectContents(int h, const Model& model) {
-    std::vector<uint8_t> record(kLength);
-    ASSERT_EQ(isstart(h, &kById, 0, record.data(), ISR_FIRST), 0);
-    for (int32_t id = 1; id <= 2 * kRecords; ++id) {
+    std::vector<uint8_t> record(Length);
+    ASSERT_EQ(isstart(h, &ById, 0, record.data(), ISR_FIRST), 0);
+    for (int32_t id = 1; id <= 2 * Records; ++id) {
         is_put_long(id, record.data());
         auto it = model.find(id);
         ASSERT_EQ(isread(h, record.data(), ISR_EQUAL), it == model.end() ? -1 : 0) << id;
@@ -74,14 +74,14 @@ void ExpectContents(int h, const Model& model) {
     }
     std::multimap<std::string, int32_t> byName;
     for (const auto& [id, bytes] : model) byName.emplace(std::string(bytes.begin() + 4, bytes.begin() + 16), id);
-    for (const iskeyspec* key : {&kById, &kByName}) {
+    for (const iskeyspec* key : {&ById, &ByName}) {
         ASSERT_EQ(isstart(h, key, 0, record.data(), ISR_FIRST), 0);
         Model seen;
         std::string lastName;
         while (isread(h, record.data(), ISR_NEXT) == 0) {
             std::string name(record.begin() + 4, record.begin() + 16);
             ASSERT_GE(name, lastName);
-            lastName = key == &kByName ? name : "";
+            lastName = key == &ByName ? name : "";
             seen[is_get_long(record.data())] = record;
         }
         ASSERT_EQ(is_error, ISE_ENDFILE);
@@ -120,10 +120,10 @@ protected:
     }
     // The file with its records, and the reader's handle with every node of both trees read.
     int Reader(const std::string& path, Model& model) {
-        int h = isbuild(path.c_str(), kLength, &kById, ISM_INOUT | ISM_MANLOCK);
+        int h = isbuild(path.c_str(), Length, &ById, ISM_INOUT | ISM_MANLOCK);
         EXPECT_GE(h, 0);
-        EXPECT_EQ(isaddindex(h, &kByName), 0);
-        for (int32_t id = 2; id <= 2 * kRecords; id += 2) {
+        EXPECT_EQ(isaddindex(h, &ByName), 0);
+        for (int32_t id = 2; id <= 2 * Records; id += 2) {
             model[id] = Record(id, 0);
             EXPECT_EQ(iswrite(h, model[id].data()), 0);
         }
@@ -176,7 +176,7 @@ TEST_F(IsamCache, AChangeMadeElsewhereIsWhatTheNextCallReads) {
         Model after = model;
         {
             // The change to expect, made on a scratch copy of the model only.
-            int scratch = isbuild(Path("SCRATCH").c_str(), kLength, &kById, ISM_INOUT | ISM_EXCLUSIVE);
+            int scratch = isbuild(Path("SCRATCH").c_str(), Length, &ById, ISM_INOUT | ISM_EXCLUSIVE);
             ASSERT_GE(scratch, 0);
             for (const auto& [id, bytes] : model) ASSERT_EQ(iswrite(scratch, bytes.data()), 0);
             Change(scratch, &after, c.appended);
@@ -210,14 +210,14 @@ TEST_F(IsamCache, AFileCutShortUnderAReaderIsAReadErrorUntilItIsWholeAgain) {
         Model model;
         int h = Reader(path, model);
         const std::vector<uint8_t> whole = isamtest::ReadBytes(path + c.extension);
-        std::vector<uint8_t> record(kLength);
-        ASSERT_EQ(isstart(h, &kById, 0, record.data(), ISR_FIRST), 0);
+        std::vector<uint8_t> record(Length);
+        ASSERT_EQ(isstart(h, &ById, 0, record.data(), ISR_FIRST), 0);
         int fd = open((path + c.extension).c_str(), O_WRONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(ftruncate(fd, c.keep), 0);
         close(fd);
         for (int round = 0; round < 2; ++round) {
-            is_put_long(2 * kRecords, record.data());
+            is_put_long(2 * Records, record.data());
             EXPECT_EQ(isread(h, record.data(), ISR_EQUAL), -1);
             EXPECT_EQ(is_error, EIO);
         }
@@ -262,9 +262,9 @@ TEST_F(IsamCache, AReaderCompletesAKilledWritersChangeBeforeItReadsCachedNodes) 
                     if (cut.kind == 2) isdelete(other, cut.record.data());
                 },
                 n);
-            std::vector<uint8_t> record(kLength);
+            std::vector<uint8_t> record(Length);
             is_put_long(id, record.data());
-            ASSERT_EQ(isstart(h, &kById, 0, record.data(), ISR_FIRST), 0);
+            ASSERT_EQ(isstart(h, &ById, 0, record.data(), ISR_FIRST), 0);
             int found = isread(h, record.data(), ISR_EQUAL);
             bool changed = cut.kind == 2 ? found != 0 : found == 0 && record == cut.record;
             ExpectContents(h, changed ? after : model);

@@ -84,7 +84,7 @@ TEST(IsamKeyCompare, MachineKindsBreakTiesSoTheOrderIsTotal) {
 TEST(IsamKeyBuild, StringPartStopsAtNulAndStoresPadding) {
     IndexFixture f(Key(0, {{2, 6, KT_STRING}, {0, 2, KT_INT}}));
     uint8_t record[8] = {0x12, 0x34, 'A', 'B', 0, 'x', 'y', 'z'};
-    uint8_t key[IS_MAXKEY];
+    uint8_t key[IsMaxKey];
     is_key_build(f.ix, key, record);
     EXPECT_EQ(std::vector<uint8_t>(key, key + 8), Bytes({'A', 'B', 0, 0, 0, 0, 0x12, 0x34}));
     uint8_t back[8] = {};
@@ -120,7 +120,7 @@ TEST(IsamKeyCompress, WritesCountsAndTheBytesBetween) {
         {"no previous", KF_LEADCOMP, nullptr, "ABCDEFGH", Bytes({0, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'})},
     };
     for (const CompressCase& c : cases) {
-        uint8_t out[IS_MAXKEY + 2];
+        uint8_t out[IsMaxKey + 2];
         int length = is_key_compress(out, reinterpret_cast<const uint8_t*>(c.previous),
                                      reinterpret_cast<const uint8_t*>(c.key.data()), c.flags, 8);
         EXPECT_EQ(std::vector<uint8_t>(out, out + length), c.stored) << c.what;
@@ -142,7 +142,7 @@ std::vector<std::string> RoundTrip(const std::vector<std::string>& keys, int fla
         pos += 4;
     }
     std::vector<std::string> back;
-    uint8_t key[IS_MAXKEY] = {};
+    uint8_t key[IsMaxKey] = {};
     for (int at = 2; at < pos;) {
         at = is_entry_expand(node.data(), pos, key, flags, keylen, 0, at);
         if (at < 0) return {};

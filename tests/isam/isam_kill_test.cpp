@@ -17,13 +17,13 @@ using isamtest::Key;
 
 namespace {
 
-constexpr int kLength = 40;
-constexpr int32_t kIds = 400;
+constexpr int Length = 40;
+constexpr int32_t Ids = 400;
 
 // id (unique), a category shared by many records, and the two together.
-const iskeyspec kById = Key(0, {{0, 4, KT_LONG}});
-const iskeyspec kByCategory = Key(KF_DUPS | KF_TRAILCOMP, {{4, 8, KT_CHAR}});
-const iskeyspec kByCategoryAndId = Key(KF_LEADCOMP, {{4, 8, KT_CHAR}, {0, 4, KT_LONG}});
+const iskeyspec ById = Key(0, {{0, 4, KT_LONG}});
+const iskeyspec ByCategory = Key(KF_DUPS | KF_TRAILCOMP, {{4, 8, KT_CHAR}});
+const iskeyspec ByCategoryAndId = Key(KF_LEADCOMP, {{4, 8, KT_CHAR}, {0, 4, KT_LONG}});
 
 struct Op {
     int kind;  // 0 write, 1 rewrite, 2 delete
@@ -31,7 +31,7 @@ struct Op {
 };
 
 std::vector<uint8_t> Record(int32_t id, uint32_t value) {
-    std::vector<uint8_t> record(kLength, ' ');
+    std::vector<uint8_t> record(Length, ' ');
     is_put_long(id, record.data());
     std::string category = "CAT" + std::to_string(value % 6);
     std::memcpy(record.data() + 4, category.data(), category.size());
@@ -44,7 +44,7 @@ std::vector<uint8_t> Record(int32_t id, uint32_t value) {
 Op NextOp(std::mt19937& random) {
     uint32_t r = random();
     int kind = r % 10 < 5 ? 0 : (r % 10 < 8 ? 1 : 2);
-    return {kind, Record(static_cast<int32_t>(1 + (r >> 8) % kIds), random())};
+    return {kind, Record(static_cast<int32_t>(1 + (r >> 8) % Ids), random())};
 }
 
 int Perform(int h, const Op& op) {
@@ -67,8 +67,8 @@ bool Predict(Model& model, const Op& op) {
 
 Model Contents(int h) {
     Model found;
-    std::vector<uint8_t> record(kLength);
-    if (isstart(h, &kById, 0, record.data(), ISR_FIRST) != 0) return found;
+    std::vector<uint8_t> record(Length);
+    if (isstart(h, &ById, 0, record.data(), ISR_FIRST) != 0) return found;
     while (isread(h, record.data(), ISR_NEXT) == 0) found[is_get_long(record.data())] = record;
     return found;
 }
@@ -89,10 +89,10 @@ class IsamKill : public IsamTest {
 protected:
     std::string Build(const std::string& name) {
         std::string path = Path(name);
-        int h = isbuild(path.c_str(), kLength, &kById, ISM_INOUT);
+        int h = isbuild(path.c_str(), Length, &ById, ISM_INOUT);
         EXPECT_GE(h, 0);
-        EXPECT_EQ(isaddindex(h, &kByCategory), 0);
-        EXPECT_EQ(isaddindex(h, &kByCategoryAndId), 0);
+        EXPECT_EQ(isaddindex(h, &ByCategory), 0);
+        EXPECT_EQ(isaddindex(h, &ByCategoryAndId), 0);
         isclose(h);
         return path;
     }
@@ -236,7 +236,7 @@ TEST_F(IsamKill, AKillAtEachStepOfAReorganisationIsSettledOnOpen) {
     int steps = 0;
     for (int n = 1; KilledAt(n, [&] {
              int f = isopen(path.c_str(), ISM_INOUT | ISM_EXCLUSIVE);
-             iscluster(f, &kByCategory);
+             iscluster(f, &ByCategory);
          });
          ++n) {
         SCOPED_TRACE("killed at step " + std::to_string(n));
@@ -256,11 +256,11 @@ TEST_F(IsamKill, AKillAtEachStepOfAReorganisationIsSettledOnOpen) {
 TEST_F(IsamKill, AKillAtEachStepOfABuildLeavesAWholeFileOrRoomForANewOne) {
     const std::string path = Path("BUILT");
     int steps = 0;
-    for (int n = 1; KilledAt(n, [&] { isbuild(path.c_str(), kLength, &kById, ISM_INOUT); }); ++n) {
+    for (int n = 1; KilledAt(n, [&] { isbuild(path.c_str(), Length, &ById, ISM_INOUT); }); ++n) {
         SCOPED_TRACE("killed at step " + std::to_string(n));
         ++steps;
         int h = isopen(path.c_str(), ISM_INOUT);
-        if (h < 0) h = isbuild(path.c_str(), kLength, &kById, ISM_INOUT);
+        if (h < 0) h = isbuild(path.c_str(), Length, &ById, ISM_INOUT);
         ASSERT_GE(h, 0) << is_error;
         EXPECT_EQ(iswrite(h, Record(1, 1).data()), 0);
         isclose(h);
@@ -276,7 +276,7 @@ TEST_F(IsamKill, AKillAtEachStepOfABuildLeavesAWholeFileOrRoomForANewOne) {
 namespace {
 
 // Writes, a rewrite and a delete: a ring of several records of every kind.
-const Op kRingOps[] = {{0, Record(501, 1)}, {0, Record(502, 2)}, {1, Record(4, 3)},
+const Op RingOps[] = {{0, Record(501, 1)}, {0, Record(502, 2)}, {1, Record(4, 3)},
                        {2, Record(6, 0)},   {0, Record(503, 5)}, {1, Record(502, 8)}};
 
 class IsamRing : public IsamKill {
@@ -297,10 +297,10 @@ protected:
     void Restore(const std::vector<std::string>& exts) {
         for (const std::string& ext : exts) isamtest::WriteBytes(path_ + ext, saved_[ext]);
     }
-    // The contents after the first k calls of kRingOps.
+    // The contents after the first k calls of RingOps.
     Model AfterFirst(size_t k) const {
         Model model = before_;
-        for (size_t i = 0; i < k; ++i) Predict(model, kRingOps[i]);
+        for (size_t i = 0; i < k; ++i) Predict(model, RingOps[i]);
         return model;
     }
     void ExpectSound() {
@@ -320,7 +320,7 @@ TEST_F(IsamRing, AKillAtEachStepOfChangesAndTheirCheckpointLeavesACompletedPrefi
         int steps = 0;
         for (int n = 1; KilledAt(n, [&] {
                  int w = isopen(path_.c_str(), ISM_INOUT | ISM_MANLOCK);
-                 for (const Op& op : kRingOps) Perform(w, op);
+                 for (const Op& op : RingOps) Perform(w, op);
                  isclose(w);
              });
              ++n) {
@@ -332,15 +332,15 @@ TEST_F(IsamRing, AKillAtEachStepOfChangesAndTheirCheckpointLeavesACompletedPrefi
             isclose(h);
             ExpectSound();
             bool prefix = false;
-            for (size_t k = 0; k <= std::size(kRingOps) && !prefix; ++k) prefix = found == AfterFirst(k);
+            for (size_t k = 0; k <= std::size(RingOps) && !prefix; ++k) prefix = found == AfterFirst(k);
             ASSERT_TRUE(prefix);
             Restore({".idx", ".dat", ".jnl"});
         }
         int h = isopen(path_.c_str(), ISM_INPUT);
-        EXPECT_EQ(Contents(h), AfterFirst(std::size(kRingOps)));
+        EXPECT_EQ(Contents(h), AfterFirst(std::size(RingOps)));
         isclose(h);
         // The changes and the closing checkpoint's two file syncs, mark and journal sync.
-        EXPECT_GE(steps, static_cast<int>(std::size(kRingOps)) * 3 + (durable ? 4 : 1));
+        EXPECT_GE(steps, static_cast<int>(std::size(RingOps)) * 3 + (durable ? 4 : 1));
     }
 }
 
@@ -349,7 +349,7 @@ TEST_F(IsamRing, AKillAtEachStepOfChangesAndTheirCheckpointLeavesACompletedPrefi
 // and an opener killed at any step of that replay leaves it for the next.
 TEST_F(IsamRing, APowerCutIsMadeGoodByTheReplayEvenWhenTheReplayIsKilled) {
     Prepare("CUT");
-    const Model after = AfterFirst(std::size(kRingOps));
+    const Model after = AfterFirst(std::size(RingOps));
     const std::pair<const char*, std::vector<std::string>> losses[] = {
         {"nothing lost", {}}, {"index lost", {".idx"}}, {"data lost", {".dat"}}, {"both lost", {".idx", ".dat"}}};
     for (const auto& [name, lost] : losses) {
@@ -360,7 +360,7 @@ TEST_F(IsamRing, APowerCutIsMadeGoodByTheReplayEvenWhenTheReplayIsKilled) {
             setenv("ORV_ISAM_SYNC", "1", 1);
             ASSERT_TRUE(KilledAt(INT_MAX, [&] {
                 int w = isopen(path_.c_str(), ISM_INOUT | ISM_MANLOCK);
-                for (const Op& op : kRingOps) Perform(w, op);
+                for (const Op& op : RingOps) Perform(w, op);
                 kill(getpid(), SIGKILL);
             }));
             unsetenv("ORV_ISAM_SYNC");
@@ -376,7 +376,7 @@ TEST_F(IsamRing, APowerCutIsMadeGoodByTheReplayEvenWhenTheReplayIsKilled) {
             ++steps;
         }
         // Every record's after-images and the checkpoint after them.
-        EXPECT_GE(steps, static_cast<int>(std::size(kRingOps)) * 3);
+        EXPECT_GE(steps, static_cast<int>(std::size(RingOps)) * 3);
     }
 }
 

@@ -15,10 +15,10 @@ using isamtest::Key;
 
 namespace {
 
-constexpr int kRecordLength = 64;
-constexpr int kTextStart = 4;
-constexpr int kTextLength = 48;
-constexpr int kNumberStart = 52;
+constexpr int RecordLength = 64;
+constexpr int TextStart = 4;
+constexpr int TextLength = 48;
+constexpr int NumberStart = 52;
 
 struct Variant {
     const char* name;
@@ -40,8 +40,8 @@ protected:
     }
 
     std::vector<uint8_t> KeyOf(const std::vector<uint8_t>& record) const {
-        if (GetParam().descendingInt) return {record[kNumberStart], record[kNumberStart + 1]};
-        return std::vector<uint8_t>(record.begin() + kTextStart, record.begin() + kTextStart + kTextLength);
+        if (GetParam().descendingInt) return {record[NumberStart], record[NumberStart + 1]};
+        return std::vector<uint8_t>(record.begin() + TextStart, record.begin() + TextStart + TextLength);
     }
 
     bool Less(const ModelRecord& a, const ModelRecord& b) const {
@@ -57,15 +57,15 @@ protected:
     }
 
     std::vector<uint8_t> RandomRecord(int32_t id) {
-        std::vector<uint8_t> record(kRecordLength, 0);
+        std::vector<uint8_t> record(RecordLength, 0);
         is_put_long(id, record.data());
         // Few distinct texts with shared heads and blank tails: duplicates and compression.
         std::string text = "PREFIX-" + std::to_string(random_() % (unique() ? 100000 : 40));
-        text.resize(kTextLength - static_cast<int>(random_() % 8), 'x');
-        text.resize(kTextLength, ' ');
-        std::memcpy(record.data() + kTextStart, text.data(), kTextLength);
-        is_put_int(static_cast<uint16_t>(static_cast<int16_t>(random_() % 200 - 100)), record.data() + kNumberStart);
-        for (int i = kNumberStart + 2; i < kRecordLength; ++i) record[i] = static_cast<uint8_t>(random_());
+        text.resize(TextLength - static_cast<int>(random_() % 8), 'x');
+        text.resize(TextLength, ' ');
+        std::memcpy(record.data() + TextStart, text.data(), TextLength);
+        is_put_int(static_cast<uint16_t>(static_cast<int16_t>(random_() % 200 - 100)), record.data() + NumberStart);
+        for (int i = NumberStart + 2; i < RecordLength; ++i) record[i] = static_cast<uint8_t>(random_());
         return record;
     }
 
@@ -82,17 +82,17 @@ protected:
         for (const auto& [id, r] : model_) order.push_back(&r);
         std::stable_sort(order.begin(), order.end(), [&](auto* a, auto* b) { return Less(*a, *b); });
         iskeyspec key = GetParam().key;
-        uint8_t record[kRecordLength] = {};
+        uint8_t record[RecordLength] = {};
         ASSERT_EQ(isstart(h, &key, 0, record, ISR_FIRST), 0);
         for (const ModelRecord* expected : order) {
             ASSERT_EQ(isread(h, record, ISR_NEXT), 0);
-            ASSERT_EQ(std::vector<uint8_t>(record, record + kRecordLength), expected->bytes);
+            ASSERT_EQ(std::vector<uint8_t>(record, record + RecordLength), expected->bytes);
         }
         EXPECT_EQ(isread(h, record, ISR_NEXT), -1);
         EXPECT_EQ(is_error, ISE_ENDFILE);
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
             ASSERT_EQ(isread(h, record, ISR_PREV), 0);
-            ASSERT_EQ(std::vector<uint8_t>(record, record + kRecordLength), (*it)->bytes);
+            ASSERT_EQ(std::vector<uint8_t>(record, record + RecordLength), (*it)->bytes);
         }
     }
 
@@ -105,7 +105,7 @@ TEST_P(IsamModel, AgreesWithTheModelThroughInsertsRewritesAndDeletes) {
     is_set_cache_slots(GetParam().cacheSlots);
     std::string path = Path("MODEL");
     iskeyspec primary = Key(0, {{0, 4, KT_LONG}});
-    int h = isbuild(path.c_str(), kRecordLength, &primary, ISM_INOUT);
+    int h = isbuild(path.c_str(), RecordLength, &primary, ISM_INOUT);
     ASSERT_GE(h, 0);
     isctx* ctx = is_lookup(h);
     ASSERT_NE(ctx, nullptr);
@@ -164,15 +164,15 @@ TEST_P(IsamModel, AgreesWithTheModelThroughInsertsRewritesAndDeletes) {
     EXPECT_GT(ctx->indexes.size(), 1u);
 }
 
-const Variant kVariants[] = {
-    {"PlainUnique", Key(0, {{kTextStart, kTextLength, KT_CHAR}}), 20, false},
-    {"PlainDuplicates", Key(KF_DUPS, {{kTextStart, kTextLength, KT_CHAR}}), 20, false},
-    {"LeadTrailCompressed", Key(KF_LEADCOMP | KF_TRAILCOMP, {{kTextStart, kTextLength, KT_CHAR}}), 20, false},
-    {"DuplicateCompressed", Key(KF_DUPS | KF_DUPCOMP | KF_LEADCOMP | KF_TRAILCOMP, {{kTextStart, kTextLength, KT_CHAR}}), 20, false},
-    {"DescendingIntSmallCache", Key(KF_DUPS, {{kNumberStart, 2, KT_INT | KT_DESC}}), 2, true},
+const Variant ModelVariants[] = {
+    {"PlainUnique", Key(0, {{TextStart, TextLength, KT_CHAR}}), 20, false},
+    {"PlainDuplicates", Key(KF_DUPS, {{TextStart, TextLength, KT_CHAR}}), 20, false},
+    {"LeadTrailCompressed", Key(KF_LEADCOMP | KF_TRAILCOMP, {{TextStart, TextLength, KT_CHAR}}), 20, false},
+    {"DuplicateCompressed", Key(KF_DUPS | KF_DUPCOMP | KF_LEADCOMP | KF_TRAILCOMP, {{TextStart, TextLength, KT_CHAR}}), 20, false},
+    {"DescendingIntSmallCache", Key(KF_DUPS, {{NumberStart, 2, KT_INT | KT_DESC}}), 2, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Variants, IsamModel, ::testing::ValuesIn(kVariants),
+INSTANTIATE_TEST_SUITE_P(Variants, IsamModel, ::testing::ValuesIn(ModelVariants),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,18 +10,18 @@ using isamtest::Key;
 
 namespace {
 
-constexpr int kUpdates = 10000;
-constexpr int kRecords = 10;
+constexpr int Updates = 10000;
+constexpr int Records = 10;
 
 // start EQUAL, read EQUAL (locking in automatic mode), rewrite; counter at the given offset.
 int UpdateLoop(const std::string& path, int counterOffset) {
     int h = isopen(path.c_str(), ISM_INOUT | ISM_AUTOLOCK);
-    if (h < 0) return kUpdates;
+    if (h < 0) return Updates;
     iskeyspec key = Key(0, {{4, 4, KT_LONG}});
     int failures = 0;
-    for (int i = 0; i < kUpdates; ++i) {
+    for (int i = 0; i < Updates; ++i) {
         uint8_t record[96] = {};
-        is_put_long(i % kRecords + 1, record + 4);
+        is_put_long(i % Records + 1, record + 4);
         if (isstart(h, &key, 0, record, ISR_EQUAL) != 0 || isread(h, record, ISR_EQUAL) != 0) {
             ++failures;
             continue;
@@ -52,7 +52,7 @@ TEST_F(IsamRace, TwoProcessesRewriteWithoutLosingAnUpdate) {
     iskeyspec key = Key(0, {{4, 4, KT_LONG}});
     int h = isbuild(path.c_str(), 96, &key, ISM_INOUT);
     ASSERT_GE(h, 0);
-    for (int i = 1; i <= kRecords; ++i) {
+    for (int i = 1; i <= Records; ++i) {
         uint8_t record[96] = {};
         is_put_long(i, record + 4);
         ASSERT_EQ(iswrite(h, record), 0);
@@ -75,8 +75,8 @@ TEST_F(IsamRace, TwoProcessesRewriteWithoutLosingAnUpdate) {
         childTotal += is_get_long(record + 20);
         parentTotal += is_get_long(record + 24);
     }
-    EXPECT_EQ(childTotal, kUpdates);
-    EXPECT_EQ(parentTotal, kUpdates);
+    EXPECT_EQ(childTotal, Updates);
+    EXPECT_EQ(parentTotal, Updates);
     IsamCheckResult check = IsamCheckFile(path);
     EXPECT_TRUE(check.sound) << check.verdict;
 }

@@ -17,13 +17,13 @@ using isamtest::Key;
 namespace {
 
 // 96-byte records: a long id at 4 (the peer's key), a group long at 8, a name at 12.
-constexpr int kLength = 96;
-const iskeyspec kById = Key(0, {{4, 4, KT_LONG}});
-const iskeyspec kByGroup = Key(KF_DUPS, {{8, 4, KT_LONG}});
-const iskeyspec kByName = Key(KF_DUPS | KF_LEADCOMP | KF_TRAILCOMP, {{12, 20, KT_CHAR}});
+constexpr int Length = 96;
+const iskeyspec ById = Key(0, {{4, 4, KT_LONG}});
+const iskeyspec ByGroup = Key(KF_DUPS, {{8, 4, KT_LONG}});
+const iskeyspec ByName = Key(KF_DUPS | KF_LEADCOMP | KF_TRAILCOMP, {{12, 20, KT_CHAR}});
 
 std::vector<uint8_t> Row(int32_t id, int32_t group, const std::string& name = "") {
-    std::vector<uint8_t> record(kLength, ' ');
+    std::vector<uint8_t> record(Length, ' ');
     is_put_long(id, record.data() + 4);
     is_put_long(group, record.data() + 8);
     std::memcpy(record.data() + 12, name.data(), std::min<size_t>(name.size(), 20));
@@ -34,7 +34,7 @@ int32_t Id(const std::vector<uint8_t>& record) { return is_get_long(record.data(
 
 // The ids in the order of the selected index (or physical order), from the first.
 std::vector<int32_t> Ids(int h, const iskeyspec* order) {
-    std::vector<uint8_t> record(kLength);
+    std::vector<uint8_t> record(Length);
     std::vector<int32_t> ids;
     if (isstart(h, order, 0, record.data(), ISR_FIRST) != 0) return ids;
     while (isread(h, record.data(), ISR_NEXT) == 0) ids.push_back(Id(record));
@@ -50,7 +50,7 @@ protected:
 
     // A file keyed by id with rows id 1..count, group id % 7, name from a scrambled number.
     int Populated(const std::string& name, int count, int mode = ISM_INOUT) {
-        int h = isbuild(Path(name).c_str(), kLength, &kById, mode);
+        int h = isbuild(Path(name).c_str(), Length, &ById, mode);
         for (int32_t id = 1; h >= 0 && id <= count; ++id) {
             int32_t scrambled = id * 7919 % 1009;
             if (iswrite(h, Row(id, id % 7, "N" + std::to_string(scrambled)).data()) != 0) return -1;
@@ -96,15 +96,15 @@ TEST_F(IsamReorg, AddedIndexFindsEveryRecordExceptNullKeys) {
     std::vector<int32_t> named = Ids(h, &nullName);
     EXPECT_EQ(named.size(), 150u - 15u);
     EXPECT_EQ(std::count_if(named.begin(), named.end(), [](int32_t id) { return id % 10 == 0; }), 0);
-    ASSERT_EQ(isaddindex(h, &kByGroup), 0);
-    EXPECT_EQ(Ids(h, &kByGroup).size(), 150u);
+    ASSERT_EQ(isaddindex(h, &ByGroup), 0);
+    EXPECT_EQ(Ids(h, &ByGroup).size(), 150u);
     auto probe = Row(0, 3);
-    ASSERT_EQ(isstart(h, &kByGroup, 0, probe.data(), ISR_EQUAL), 0);
+    ASSERT_EQ(isstart(h, &ByGroup, 0, probe.data(), ISR_EQUAL), 0);
     ASSERT_EQ(isread(h, probe.data(), ISR_NEXT), 0);
     EXPECT_EQ(Id(probe) % 7, 3);
     // Later writes keep the new indexes up to date.
     ASSERT_EQ(iswrite(h, Row(500, 3, "LATE").data()), 0);
-    EXPECT_EQ(Ids(h, &kByGroup).size(), 151u);
+    EXPECT_EQ(Ids(h, &ByGroup).size(), 151u);
     EXPECT_TRUE(IsamCheckFile(Path("ADD")).sound) << IsamCheckFile(Path("ADD")).verdict;
     isclose(h);
     h = isopen(Path("ADD").c_str(), ISM_INOUT);
@@ -132,7 +132,7 @@ TEST_F(IsamReorg, UniqueIndexOverDuplicatesIsUndone) {
     isclose(h);
     h = isopen(Path("UNIQUE").c_str(), ISM_INOUT);
     ASSERT_GE(h, 0);
-    EXPECT_EQ(Ids(h, &kById).size(), 201u);
+    EXPECT_EQ(Ids(h, &ById).size(), 201u);
     EXPECT_TRUE(IsamCheckFile(Path("UNIQUE")).sound);
 }
 
@@ -146,7 +146,7 @@ TEST_F(IsamReorg, AddIndexRefusals) {
         iskeyspec key;
         int error;
     } cases[] = {
-        {"same as the primary", kById, ISE_KEYEXISTS},
+        {"same as the primary", ById, ISE_KEYEXISTS},
         {"no parts", empty, ISE_PRIMKEY},
         {"past the record", tooLong, ISE_BADKEY},
     };
@@ -166,13 +166,13 @@ TEST_F(IsamReorg, AddIndexRefusals) {
 
     int input = isopen(Path("REFUSE").c_str(), ISM_INPUT);
     ASSERT_GE(input, 0);
-    EXPECT_EQ(isaddindex(input, &kByGroup), -1);
+    EXPECT_EQ(isaddindex(input, &ByGroup), -1);
     EXPECT_EQ(is_error, ISE_BADARG);
     isclose(input);
 
     // With masks the same descriptor may index a different set of records.
-    iskeyspec masked = kById;
-    int m = isbuild(Path("MASKED").c_str(), kLength, &masked, ISM_INOUT | ISM_RECMASK);
+    iskeyspec masked = ById;
+    int m = isbuild(Path("MASKED").c_str(), Length, &masked, ISM_INOUT | ISM_RECMASK);
     ASSERT_GE(m, 0);
     EXPECT_EQ(isaddindex(m, &masked), 0);
 }
@@ -183,53 +183,53 @@ TEST_F(IsamReorg, StructureChangesNeedTheFileAlone) {
     ASSERT_GE(h, 0);
     int second = isopen(Path("SHARED").c_str(), ISM_INPUT);
     ASSERT_GE(second, 0);
-    EXPECT_EQ(isaddindex(h, &kByGroup), -1);
+    EXPECT_EQ(isaddindex(h, &ByGroup), -1);
     EXPECT_EQ(is_error, ISE_FILELOCKED);
     isclose(second);
     ASSERT_GE(peer.Ask("open", ISM_INOUT).result, 0);
-    EXPECT_EQ(isaddindex(h, &kByGroup), -1);
+    EXPECT_EQ(isaddindex(h, &ByGroup), -1);
     EXPECT_EQ(is_error, ISE_FILELOCKED);
-    EXPECT_EQ(isdelindex(h, &kById), -1);
+    EXPECT_EQ(isdelindex(h, &ById), -1);
     EXPECT_EQ(is_error, ISE_PRIMKEY);
     peer.Ask("close", 0);
-    ASSERT_EQ(isaddindex(h, &kByGroup), 0);
+    ASSERT_EQ(isaddindex(h, &ByGroup), 0);
     // The handle is back on its shared open lock: nobody gets the file exclusively.
     isamtest::Peer::Answer exclusive = peer.Ask("open", ISM_INOUT | ISM_EXCLUSIVE);
     EXPECT_EQ(exclusive.result, -1);
     EXPECT_EQ(exclusive.error, ISE_FILELOCKED);
     EXPECT_GE(peer.Ask("open", ISM_INOUT).result, 0);
     peer.Ask("close", 0);
-    ASSERT_EQ(isdelindex(h, &kByGroup), 0);
+    ASSERT_EQ(isdelindex(h, &ByGroup), 0);
     EXPECT_TRUE(IsamCheckFile(Path("SHARED")).sound);
 }
 
 TEST_F(IsamReorg, DeletedIndexGivesItsNodesBack) {
     int h = Populated("NODES", 400);
     ASSERT_GE(h, 0);
-    ASSERT_EQ(isaddindex(h, &kByName), 0);
+    ASSERT_EQ(isaddindex(h, &ByName), 0);
     int32_t lastNode = is_lookup(h)->freeLists[0].last;
-    ASSERT_EQ(isdelindex(h, &kByName), 0);
+    ASSERT_EQ(isdelindex(h, &ByName), 0);
     EXPECT_EQ(is_lookup(h)->nindex(), 1);
     IsamCheckResult check = IsamCheckFile(Path("NODES"));
     EXPECT_TRUE(check.sound) << check.verdict;
-    ASSERT_EQ(isaddindex(h, &kByName), 0);
+    ASSERT_EQ(isaddindex(h, &ByName), 0);
     EXPECT_EQ(is_lookup(h)->freeLists[0].last, lastNode);
-    EXPECT_EQ(Ids(h, &kByName).size(), 400u);
-    EXPECT_EQ(isdelindex(h, &kByGroup), -1);
+    EXPECT_EQ(Ids(h, &ByName).size(), 400u);
+    EXPECT_EQ(isdelindex(h, &ByGroup), -1);
     EXPECT_EQ(is_error, ISE_BADKEY);
-    ASSERT_EQ(isdelindex(h, &kById), 0);
-    EXPECT_EQ(isdelindex(h, &kByName), -1);
+    ASSERT_EQ(isdelindex(h, &ById), 0);
+    EXPECT_EQ(isdelindex(h, &ByName), -1);
     EXPECT_EQ(is_error, ISE_PRIMKEY);
     isclose(h);
     h = isopen(Path("NODES").c_str(), ISM_INOUT);
     ASSERT_GE(h, 0);
     EXPECT_EQ(is_lookup(h)->nindex(), 1);
-    EXPECT_EQ(Ids(h, &kByName).size(), 400u);
+    EXPECT_EQ(Ids(h, &ByName).size(), 400u);
     EXPECT_TRUE(IsamCheckFile(Path("NODES")).sound);
 }
 
 TEST_F(IsamReorg, DeletingAnIndexKeepsTheSelectedNumber) {
-    const iskeyspec keys[] = {kById, kByGroup, kByName};
+    const iskeyspec keys[] = {ById, ByGroup, ByName};
     struct {
         int selected;  // as isselect counts: 0 physical, 1 the first index
         int removed;
@@ -242,15 +242,15 @@ TEST_F(IsamReorg, DeletingAnIndexKeepsTheSelectedNumber) {
         std::string name = "SEL" + std::to_string(round++);
         int h = Populated(name, 30);
         ASSERT_GE(h, 0);
-        ASSERT_EQ(isaddindex(h, &kByGroup), 0);
-        ASSERT_EQ(isaddindex(h, &kByName), 0);
+        ASSERT_EQ(isaddindex(h, &ByGroup), 0);
+        ASSERT_EQ(isaddindex(h, &ByName), 0);
         ASSERT_EQ(isselect(h, c.selected, 0), 0);
         ASSERT_EQ(isdelindex(h, &keys[c.removed]), 0) << c.selected << " " << c.removed;
         int index = -1;
         int32_t number = 0;
         ASSERT_EQ(isposition(h, &index, &number), 0);
         EXPECT_EQ(index, c.after) << c.selected << " " << c.removed;
-        std::vector<uint8_t> record(kLength);
+        std::vector<uint8_t> record(Length);
         EXPECT_EQ(isread(h, record.data(), ISR_FIRST), 0);
         isclose(h);
     }
@@ -259,27 +259,27 @@ TEST_F(IsamReorg, DeletingAnIndexKeepsTheSelectedNumber) {
 TEST_F(IsamReorg, ClusterRewritesInIndexOrderAndKeepsTheHeader) {
     int h = Populated("CLUSTER", 120, ISM_INOUT | ISM_EXCLUSIVE);
     ASSERT_GE(h, 0);
-    ASSERT_EQ(isaddindex(h, &kByName), 0);
+    ASSERT_EQ(isaddindex(h, &ByName), 0);
     for (int32_t id = 3; id <= 120; id += 9) ASSERT_EQ(isdelete(h, Row(id, 0).data()), 0);
     ASSERT_EQ(issetunique(h, 4242), 0);
-    const uint8_t area[IS_USER_AREA_SIZE] = {'U', 'S', 'E', 'R', 0, 1, 2, 3, 4, 0xFF};
-    ASSERT_EQ(is_user_area(h, const_cast<uint8_t*>(area), IS_USER_WRITE), 0);
+    const uint8_t area[IsUserAreaSize] = {'U', 'S', 'E', 'R', 0, 1, 2, 3, 4, 0xFF};
+    ASSERT_EQ(is_user_area(h, const_cast<uint8_t*>(area), IsUserWrite), 0);
     ASSERT_EQ(isappendonly(h, 1), 0);
-    std::vector<int32_t> byName = Ids(h, &kByName);
+    std::vector<int32_t> byName = Ids(h, &ByName);
 
-    int clustered = iscluster(h, &kByName);
+    int clustered = iscluster(h, &ByName);
     ASSERT_GE(clustered, 0) << is_error;
     EXPECT_EQ(is_lookup(h == clustered ? -1 : h), nullptr);
     iskeyspec physical{};
     EXPECT_EQ(Ids(clustered, &physical), byName);
-    EXPECT_EQ(Ids(clustered, &kById).size(), byName.size());
+    EXPECT_EQ(Ids(clustered, &ById).size(), byName.size());
     int32_t unique = 0;
     ASSERT_EQ(isuniqueid(clustered, &unique), 0);
     EXPECT_EQ(unique, 4242);
-    uint8_t read[IS_USER_AREA_SIZE] = {};
-    ASSERT_EQ(is_user_area(clustered, read, IS_USER_READ), 0);
+    uint8_t read[IsUserAreaSize] = {};
+    ASSERT_EQ(is_user_area(clustered, read, IsUserRead), 0);
     EXPECT_EQ(std::memcmp(read, area, sizeof area), 0);
-    EXPECT_TRUE(is_lookup(clustered)->state & ISS_APPEND_ONLY);
+    EXPECT_TRUE(is_lookup(clustered)->state & IssAppendOnly);
     int mode = 0;
     isgetmode(clustered, &mode);
     EXPECT_TRUE(mode & ISM_EXCLUSIVE);
@@ -292,11 +292,11 @@ TEST_F(IsamReorg, ClusterRewritesInIndexOrderAndKeepsTheHeader) {
 TEST_F(IsamReorg, ClusterPreconditionsLeaveTheHandleWorking) {
     int h = Populated("PRE", 10);
     ASSERT_GE(h, 0);
-    EXPECT_EQ(iscluster(h, &kById), -1);
+    EXPECT_EQ(iscluster(h, &ById), -1);
     EXPECT_EQ(is_error, ISE_NOTEXCL);
     std::vector<uint8_t> record = Row(4, 0);
     EXPECT_EQ(isread(h, record.data(), ISR_EQUAL), 0);
-    EXPECT_EQ(iscluster(h + 5, &kById), -1);
+    EXPECT_EQ(iscluster(h + 5, &ById), -1);
     EXPECT_EQ(is_error, ISE_NOTOPEN);
     isclose(h);
 
@@ -308,7 +308,7 @@ TEST_F(IsamReorg, ClusterPreconditionsLeaveTheHandleWorking) {
 
     int ex = isopen(Path("PRE").c_str(), ISM_INOUT | ISM_EXCLUSIVE);
     ASSERT_GE(ex, 0);
-    EXPECT_EQ(iscluster(ex, &kByGroup), -1);
+    EXPECT_EQ(iscluster(ex, &ByGroup), -1);
     EXPECT_EQ(is_error, ISE_BADKEY);
     EXPECT_EQ(isread(ex, record.data(), ISR_EQUAL), 0);
     isclose(ex);
@@ -324,7 +324,7 @@ TEST_F(IsamReorg, FailuresDuringAddIndexOrClusterLeaveASoundFile) {
     int unchanged = 0, completed = 0;
     for (int nth = 1;; ++nth) {
         FailWrite(nth, 2);
-        int rc = isaddindex(h, &kByName);
+        int rc = isaddindex(h, &ByName);
         FailWrite(0);
         if (rc == 0) break;
         SCOPED_TRACE(nth);
@@ -341,11 +341,11 @@ TEST_F(IsamReorg, FailuresDuringAddIndexOrClusterLeaveASoundFile) {
         ASSERT_EQ(is_lookup(h)->nindex(), 2);
         IsamCheckResult check = IsamCheckFile(Path("FAULT"));
         ASSERT_TRUE(check.sound) << check.verdict;
-        ASSERT_EQ(isdelindex(h, &kByName), 0);
+        ASSERT_EQ(isdelindex(h, &ByName), 0);
     }
     EXPECT_EQ(unchanged, 1);
     EXPECT_GE(completed, 3);
-    EXPECT_EQ(Ids(h, &kByName).size(), 120u);
+    EXPECT_EQ(Ids(h, &ByName).size(), 120u);
     isclose(h);
 
     std::vector<int32_t> before;
@@ -356,9 +356,9 @@ TEST_F(IsamReorg, FailuresDuringAddIndexOrClusterLeaveASoundFile) {
         SCOPED_TRACE(nth);
         h = isopen(Path("FAULT").c_str(), ISM_INOUT | ISM_EXCLUSIVE);
         ASSERT_GE(h, 0);
-        if (before.empty()) before = Ids(h, &kByName);
+        if (before.empty()) before = Ids(h, &ByName);
         FailWrite(nth);
-        int clustered = iscluster(h, &kByName);
+        int clustered = iscluster(h, &ByName);
         bool fired = writes_ >= nth;
         FailWrite(0);
         if (clustered >= 0) {
@@ -370,7 +370,7 @@ TEST_F(IsamReorg, FailuresDuringAddIndexOrClusterLeaveASoundFile) {
             // A failed copy leaves the handle open on the file as it was; a failure after the
             // swap has closed it, and the file is whole in either order.
             if (is_lookup(h)) {
-                EXPECT_EQ(Ids(h, &kByName), before);
+                EXPECT_EQ(Ids(h, &ByName), before);
                 isclose(h);
             }
         }
@@ -385,7 +385,7 @@ TEST_F(IsamReorg, FailuresDuringAddIndexOrClusterLeaveASoundFile) {
 
 TEST_F(IsamReorg, CopiesKeepReadingInPhysicalOrder) {
     iskeyspec physical{};
-    int h = isbuild(Path("PHYS").c_str(), kLength, &physical, ISM_INOUT | ISM_EXCLUSIVE);
+    int h = isbuild(Path("PHYS").c_str(), Length, &physical, ISM_INOUT | ISM_EXCLUSIVE);
     ASSERT_GE(h, 0);
     for (int32_t id : {30, 10, 20}) ASSERT_EQ(iswrite(h, Row(id, 1).data()), 0);
     int bare = iscopystruct(h, Path("BARE").c_str());
@@ -395,8 +395,8 @@ TEST_F(IsamReorg, CopiesKeepReadingInPhysicalOrder) {
     EXPECT_EQ(Ids(bare, &physical), (std::vector<int32_t>{30, 10, 20}));
     isclose(bare);
 
-    ASSERT_EQ(isaddindex(h, &kById), 0);
-    int clustered = iscluster(h, &kById);
+    ASSERT_EQ(isaddindex(h, &ById), 0);
+    int clustered = iscluster(h, &ById);
     ASSERT_GE(clustered, 0);
     int index = -1;
     ASSERT_EQ(isposition(clustered, &index, nullptr), 0);
@@ -435,8 +435,8 @@ TEST_F(IsamReorg, AppendOnlyNeverReusesDeletedNumbersUntilSwitchedOff) {
 TEST_F(IsamReorg, CopiedStructureAndRecordsMatchTheSource) {
     int h = Populated("SOURCE", 60);
     ASSERT_GE(h, 0);
-    ASSERT_EQ(isaddindex(h, &kByGroup), 0);
-    ASSERT_EQ(isaddindex(h, &kByName), 0);
+    ASSERT_EQ(isaddindex(h, &ByGroup), 0);
+    ASSERT_EQ(isaddindex(h, &ByName), 0);
     ASSERT_EQ(issetunique(h, 77), 0);
     ASSERT_EQ(isdelete(h, Row(9, 0).data()), 0);
     is_error = ISE_ENDFILE;
@@ -447,18 +447,18 @@ TEST_F(IsamReorg, CopiedStructureAndRecordsMatchTheSource) {
     int32_t unique = 0;
     ASSERT_EQ(isuniqueid(copy, &unique), 0);
     EXPECT_EQ(unique, 77);
-    EXPECT_EQ(iscopyrecords(copy, h, &kByName), 0);
-    EXPECT_EQ(Ids(copy, &kById), Ids(h, &kById));
-    EXPECT_EQ(Ids(copy, &kByName), Ids(h, &kByName));
+    EXPECT_EQ(iscopyrecords(copy, h, &ByName), 0);
+    EXPECT_EQ(Ids(copy, &ById), Ids(h, &ById));
+    EXPECT_EQ(Ids(copy, &ByName), Ids(h, &ByName));
     // Duplicates of a group come in the order they were copied; the set is the same.
-    std::vector<int32_t> copied = Ids(copy, &kByGroup), source = Ids(h, &kByGroup);
+    std::vector<int32_t> copied = Ids(copy, &ByGroup), source = Ids(h, &ByGroup);
     std::sort(copied.begin(), copied.end());
     std::sort(source.begin(), source.end());
     EXPECT_EQ(copied, source);
-    std::vector<uint8_t> a(kLength), b(kLength);
+    std::vector<uint8_t> a(Length), b(Length);
     a = b = Row(33, 0);
     for (auto [handle, record] : {std::pair{h, &a}, std::pair{copy, &b}}) {
-        ASSERT_EQ(isstart(handle, &kById, 0, record->data(), ISR_EQUAL), 0);
+        ASSERT_EQ(isstart(handle, &ById, 0, record->data(), ISR_EQUAL), 0);
         ASSERT_EQ(isread(handle, record->data(), ISR_CURRENT), 0);
     }
     EXPECT_EQ(a, b);
@@ -466,9 +466,9 @@ TEST_F(IsamReorg, CopiedStructureAndRecordsMatchTheSource) {
     int part = iscopystruct(h, Path("PART").c_str());
     ASSERT_GE(part, 0);
     ASSERT_EQ(iswrite(part, Row(40, 1).data()), 0);
-    EXPECT_EQ(iscopyrecords(part, h, &kById), -1);
+    EXPECT_EQ(iscopyrecords(part, h, &ById), -1);
     EXPECT_EQ(is_error, ISE_DUPLICATE);
-    EXPECT_EQ(Ids(part, &kById).size(), 39u);
+    EXPECT_EQ(Ids(part, &ById).size(), 39u);
     EXPECT_TRUE(IsamCheckFile(Path("PART")).sound) << IsamCheckFile(Path("PART")).verdict;
     EXPECT_EQ(iscopystruct(h, Path("COPY").c_str()), -1);
     EXPECT_EQ(is_error, EEXIST);
@@ -489,40 +489,40 @@ TEST_F(IsamReorg, CopiedStructureAndRecordsMatchTheSource) {
 }
 
 TEST_F(IsamReorg, MasksTravelWithCopiedRecords) {
-    int h = isbuild(Path("MASKS").c_str(), kLength, &kById, ISM_INOUT | ISM_RECMASK);
+    int h = isbuild(Path("MASKS").c_str(), Length, &ById, ISM_INOUT | ISM_RECMASK);
     ASSERT_GE(h, 0);
-    ASSERT_EQ(isaddindex(h, &kByGroup), 0);
+    ASSERT_EQ(isaddindex(h, &ByGroup), 0);
     for (int32_t id = 1; id <= 10; ++id) {
         ASSERT_EQ(issetmask(h, id % 2 ? 0u : 2u), 0);
         ASSERT_EQ(iswrite(h, Row(id, 1).data()), 0);
     }
     int copy = iscopystruct(h, Path("MCOPY").c_str());
     ASSERT_GE(copy, 0);
-    ASSERT_EQ(iscopyrecords(copy, h, &kById), 0);
-    EXPECT_EQ(Ids(copy, &kById).size(), 10u);
-    EXPECT_EQ(Ids(copy, &kByGroup), (std::vector<int32_t>{1, 3, 5, 7, 9}));
+    ASSERT_EQ(iscopyrecords(copy, h, &ById), 0);
+    EXPECT_EQ(Ids(copy, &ById).size(), 10u);
+    EXPECT_EQ(Ids(copy, &ByGroup), (std::vector<int32_t>{1, 3, 5, 7, 9}));
     EXPECT_TRUE(IsamCheckFile(Path("MCOPY")).sound);
 }
 
 TEST_F(IsamReorg, UserAreaIsKeptInTheHeader) {
     int h = Populated("AREA", 3);
     ASSERT_GE(h, 0);
-    uint8_t bytes[IS_USER_AREA_SIZE] = {};
-    ASSERT_EQ(is_user_area(h, bytes, IS_USER_READ), 0);
-    EXPECT_EQ(std::count(bytes, bytes + IS_USER_AREA_SIZE, 0), IS_USER_AREA_SIZE);
-    std::memcpy(bytes, "0123456789", IS_USER_AREA_SIZE);
-    ASSERT_EQ(is_user_area(h, bytes, IS_USER_WRITE), 0);
+    uint8_t bytes[IsUserAreaSize] = {};
+    ASSERT_EQ(is_user_area(h, bytes, IsUserRead), 0);
+    EXPECT_EQ(std::count(bytes, bytes + IsUserAreaSize, 0), IsUserAreaSize);
+    std::memcpy(bytes, "0123456789", IsUserAreaSize);
+    ASSERT_EQ(is_user_area(h, bytes, IsUserWrite), 0);
     EXPECT_EQ(is_user_area(h, bytes, 2), -1);
     EXPECT_EQ(is_error, ISE_BADARG);
     // Later header writes keep it; another handle reads it from the file.
     ASSERT_EQ(iswrite(h, Row(50, 1).data()), 0);
     int other = isopen(Path("AREA").c_str(), ISM_INPUT);
     ASSERT_GE(other, 0);
-    uint8_t seen[IS_USER_AREA_SIZE] = {};
-    ASSERT_EQ(is_user_area(other, seen, IS_USER_READ), 0);
-    EXPECT_EQ(std::memcmp(seen, "0123456789", IS_USER_AREA_SIZE), 0);
+    uint8_t seen[IsUserAreaSize] = {};
+    ASSERT_EQ(is_user_area(other, seen, IsUserRead), 0);
+    EXPECT_EQ(std::memcmp(seen, "0123456789", IsUserAreaSize), 0);
     const auto idx = isamtest::ReadBytes(Path("AREA.idx"));
-    EXPECT_EQ(std::memcmp(idx.data() + IS_NODE_SIZE - 16, "0123456789", IS_USER_AREA_SIZE), 0);
+    EXPECT_EQ(std::memcmp(idx.data() + IsNodeSize - 16, "0123456789", IsUserAreaSize), 0);
 }
 
 }  // namespace

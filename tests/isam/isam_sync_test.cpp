@@ -12,12 +12,12 @@ using isamtest::Key;
 
 namespace {
 
-constexpr int kLength = 24;
-const iskeyspec kById = Key(0, {{0, 4, KT_LONG}});
-const iskeyspec kByGroup = Key(KF_DUPS, {{4, 4, KT_LONG}});
+constexpr int Length = 24;
+const iskeyspec ById = Key(0, {{0, 4, KT_LONG}});
+const iskeyspec ByGroup = Key(KF_DUPS, {{4, 4, KT_LONG}});
 
 std::vector<uint8_t> Row(int32_t id, int32_t group) {
-    std::vector<uint8_t> row(kLength, 'x');
+    std::vector<uint8_t> row(Length, 'x');
     is_put_long(id, row.data());
     is_put_long(group, row.data() + 4);
     return row;
@@ -51,8 +51,8 @@ protected:
         else
             unsetenv("ORV_ISAM_SYNC");
         std::string path = Path(std::string(durable ? "SYNCED" : "PLAIN") + std::to_string(mode) + tag);
-        int h = isbuild(path.c_str(), kLength, &kById, ISM_INOUT | mode);
-        EXPECT_EQ(isaddindex(h, &kByGroup), 0);
+        int h = isbuild(path.c_str(), Length, &ById, ISM_INOUT | mode);
+        EXPECT_EQ(isaddindex(h, &ByGroup), 0);
         return h;
     }
     // The writes and syncs of one call.
@@ -183,7 +183,7 @@ TEST_F(IsamSyncOrder, ARewriteWithTheSameBytesWritesNothing) {
         ExpectChange(Traced([&] { return isrewrite(h, Row(1, 2).data()); }), durable, true);
         EXPECT_EQ(isamtest::GetBe32(isamtest::ReadBytes(path + ".idx"), 41), counter + 1);
         std::vector<uint8_t> row = Row(0, 2);
-        EXPECT_EQ(isstart(h, &kByGroup, 0, row.data(), ISR_EQUAL), 0);
+        EXPECT_EQ(isstart(h, &ByGroup, 0, row.data(), ISR_EQUAL), 0);
         EXPECT_EQ(isread(h, row.data(), ISR_CURRENT), 0);
         EXPECT_EQ(is_get_long(row.data()), 1);
         isclose(h);

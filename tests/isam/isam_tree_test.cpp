@@ -15,15 +15,15 @@ using isamtest::ReadBytes;
 
 namespace {
 
-constexpr int kNode = 1024;
+constexpr int Node = 1024;
 
 // The nodes of the first index read straight from the index file.
 struct RawTree {
     explicit RawTree(const std::string& path) : idx(ReadBytes(path + ".idx")) {}
-    int32_t Root() const { return static_cast<int32_t>(GetBe32(idx, kNode + 6 + 2)); }
-    size_t At(int32_t node) const { return static_cast<size_t>(node - 1) * kNode; }
+    int32_t Root() const { return static_cast<int32_t>(GetBe32(idx, Node + 6 + 2)); }
+    size_t At(int32_t node) const { return static_cast<size_t>(node - 1) * Node; }
     int Used(int32_t node) const { return GetBe16(idx, At(node)); }
-    int Level(int32_t node) const { return static_cast<int8_t>(idx[At(node) + kNode - 2]); }
+    int Level(int32_t node) const { return static_cast<int8_t>(idx[At(node) + Node - 2]); }
     // Plain entries of size e: their pointers.
     std::vector<uint32_t> Pointers(int32_t node, int e) const {
         std::vector<uint32_t> out;
@@ -59,7 +59,7 @@ TEST(IsamFreeList, IndexNodesComeBackLastReleasedFirst) {
     EXPECT_EQ(ctx.freeLists[0].head, 22);
     EXPECT_EQ(is_free_alloc(&ctx, 2), 11);
 
-    ctx.state |= ISS_APPEND_ONLY;
+    ctx.state |= IssAppendOnly;
     is_free_release(&ctx, 2, 3);
     EXPECT_EQ(ctx.freeLists[1].head, 0);
     EXPECT_EQ(is_free_alloc(&ctx, 2), 12);

@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const kList =
+const char* const List =
     "G 1 Morning\n"
     "G 2 Evening\n"
     "\n"
@@ -45,7 +45,7 @@ protected:
     void BuildFiles(const std::string& folder) {
         std::filesystem::create_directories(Host(folder));
         users::BuildResult built =
-            users::BuildUserFiles(kList, Win(folder + "/GROUP"), Win(folder + "/USERS"));
+            users::BuildUserFiles(List, Win(folder + "/GROUP"), Win(folder + "/USERS"));
         ASSERT_TRUE(built.ok) << built.error;
         ASSERT_EQ(built.groups, 2);
         ASSERT_EQ(built.users, 3);
@@ -104,11 +104,11 @@ TEST_F(LocalFileTest, FailedOpenKeepsTheEarlierPathParts) {
     EXPECT_EQ(file.Handle, handle);
     EXPECT_EQ(file.Dir, WinDir("data"));
 
-    EXPECT_EQ(file.Open(Win("data/GROUP"), ISM_INOUT, USER_RECORD_LENGTH), -1);
+    EXPECT_EQ(file.Open(Win("data/GROUP"), ISM_INOUT, UserRecordLength), -1);
     EXPECT_EQ(is_error, ISE_BADARG);
     EXPECT_EQ(file.Handle, -1);
     EXPECT_EQ(file.FullPath, Win("data/GROUP"));
-    EXPECT_GE(file.Open(Win("data/GROUP"), ISM_INOUT, GROUP_RECORD_LENGTH), 0);
+    EXPECT_GE(file.Open(Win("data/GROUP"), ISM_INOUT, GroupRecordLength), 0);
 }
 
 TEST_F(LocalFileTest, ClosedFileOrKeylessStartNeverCallsTheEngine) {
@@ -134,22 +134,22 @@ TEST_F(LocalFileTest, ClosedFileOrKeylessStartNeverCallsTheEngine) {
 TEST_F(LocalFileTest, UsersBuiltByTheToolReadRewriteAndReopen) {
     BuildFiles("data");
     MakeRecordFiles();
-    ASSERT_GE(GroupFile->Open(Win("data/GROUP"), ISM_INOUT, GROUP_RECORD_LENGTH), 0);
+    ASSERT_GE(GroupFile->Open(Win("data/GROUP"), ISM_INOUT, GroupRecordLength), 0);
     GroupFile->SetKey(SK_ID);
     users::GroupBytes group = users::MakeGroupRecord(2, "");
     ASSERT_EQ(GroupFile->Start(0, group.data(), ISR_EQUAL), 0);
     ASSERT_EQ(GroupFile->Read(group.data(), ISR_EQUAL), 0);
-    EXPECT_EQ(TextAt(group.data(), users::GROUP_NAME_AT), "Evening");
+    EXPECT_EQ(TextAt(group.data(), users::GroupNameAt), "Evening");
 
-    ASSERT_GE(UserFile->Open(Win("data/USERS"), ISM_INOUT, USER_RECORD_LENGTH), 0);
+    ASSERT_GE(UserFile->Open(Win("data/USERS"), ISM_INOUT, UserRecordLength), 0);
     UserFile->SetKey(SK_GROUP_ID);
     users::UserBytes user = users::MakeUserRecord(1, 2, "", "");
     ASSERT_EQ(UserFile->Start(0, user.data(), ISR_EQUAL), 0);
     ASSERT_EQ(UserFile->Read(user.data(), ISR_EQUAL), 0);
-    EXPECT_EQ(TextAt(user.data(), users::USER_NAME_AT), "Bert");
+    EXPECT_EQ(TextAt(user.data(), users::UserNameAt), "Bert");
     TCrypt crypt(NumericKey);
-    EXPECT_STREQ(crypt.Scramble(TextAt(user.data(), users::USER_PASSWORD_AT).c_str()), "secret");
-    EXPECT_NE(TextAt(user.data(), users::USER_PASSWORD_AT), "secret");
+    EXPECT_STREQ(crypt.Scramble(TextAt(user.data(), users::UserPasswordAt).c_str()), "secret");
+    EXPECT_NE(TextAt(user.data(), users::UserPasswordAt), "secret");
 
     users::UserBytes changed = user;
     const int32_t step = 5;
@@ -158,7 +158,7 @@ TEST_F(LocalFileTest, UsersBuiltByTheToolReadRewriteAndReopen) {
     FreeRecordFiles();
 
     MakeRecordFiles();
-    ASSERT_GE(UserFile->Open(Win("data/USERS"), ISM_INPUT, USER_RECORD_LENGTH), 0);
+    ASSERT_GE(UserFile->Open(Win("data/USERS"), ISM_INPUT, UserRecordLength), 0);
     UserFile->SetKey(SK_GROUP_ID);
     users::UserBytes again = users::MakeUserRecord(1, 2, "", "");
     ASSERT_EQ(UserFile->Start(0, again.data(), ISR_EQUAL), 0);
@@ -179,7 +179,7 @@ bool OpensReadOnly(const std::string& path) {
     file.SetKey(SK_GROUP_ID);
     users::UserBytes user = users::MakeUserRecord(2, 1, "", "");
     return file.Start(0, user.data(), ISR_EQUAL) == 0 && file.Read(user.data(), ISR_EQUAL) == 0 &&
-           TextAt(user.data(), users::USER_NAME_AT) == "Carla";
+           TextAt(user.data(), users::UserNameAt) == "Carla";
 }
 
 TEST_F(LocalFileTest, AccessDeniedFallsBackToAnOpenWithoutLocks) {

@@ -37,7 +37,7 @@ TEST(IsamCallKeys, StandardKindsSetTheirParts) {
             EXPECT_EQ(call.Key.parts[i].length, c.parts[i].length);
             EXPECT_EQ(call.Key.parts[i].type, c.parts[i].type);
         }
-        for (size_t i = c.parts.size(); i < FRAME_KEY_PARTS; ++i) EXPECT_EQ(call.Key.parts[i].length, 0);
+        for (size_t i = c.parts.size(); i < FrameKeyParts; ++i) EXPECT_EQ(call.Key.parts[i].length, 0);
     }
 }
 
@@ -51,7 +51,7 @@ TEST(IsamCallKeys, RefusalsLeaveTheKeyUnchanged) {
     EXPECT_EQ(std::memcmp(&before, &call.Key, sizeof before), 0);
 
     call.KeyInit(0);
-    for (int i = 0; i < FRAME_KEY_PARTS; ++i) EXPECT_EQ(call.AddKeyPart(i * 4, 4, KT_LONG), 0);
+    for (int i = 0; i < FrameKeyParts; ++i) EXPECT_EQ(call.AddKeyPart(i * 4, 4, KT_LONG), 0);
     before = call.Key;
     EXPECT_EQ(call.AddKeyPart(40, 4, KT_LONG), -1);
     EXPECT_EQ(std::memcmp(&before, &call.Key, sizeof before), 0);

@@ -47,9 +47,9 @@ TEST_F(RecordAccessTest, UserLookupByGroupThenUserAndRewrite) {
     user.UserId = 3;
     ASSERT_TRUE(ReadUserRecord(usersFile, user));
     EXPECT_EQ(user.NameText(), "Cy");
-    EXPECT_EQ(user.RunState, RUN_SET_UP);
+    EXPECT_EQ(user.RunState, RunSetUp);
 
-    user.RunState = RUN_IN_PROGRESS;
+    user.RunState = RunInProgress;
     user.Score = 17;
     user.QuestionTotal = 5;
     ASSERT_TRUE(RewriteUserRecord(usersFile, user));
@@ -58,7 +58,7 @@ TEST_F(RecordAccessTest, UserLookupByGroupThenUserAndRewrite) {
     again.GroupId = 2;
     again.UserId = 3;
     ASSERT_TRUE(ReadUserRecord(usersFile, again));
-    EXPECT_EQ(again.RunState, RUN_IN_PROGRESS);
+    EXPECT_EQ(again.RunState, RunInProgress);
     EXPECT_EQ(again.Score, 17);
     EXPECT_EQ(again.QuestionTotal, 5);
 

@@ -18,7 +18,7 @@ namespace rectest {
 
 namespace {
 
-constexpr int POLL_MS = 20;
+constexpr int PollMs = 20;
 
 bool SendBytes(int fd, const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
@@ -94,7 +94,7 @@ void RecordTestServer::NoteClosed() {
 void RecordTestServer::Run() {
     while (!stopping_ && listenFd_ >= 0) {
         pollfd entry{listenFd_, POLLIN, 0};
-        if (poll(&entry, 1, POLL_MS) <= 0) continue;
+        if (poll(&entry, 1, PollMs) <= 0) continue;
         int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
         if (resetOnAccept_) {
@@ -116,7 +116,7 @@ void RecordTestServer::Serve(int fd) {
     size_t got = 0;
     while (!stopping_) {
         pollfd entry{fd, POLLIN, 0};
-        if (poll(&entry, 1, POLL_MS) <= 0) continue;
+        if (poll(&entry, 1, PollMs) <= 0) continue;
         ssize_t part = recv(fd, reinterpret_cast<char*>(&request) + got, sizeof request - got, 0);
         if (part < 0 && errno == EINTR) continue;
         if (part <= 0) return;
@@ -226,7 +226,7 @@ void RecordTestServer::HandleStart(const RequestFrame& request, RequestFrame& re
     if (file == nullptr) return;
     const auto& records = file->records;
     const FrameKeySpec& key = request.keydesc;
-    int parts = std::clamp<int>(key.nparts, 0, FRAME_KEY_PARTS);
+    int parts = std::clamp<int>(key.nparts, 0, FrameKeyParts);
     for (size_t n = 0; n < records.size(); ++n) {
         bool same = true;
         for (int p = 0; p < parts && same; ++p) {
@@ -265,7 +265,7 @@ void RecordTestServer::HandleRead(const RequestFrame& request, RequestFrame& rep
 }
 
 std::string RecordTestServer::SandboxPath(const char* name) const {
-    std::string text(name, strnlen(name, FRAME_FILE_SIZE));
+    std::string text(name, strnlen(name, FrameFileSize));
     if (text.size() >= 2 && text[1] == ':') text.erase(0, 2);
     std::replace(text.begin(), text.end(), '\\', '/');
     std::stringstream parts(text);
@@ -290,15 +290,15 @@ void RecordTestServer::HandleGetFile(const RequestFrame& request, RequestFrame& 
         reply.len = 0;
         return;
     }
-    in.seekg(static_cast<std::streamoff>(request.nrec - 1) * FRAME_DATA_SIZE);
+    in.seekg(static_cast<std::streamoff>(request.nrec - 1) * FrameDataSize);
     std::memset(reply.data, 0, sizeof reply.data);
-    in.read(reinterpret_cast<char*>(reply.data), FRAME_DATA_SIZE);
+    in.read(reinterpret_cast<char*>(reply.data), FrameDataSize);
     reply.len = static_cast<int32_t>(std::max<std::streamsize>(in.gcount(), 0));
 }
 
 void RecordTestServer::HandleSendFile(const RequestFrame& request, RequestFrame& reply) {
     std::string path = SandboxPath(request.file);
-    if (path.empty() || request.len < 0 || request.len > static_cast<int32_t>(FRAME_DATA_SIZE)) {
+    if (path.empty() || request.len < 0 || request.len > static_cast<int32_t>(FrameDataSize)) {
         reply.rt = -1;
         reply.isr = ENOENT;
         return;

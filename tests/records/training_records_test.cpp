@@ -29,7 +29,7 @@ TEST(TrainingRecordsTest, BlankGroupRecordBytes) {
 
 TEST(TrainingRecordsTest, BlankUserRecordBytesAndRunStateZero) {
     const UserRecord blank = BlankUserRecord();
-    EXPECT_EQ(blank.RunState, RUN_SET_UP);
+    EXPECT_EQ(blank.RunState, RunSetUp);
     std::array<uint8_t, UserRecordSize> bytes;
     bytes.fill(0xAA);
     EncodeUserRecord(blank, bytes);
@@ -50,7 +50,7 @@ UserRecord FilledUserRecord() {
     r.SetName("Ann");
     r.Question = 3;
     r.QuestionTotal = 0x0201;
-    r.RunState = RUN_NONE;
+    r.RunState = RunNone;
     r.Score = 0x01020304;
     r.Reserved80 = 0x55667788;
     r.QuestionStart = 1700000000;

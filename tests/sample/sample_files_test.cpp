@@ -136,14 +136,14 @@ protected:
 
 TEST_F(SampleProduct, IniFileAndProductTableServeBothLanguages) {
     ASSERT_EQ(LoadIniFile(), 0);
-    EXPECT_STREQ(AppConfig.Get(CFG_LANGUAGE), "GB");
-    EXPECT_STREQ(AppConfig.Get(CFG_IPSERV), "127.0.0.1");
-    EXPECT_STREQ(AppConfig.Get(CFG_START), "1");
-    EXPECT_STREQ(AppConfig.Get(CFG_RANDOM), "1-2");
-    EXPECT_STREQ(AppConfig.Get(CFG_EVALUATE), "0");
+    EXPECT_STREQ(AppConfig.Get(CfgLanguage), "GB");
+    EXPECT_STREQ(AppConfig.Get(CfgIpServ), "127.0.0.1");
+    EXPECT_STREQ(AppConfig.Get(CfgStart), "1");
+    EXPECT_STREQ(AppConfig.Get(CfgRandom), "1-2");
+    EXPECT_STREQ(AppConfig.Get(CfgEvaluate), "0");
     for (const char* language : Languages) {
         SCOPED_TRACE(language);
-        AppConfig.Set(CFG_LANGUAGE, language);
+        AppConfig.Set(CfgLanguage, language);
         Product product;
         ASSERT_EQ(product.Load(), 1);
         EXPECT_STREQ(product.CodeText(), "DEMO.1");
@@ -154,7 +154,7 @@ TEST_F(SampleProduct, IniFileAndProductTableServeBothLanguages) {
         ExpectDocument("MSG/" + std::string(language) + "/orvane.PDF");
     }
     EXPECT_TRUE(fs::is_directory("CTX"));
-    AppConfig.Set(CFG_LANGUAGE, "DE");
+    AppConfig.Set(CfgLanguage, "DE");
     Product none;
     EXPECT_EQ(none.Load(), 0);
 }
@@ -286,21 +286,21 @@ TEST_F(SampleProduct, ScriptsNameExistingPicturesSoundsClipsAndObjectCatalogues)
         for (const DecodedInstruction& in : Decode(entry.path())) {
             opcodes.insert(in.Opcode);
             if (in.IsKeyword) continue;
-            if (in.Opcode == OP_BMP || in.Opcode == OP_LOAD || in.Opcode == OP_LOAD_AT) ExpectPicture(in.Text);
-            if (in.Opcode == OP_PLAY) {
+            if (in.Opcode == OpBmp || in.Opcode == OpLoad || in.Opcode == OpLoadAt) ExpectPicture(in.Text);
+            if (in.Opcode == OpPlay) {
                 media::WaveSound wave;
                 EXPECT_TRUE(media::LoadWaveFile("SND/" + in.Text + ".WAV", wave)) << in.Text;
             }
-            if (in.Opcode == OP_AVI || in.Opcode == OP_AVI_PLAYER) {
+            if (in.Opcode == OpAvi || in.Opcode == OpAviPlayer) {
                 media::VideoClip clip;
                 ASSERT_TRUE(clip.Open("AVI/" + in.Text + ".AVI")) << in.Text;
                 EXPECT_TRUE(clip.HasSound()) << in.Text;
                 EXPECT_GT(clip.FrameCount(), 1);
             }
-            if (in.Opcode == OP_SET_CURSOR) {
+            if (in.Opcode == OpSetCursor) {
                 EXPECT_NE(ui::LoadCursorA(nullptr, in.Text.c_str()), nullptr) << in.Text;
             }
-            if (in.Opcode == OP_TAG) {
+            if (in.Opcode == OpTag) {
                 for (const char* language : Languages) {
                     std::unique_ptr<TMessages> object = Load(language, in.Text);
                     // Entries after the heading line pair up with the reaction lines after the
@@ -323,7 +323,7 @@ TEST_F(SampleProduct, ScriptsNameExistingPicturesSoundsClipsAndObjectCatalogues)
     }
     EXPECT_EQ(scripts, 8);
     // A numeric display, a gauge, a moving object with a pop-up menu, a sound and a clip.
-    for (int opcode : std::initializer_list<int>{OP_METRIX_LIN, OP_GAUGE_H, OP_GAUGE_TRACK_BAR, OP_MOVE_TO, OP_TAG, OP_PLAY, OP_AVI_PLAYER})
+    for (int opcode : std::initializer_list<int>{OpMetrixLin, OpGaugeH, OpGaugeTrackBar, OpMoveTo, OpTag, OpPlay, OpAviPlayer})
         EXPECT_EQ(opcodes.count(opcode), 1u) << opcode;
 }
 
@@ -369,8 +369,8 @@ TEST_F(SampleProduct, GroupAndUserFilesHoldTheUsersAndTheirSettings) {
         groups.Close();
         users.Close();
         // The night shift confirms names and counts four questions a step; DAVID uses imperial units.
-        for (const auto& [file, key, value] : {std::tuple{"INI.002", CFG_CHECKID, "1"}, std::tuple{"INI.002", CFG_EVALUATE, "4"},
-                                               std::tuple{"INI002.002", CFG_UNIT, "US"}}) {
+        for (const auto& [file, key, value] : {std::tuple{"INI.002", CfgCheckId, "1"}, std::tuple{"INI.002", CfgEvaluate, "4"},
+                                               std::tuple{"INI002.002", CfgUnit, "US"}}) {
             AppConfig.Clear();
             std::ifstream in(folder + "/" + file);
             ASSERT_TRUE(in) << file;

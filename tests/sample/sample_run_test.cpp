@@ -147,7 +147,7 @@ protected:
 
     // Picks the entry of that caption in the pop-up menu of the scene object of that id.
     void PickMenuEntry(int id, const std::string& caption) {
-        Sprite* object = OrvWin->Engine->ObjectAt(KIND_BMP, OrvWin->Engine->FindIndex(id, KIND_BMP));
+        Sprite* object = OrvWin->Engine->ObjectAt(KindBmp, OrvWin->Engine->FindIndex(id, KindBmp));
         ASSERT_NE(object, nullptr);
         ASSERT_NE(object->Image, nullptr);
         ui::TMenu* menu = object->Image->PopupMenu();
@@ -345,9 +345,9 @@ TEST_F(SampleRun, TheNightShiftConfirmsNamesAndDavidSeesImperialUnits) {
     // The group's INI file asks for the name and limits the step; DAVID's own sets the units.
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0], "Identity check");
-    EXPECT_STREQ(AppConfig.Get(CFG_CHECKID), "1");
-    EXPECT_STREQ(AppConfig.Get(CFG_EVALUATE), "4");
-    EXPECT_STREQ(AppConfig.Get(CFG_UNIT), "US");
+    EXPECT_STREQ(AppConfig.Get(CfgCheckId), "1");
+    EXPECT_STREQ(AppConfig.Get(CfgEvaluate), "4");
+    EXPECT_STREQ(AppConfig.Get(CfgUnit), "US");
     EXPECT_EQ(OrvWin->Run.UserRec.TriesLeft, 4);
     PlayScene();
     OrvWin->BitBtn1->Click();

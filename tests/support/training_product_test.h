@@ -60,8 +60,8 @@ protected:
             },
             ProgramFolderScope::Sounds::Swallowed);
         ASSERT_TRUE(programFolder->Entered());
-        AppConfig.Set(CFG_LANGUAGE, "GB");
-        AppConfig.Set(CFG_ROOTDIR, root.c_str());
+        AppConfig.Set(CfgLanguage, "GB");
+        AppConfig.Set(CfgRootDir, root.c_str());
         temp.Write("PRODUCT.DAT",
                    "[Trainer][info][" + temp.Win("PROD") + "][" + productCode + "][2100:0200][6][x][GB]\n");
         AppProduct = new Product;

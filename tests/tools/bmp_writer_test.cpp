@@ -44,7 +44,7 @@ TEST(BmpWriter, RefusesBadInput) {
     EXPECT_TRUE(EncodeIndexed(IndexedImage{2, 1, {}, {0, 0}}, 8).empty());
     EXPECT_TRUE(EncodeIndexed(IndexedImage{3, 1, {{0, 0, 0}}, {0, 0}}, 8).empty());
     EXPECT_TRUE(EncodeRgb(RgbImage{0, 1, {}}).empty());
-    EXPECT_TRUE(EncodeRgb(RgbImage{kMaxSide + 1, 1, std::vector<Colour>(size_t(kMaxSide) + 1)}).empty());
+    EXPECT_TRUE(EncodeRgb(RgbImage{MaxSide + 1, 1, std::vector<Colour>(size_t(MaxSide) + 1)}).empty());
     EXPECT_TRUE(EncodeCursor(RgbImage{2, 2, std::vector<Colour>(4)}, {}, 2, 0).empty());
     EXPECT_FALSE(WriteFile("/nonexistent-folder/x.bmp", EncodeIndexed(ok, 8)));
     EXPECT_FALSE(WriteFile("/tmp/orv_gfx_empty.bmp", {}));

@@ -11,11 +11,11 @@ namespace {
 
 using rt::AppendLe16;
 using rt::AppendLe32;
-using ui::bmp::kInfoHeaderSize;
+using ui::bmp::InfoHeaderSize;
 
-bool SizesValid(int width, int height, size_t pixelCount, int maxSide = kMaxSide) {
+bool SizesValid(int width, int height, size_t pixelCount, int maxSide = MaxSide) {
     return width >= 1 && height >= 1 && width <= maxSide && height <= maxSide &&
-           int64_t(width) * height <= kMaxPixels && pixelCount == size_t(width) * size_t(height);
+           int64_t(width) * height <= MaxPixels && pixelCount == size_t(width) * size_t(height);
 }
 
 size_t RowStride(int width, int bits) { return size_t(ui::bmp::RowStride(width, bits)); }
@@ -86,7 +86,7 @@ std::vector<uint8_t> EncodeCursor(const RgbImage& image, Colour transparent, int
     if (hotX < 0 || hotY < 0 || hotX >= image.Width || hotY >= image.Height) return {};
     size_t colourStride = RowStride(image.Width, 32);
     size_t maskStride = RowStride(image.Width, 1);
-    uint32_t dibSize = kInfoHeaderSize + uint32_t((colourStride + maskStride) * size_t(image.Height));
+    uint32_t dibSize = InfoHeaderSize + uint32_t((colourStride + maskStride) * size_t(image.Height));
     constexpr uint32_t kDirectorySize = 6 + 16;
 
     std::vector<uint8_t> out;

@@ -33,10 +33,10 @@ struct RgbImage {
 enum class RowOrder { BottomUp, TopDown };
 
 // Largest side and pixel count a writer accepts.
-constexpr int kMaxSide = 32767;
-constexpr int64_t kMaxPixels = int64_t(1) << 26;
+constexpr int MaxSide = 32767;
+constexpr int64_t MaxPixels = int64_t(1) << 26;
 
-// 1, 4 or 8 bits per pixel. Empty when the depth is another, a side is not in 1..kMaxSide,
+// 1, 4 or 8 bits per pixel. Empty when the depth is another, a side is not in 1..MaxSide,
 // the pixel count does not match, the palette is empty or larger than the depth allows, or an
 // index lies past the palette.
 std::vector<uint8_t> EncodeIndexed(const IndexedImage& image, int bitsPerPixel,

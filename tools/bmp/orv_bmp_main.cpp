@@ -59,8 +59,8 @@ std::vector<uint8_t> Mask(int width, int height) {
 // Colours by position: the generators below stay within the writer's limits.
 template <class ColourAt>
 std::vector<uint8_t> Drawn(int width, int height, ColourAt colourAt) {
-    if (width < 1 || height < 1 || width > tools::bmp::kMaxSide || height > tools::bmp::kMaxSide ||
-        int64_t(width) * height > tools::bmp::kMaxPixels)
+    if (width < 1 || height < 1 || width > tools::bmp::MaxSide || height > tools::bmp::MaxSide ||
+        int64_t(width) * height > tools::bmp::MaxPixels)
         return {};
     tools::bmp::RgbImage image{width, height, {}};
     for (int y = 0; y < height; ++y)

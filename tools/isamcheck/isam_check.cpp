@@ -150,7 +150,7 @@ private:
         if (ctx_->recordLength == 0) return entries_.empty() ? 0 : static_cast<long>(entries_[0].size());
         std::vector<std::multimap<std::vector<uint8_t>, uint32_t>> expected(ctx_->nindex());
         long live = 0;
-        uint8_t key[IS_MAXKEY];
+        uint8_t key[IsMaxKey];
         for (int32_t n = 1; n <= ctx_->freeLists[1].last; ++n) {
             is_slot_read(ctx_, nullptr, n);
             if (!is_slot_live(ctx_)) {

@@ -8,8 +8,8 @@
 namespace mediatools {
 namespace {
 
-constexpr uint32_t kAvifHasIndex = 0x10;
-constexpr uint32_t kAviifKeyframe = 0x10;
+constexpr uint32_t AvifHasIndex = 0x10;
+constexpr uint32_t AviifKeyframe = 0x10;
 
 struct Layout {
     uint32_t rowBytes = 0;    // a DIB row, padded to four bytes
@@ -18,15 +18,15 @@ struct Layout {
 };
 
 bool Valid(const AviClip& clip, Layout& layout) {
-    if (clip.width <= 0 || clip.height <= 0 || clip.width > kMaxAviSide || clip.height > kMaxAviSide) return false;
+    if (clip.width <= 0 || clip.height <= 0 || clip.width > MaxAviSide || clip.height > MaxAviSide) return false;
     if (clip.framesPerSecond <= 0 || clip.framesPerSecond > 1000) return false;
-    if (clip.frames.empty() || clip.frames.size() > kMaxAviFrames) return false;
+    if (clip.frames.empty() || clip.frames.size() > MaxAviFrames) return false;
     const size_t pixelBytes = static_cast<size_t>(clip.width) * clip.height * 3;
     for (const auto& f : clip.frames)
         if (f.size() != pixelBytes) return false;
     layout.rowBytes = (static_cast<uint32_t>(clip.width) * 3 + 3) & ~3u;
     layout.frameBytes = layout.rowBytes * static_cast<uint32_t>(clip.height);
-    if (static_cast<uint64_t>(layout.frameBytes) * clip.frames.size() + clip.audio.size() * 2 > kMaxRiffBytes) return false;
+    if (static_cast<uint64_t>(layout.frameBytes) * clip.frames.size() + clip.audio.size() * 2 > MaxRiffBytes) return false;
     if (clip.audioRate != 0) {
         if (clip.audioRate < 1000 || clip.audioRate > 192000) return false;
         if (clip.audioChannels < 1 || clip.audioChannels > 2) return false;
@@ -132,7 +132,7 @@ std::vector<uint8_t> MakeAvi(const AviClip& clip) {
     out.U32(static_cast<uint32_t>(1000000 / clip.framesPerSecond));
     out.U32(layout.frameBytes * static_cast<uint32_t>(clip.framesPerSecond));
     out.U32(0);
-    out.U32(kAvifHasIndex);
+    out.U32(AvifHasIndex);
     out.U32(frameCount);
     out.U32(0);
     out.U32(withAudio ? 2 : 1);
@@ -171,7 +171,7 @@ std::vector<uint8_t> MakeAvi(const AviClip& clip) {
     out.U32(static_cast<uint32_t>(index.size() * 16));
     for (const auto& e : index) {
         out.Tag(e.id);
-        out.U32(kAviifKeyframe);
+        out.U32(AviifKeyframe);
         out.U32(e.offset);
         out.U32(e.size);
     }
@@ -188,7 +188,7 @@ Rgb PatternColour(int width, int height, int index, int x, int y) {
 
 std::vector<uint8_t> PatternFrame(int width, int height, int index) {
     std::vector<uint8_t> rgb;
-    if (width <= 0 || height <= 0 || width > kMaxAviSide || height > kMaxAviSide) return rgb;
+    if (width <= 0 || height <= 0 || width > MaxAviSide || height > MaxAviSide) return rgb;
     rgb.reserve(static_cast<size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -205,7 +205,7 @@ AviClip PatternClip(int width, int height, int frames) {
     clip.width = width;
     clip.height = height;
     clip.framesPerSecond = 10;
-    for (int i = 0; i < frames && i < static_cast<int>(kMaxAviFrames); ++i)
+    for (int i = 0; i < frames && i < static_cast<int>(MaxAviFrames); ++i)
         clip.frames.push_back(PatternFrame(width, height, i));
     return clip;
 }

@@ -20,8 +20,8 @@ struct AviClip {
     std::vector<int16_t> audio;
 };
 
-constexpr int kMaxAviSide = 4096;
-constexpr size_t kMaxAviFrames = 10000;
+constexpr int MaxAviSide = 4096;
+constexpr size_t MaxAviFrames = 10000;
 
 // The whole AVI file; empty when the clip is malformed (bad size, frame of the wrong
 // length, no frames, too large).
@@ -30,7 +30,7 @@ std::vector<uint8_t> MakeAvi(const AviClip& clip);
 // A frame of the test pattern: four coloured quadrants whose colours depend on the frame
 // index, so every frame differs from its neighbours.
 std::vector<uint8_t> PatternFrame(int width, int height, int index);
-// A silent clip of that many pattern frames (at most kMaxAviFrames), ten a second.
+// A silent clip of that many pattern frames (at most MaxAviFrames), ten a second.
 AviClip PatternClip(int width, int height, int frames);
 // The colour the pattern gives a pixel (R, G, B).
 struct Rgb {

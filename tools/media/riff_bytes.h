@@ -12,7 +12,7 @@
 namespace mediatools {
 
 // Neither writer makes a file larger than this.
-constexpr size_t kMaxRiffBytes = 256u * 1024u * 1024u;
+constexpr size_t MaxRiffBytes = 256u * 1024u * 1024u;
 
 class RiffBytes {
 public:

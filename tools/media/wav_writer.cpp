@@ -10,7 +10,7 @@ namespace mediatools {
 std::vector<uint8_t> MakeWav(const WavFormat& format, std::span<const uint8_t> pcm) {
     if (format.channels < 1 || format.channels > 2) return {};
     if (format.bitsPerSample != 8 && format.bitsPerSample != 16) return {};
-    if (format.sampleRate <= 0 || pcm.size() > kMaxRiffBytes) return {};
+    if (format.sampleRate <= 0 || pcm.size() > MaxRiffBytes) return {};
     const uint32_t blockAlign = static_cast<uint32_t>(format.channels * format.bitsPerSample / 8);
     if (pcm.size() % blockAlign != 0) return {};
 
@@ -34,7 +34,7 @@ std::vector<uint8_t> MakeTone(const WavFormat& format, int durationMs, int frequ
     const int64_t frames = static_cast<int64_t>(format.sampleRate) * durationMs / 1000;
     const int64_t halfPeriod = std::max<int64_t>(1, format.sampleRate / (2 * frequencyHz));
     std::vector<uint8_t> pcm;
-    for (int64_t i = 0; i < frames && pcm.size() < kMaxRiffBytes; ++i) {
+    for (int64_t i = 0; i < frames && pcm.size() < MaxRiffBytes; ++i) {
         const bool high = (i / halfPeriod) % 2 == 0;
         for (int c = 0; c < format.channels; ++c) {
             if (format.bitsPerSample == 8) {

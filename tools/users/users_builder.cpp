@@ -20,8 +20,8 @@ namespace users {
 namespace {
 
 // Numbers the user list can show: it carries each in 8 bits.
-constexpr int32_t ID_MIN = 1;
-constexpr int32_t ID_MAX = 255;
+constexpr int32_t IdMin = 1;
+constexpr int32_t IdMax = 255;
 
 struct Group {
     int32_t id;
@@ -51,7 +51,7 @@ bool ParseNumber(const std::string& text, long low, long high, long& value) {
 
 bool ParseId(const std::string& text, int32_t& id) {
     long value = 0;
-    if (!ParseNumber(text, ID_MIN, ID_MAX, value)) return false;
+    if (!ParseNumber(text, IdMin, IdMax, value)) return false;
     id = static_cast<int32_t>(value);
     return true;
 }
@@ -111,12 +111,12 @@ std::string ParseUser(const std::vector<std::string>& words, UserRecord& user) {
     if (!ParseId(words[1], user.GroupId)) return "group number outside 1..255";
     if (!ParseId(words[2], user.UserId)) return "user number outside 1..255";
     if (words[3].empty()) return "empty user name";
-    if (words[3].size() >= NAME_FIELD) return "user name longer than 23 characters";
+    if (words[3].size() >= NameField) return "user name longer than 23 characters";
     user.SetName(words[3]);
     size_t next = 4;
     if (next < words.size() && words[next].find('=') == std::string::npos) {
         const std::string& password = words[next++];
-        if (password.size() >= PASSWORD_FIELD) return "password longer than 21 characters";
+        if (password.size() >= PasswordField) return "password longer than 21 characters";
         const std::string stored = PrepareScrambled(password, NumericKey);
         // The stored form is a NUL-terminated text: a 0 inside would cut it.
         if (stored.find('\0') != std::string::npos) return "password cannot be stored with this key";
@@ -145,7 +145,7 @@ std::string ParseList(std::string_view list, std::vector<Group>& groups, std::ve
             Group group{0, words[2]};
             if (!ParseId(words[1], group.id)) return where + "group number outside 1..255";
             if (group.name.empty()) return where + "empty group name";
-            if (group.name.size() >= NAME_FIELD) return where + "group name longer than 23 characters";
+            if (group.name.size() >= NameField) return where + "group name longer than 23 characters";
             groups.push_back(group);
         } else if (words[0] == "U" && words.size() >= 4) {
             UserRecord user{};
@@ -216,8 +216,8 @@ BuildResult BuildUserFiles(std::string_view list, std::string_view groupBase,
         userRecords.push_back(record);
     }
 
-    result.error = WriteFile(groupBase, SK_ID, GROUP_RECORD_LENGTH, groupRecords);
-    if (result.error.empty()) result.error = WriteFile(usersBase, SK_GROUP_ID, USER_RECORD_LENGTH, userRecords);
+    result.error = WriteFile(groupBase, SK_ID, GroupRecordLength, groupRecords);
+    if (result.error.empty()) result.error = WriteFile(usersBase, SK_GROUP_ID, UserRecordLength, userRecords);
     if (!result.error.empty()) {
         iserase(std::string(groupBase).c_str());
         iserase(std::string(usersBase).c_str());

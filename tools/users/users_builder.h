@@ -18,11 +18,11 @@
 namespace users {
 
 // Field offsets of the two records, as the program reads them.
-inline constexpr size_t GROUP_NAME_AT = offsetof(GroupRecord, Name);
-inline constexpr size_t USER_NAME_AT = offsetof(UserRecord, Name);
-inline constexpr size_t USER_PASSWORD_AT = offsetof(UserRecord, Password);
-inline constexpr size_t NAME_FIELD = sizeof(UserRecord::Name);
-inline constexpr size_t PASSWORD_FIELD = sizeof(UserRecord::Password);
+inline constexpr size_t GroupNameAt = offsetof(GroupRecord, Name);
+inline constexpr size_t UserNameAt = offsetof(UserRecord, Name);
+inline constexpr size_t UserPasswordAt = offsetof(UserRecord, Password);
+inline constexpr size_t NameField = sizeof(UserRecord::Name);
+inline constexpr size_t PasswordField = sizeof(UserRecord::Password);
 
 using GroupBytes = std::array<uint8_t, GroupRecordSize>;
 using UserBytes = std::array<uint8_t, UserRecordSize>;

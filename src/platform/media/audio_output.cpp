@@ -13,13 +13,13 @@
 namespace media::audio {
 namespace {
 
-constexpr size_t kMaxClipQueue = static_cast<size_t>(kRate) * kChannels * 10;
+constexpr size_t MaxClipQueue = static_cast<size_t>(Rate) * Channels * 10;
 
 // The playing wave in its own format, read at the device rate as it plays.
 struct WaveVoice {
     WaveSound wave;
     uint64_t frames = 0;  // frames of the wave
-    // Read position in source frames times kRate, so stepping by the source rate per
+    // Read position in source frames times Rate, so stepping by the source rate per
     // device frame needs no division.
     uint64_t position = 0;
     bool loop = false;
@@ -35,18 +35,18 @@ struct WaveVoice {
 
     // Writes one device frame; false when the wave has ended.
     bool Next(int16_t* out) {
-        uint64_t frame = position / kRate;
+        uint64_t frame = position / Rate;
         if (frame >= frames) {
             if (!loop) return false;
-            position %= frames * kRate;
-            frame = position / kRate;
+            position %= frames * Rate;
+            frame = position / Rate;
         }
-        const int64_t frac = static_cast<int64_t>(position % kRate);
+        const int64_t frac = static_cast<int64_t>(position % Rate);
         const uint64_t next = frame + 1 < frames ? frame + 1 : frame;
-        for (int c = 0; c < kChannels; ++c) {
+        for (int c = 0; c < Channels; ++c) {
             const int64_t a = Sample(frame, c);
             const int64_t b = Sample(next, c);
-            out[c] = static_cast<int16_t>((a * (kRate - frac) + b * frac) / kRate);
+            out[c] = static_cast<int16_t>((a * (Rate - frac) + b * frac) / Rate);
         }
         position += static_cast<uint64_t>(wave.sampleRate);
         ++consumed;
@@ -87,7 +87,7 @@ void FillBuffer(void* user, Uint8* stream, int len) {
     std::fill(out, out + count, int16_t{0});
     std::lock_guard guard(d.lock);
     if (d.voice.active) {
-        for (size_t i = 0; i + kChannels <= count; i += kChannels) {
+        for (size_t i = 0; i + Channels <= count; i += Channels) {
             if (!d.voice.Next(out + i)) {
                 d.voice.active = false;
                 d.soundEnded.notify_all();
@@ -107,9 +107,9 @@ bool OpenLocked(Device& d) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
-    want.freq = kRate;
+    want.freq = Rate;
     want.format = AUDIO_S16SYS;
-    want.channels = kChannels;
+    want.channels = Channels;
     want.samples = 1024;
     want.callback = FillBuffer;
     want.userdata = &d;
@@ -175,10 +175,10 @@ void QueueClip(std::span<const int16_t> samples) {
     std::lock_guard guard(d.lock);
     if (!OpenLocked(d)) return;
     d.clip.insert(d.clip.end(), samples.begin(), samples.end());
-    d.clipQueuedTotal += samples.size() / kChannels;
+    d.clipQueuedTotal += samples.size() / Channels;
     // A clip fed faster than it is heard (a stalled device) keeps only its latest sound.
-    if (d.clip.size() > kMaxClipQueue)
-        d.clip.erase(d.clip.begin(), d.clip.begin() + static_cast<std::ptrdiff_t>(d.clip.size() - kMaxClipQueue));
+    if (d.clip.size() > MaxClipQueue)
+        d.clip.erase(d.clip.begin(), d.clip.begin() + static_cast<std::ptrdiff_t>(d.clip.size() - MaxClipQueue));
 }
 
 void ClearClip() {
@@ -190,7 +190,7 @@ void ClearClip() {
 size_t ClipQueuedFrames() {
     auto& d = Dev();
     std::lock_guard guard(d.lock);
-    return d.clip.size() / kChannels;
+    return d.clip.size() / Channels;
 }
 
 uint64_t ClipFramesQueuedTotal() {

@@ -15,8 +15,8 @@ struct WaveSound;
 namespace media::audio {
 
 // The device format every voice is converted to: interleaved signed 16-bit stereo.
-constexpr int kRate = 44100;
-constexpr int kChannels = 2;
+constexpr int Rate = 44100;
+constexpr int Channels = 2;
 
 // Opens the device on first use; false when there is none.
 bool Available();

@@ -58,7 +58,7 @@ struct ButtonLook {
     const char* text;
 };
 
-constexpr std::array<ButtonLook, 9> kButtons{{
+constexpr std::array<ButtonLook, 9> Buttons{{
     {btPlay, QStyle::SP_MediaPlay, "Play"},
     {btPause, QStyle::SP_MediaPause, "Pause"},
     {btStop, QStyle::SP_MediaStop, "Stop"},
@@ -77,7 +77,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        for (const auto& look : kButtons) {
+        for (const auto& look : Buttons) {
             auto* b = new QToolButton(this);
             b->setIcon(style()->standardIcon(look.icon));
             b->setToolTip(QString::fromLatin1(look.text));
@@ -99,7 +99,7 @@ TMediaPlayer::TMediaPlayer(ui::TComponent* owner)
     : TWinControl(owner, ui::detail::NewWidget<PlayerWidget>()), surface_(std::make_unique<SurfaceRef>()) {
     SetBounds(Left(), Top(), 240, 30);
     auto* row = static_cast<PlayerWidget*>(Widget());
-    for (const auto& look : kButtons) {
+    for (const auto& look : Buttons) {
         const TMPBtnType type = look.type;
         QObject::connect(row->buttons[type], &QToolButton::clicked, row,
                          [this, type] { ui::detail::Guarded([&] { ClickButton(type); }); });
@@ -134,9 +134,9 @@ void TMediaPlayer::SetDisplayRect(const ui::TRect& rect) {
 }
 
 void TMediaPlayer::SetVisibleButtons(TButtonSet buttons) {
-    visibleButtons_ = buttons & kAllButtons;
+    visibleButtons_ = buttons & AllButtons;
     auto* row = static_cast<PlayerWidget*>(Widget());
-    for (const auto& look : kButtons) row->buttons[look.type]->setVisible((visibleButtons_ & ButtonBit(look.type)) != 0);
+    for (const auto& look : Buttons) row->buttons[look.type]->setVisible((visibleButtons_ & ButtonBit(look.type)) != 0);
 }
 
 std::string TMediaPlayer::ErrorMessage() const {

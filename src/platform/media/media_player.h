@@ -19,7 +19,7 @@ namespace media {
 enum TMPBtnType { btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject };
 using TButtonSet = unsigned;  // bit (1 << TMPBtnType) per button
 constexpr TButtonSet ButtonBit(TMPBtnType button) { return 1u << button; }
-constexpr TButtonSet kAllButtons = 0x1FF;
+constexpr TButtonSet AllButtons = 0x1FF;
 
 enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
 
@@ -113,7 +113,7 @@ private:
     ui::TWinControl* display_ = nullptr;
     std::weak_ptr<void> displayAlive_;
     ui::TRect displayRect_;
-    TButtonSet visibleButtons_ = kAllButtons;
+    TButtonSet visibleButtons_ = AllButtons;
     int frames_ = 1;
     TMPNotifyValues notifyValue_ = nvSuccessful;
     TMPError error_ = mpeNone;

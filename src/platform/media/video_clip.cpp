@@ -19,15 +19,15 @@ extern "C" {
 namespace media {
 namespace {
 
-constexpr int kMaxSide = 8192;
+constexpr int MaxSide = 8192;
 // Packets read for one frame before the stream is taken as broken.
-constexpr int kMaxPacketsPerFrame = 10000;
+constexpr int MaxPacketsPerFrame = 10000;
 // Frames decoded on rather than sought to when a reader skips ahead.
-constexpr int kMaxDecodeAhead = 50;
+constexpr int MaxDecodeAhead = 50;
 // Frame numbers are counted 64-bit and held within this, far from overflowing.
-constexpr int64_t kIndexLimit = int64_t{1} << 62;
+constexpr int64_t IndexLimit = int64_t{1} << 62;
 // Sound kept between two TakeSound calls; more than this is dropped from the front.
-constexpr size_t kMaxPendingSound = static_cast<size_t>(audio::kRate) * audio::kChannels * 10;
+constexpr size_t MaxPendingSound = static_cast<size_t>(audio::Rate) * audio::Channels * 10;
 
 int FrameCountOf(int64_t frames) { return static_cast<int>(std::clamp<int64_t>(frames, 0, INT32_MAX)); }
 
@@ -87,7 +87,7 @@ struct VideoClip::State {
         if (avcodec_open2(video, codec, nullptr) < 0) return false;
         width = video->width;
         height = video->height;
-        if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+        if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide) return false;
         AVStream* s = VideoStream();
         rate = s->avg_frame_rate.num > 0 && s->avg_frame_rate.den > 0 ? s->avg_frame_rate : s->r_frame_rate;
         if (rate.num <= 0 || rate.den <= 0) rate = AVRational{25, 1};
@@ -111,7 +111,7 @@ struct VideoClip::State {
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         if (audio == nullptr || avcodec_parameters_to_context(audio, format->streams[index]->codecpar) < 0 ||
             avcodec_open2(audio, codec, nullptr) < 0 ||
-            swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, audio::kRate, &audio->ch_layout,
+            swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, audio::Rate, &audio->ch_layout,
                                 audio->sample_fmt, audio->sample_rate, 0, nullptr) < 0 ||
             swr_init(resampler) < 0) {
             avcodec_free_context(&audio);
@@ -131,11 +131,11 @@ struct VideoClip::State {
         if (__builtin_sub_overflow(ts, startTime, &since)) since = ts < startTime ? INT64_MIN : INT64_MAX;
         const int64_t index = av_rescale_q_rnd(since, VideoStream()->time_base, av_inv_q(rate),
                                                static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
-        return std::clamp<int64_t>(index, -kIndexLimit, kIndexLimit);
+        return std::clamp<int64_t>(index, -IndexLimit, IndexLimit);
     }
 
     bool Convert(const AVFrame* f, int64_t index, VideoFrame& out) {
-        if (f->width <= 0 || f->height <= 0 || f->width > kMaxSide || f->height > kMaxSide) return false;
+        if (f->width <= 0 || f->height <= 0 || f->width > MaxSide || f->height > MaxSide) return false;
         scaler = sws_getCachedContext(scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
                                       f->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
         if (scaler == nullptr) return false;
@@ -155,16 +155,16 @@ struct VideoClip::State {
         while (avcodec_receive_frame(audio, soundFrame) == 0) {
             const int room = swr_get_out_samples(resampler, soundFrame->nb_samples);
             if (room > 0) {
-                std::vector<int16_t> out(static_cast<size_t>(room) * audio::kChannels);
+                std::vector<int16_t> out(static_cast<size_t>(room) * audio::Channels);
                 uint8_t* dst = reinterpret_cast<uint8_t*>(out.data());
                 const int got = swr_convert(resampler, &dst, room, const_cast<const uint8_t**>(soundFrame->extended_data),
                                             soundFrame->nb_samples);
-                if (got > 0) sound.insert(sound.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(got) * audio::kChannels);
+                if (got > 0) sound.insert(sound.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(got) * audio::Channels);
             }
             av_frame_unref(soundFrame);
         }
-        if (sound.size() > kMaxPendingSound)
-            sound.erase(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(sound.size() - kMaxPendingSound));
+        if (sound.size() > MaxPendingSound)
+            sound.erase(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(sound.size() - MaxPendingSound));
     }
 
     void Seek(int index) {
@@ -179,7 +179,7 @@ struct VideoClip::State {
 
     // Decodes on until the frame numbered `target` (or the first after it) comes out.
     bool DecodeUntil(int target, VideoFrame& out) {
-        for (int packets = 0; packets < kMaxPacketsPerFrame;) {
+        for (int packets = 0; packets < MaxPacketsPerFrame;) {
             const int r = avcodec_receive_frame(video, frame);
             if (r == 0) {
                 const int64_t index = IndexOf(frame, target);
@@ -258,7 +258,7 @@ bool VideoClip::ReadFrame(int index, VideoFrame& frame) {
         return true;
     }
     // A frame a little ahead is decoded on to (keeping the sound); anything else seeks.
-    const bool onward = s.nextIndex >= 0 && index >= s.nextIndex && index - s.nextIndex <= kMaxDecodeAhead;
+    const bool onward = s.nextIndex >= 0 && index >= s.nextIndex && index - s.nextIndex <= MaxDecodeAhead;
     s.collectSound = onward && s.audioStream >= 0;
     if (!onward) s.Seek(index);
     if (!s.DecodeUntil(index, s.last)) {

@@ -9,18 +9,18 @@
 namespace media {
 namespace {
 
-constexpr uint16_t kFormatPcm = 1;
-constexpr uint16_t kFormatExtensible = 0xFFFE;
-constexpr int kMinRate = 1000;
-constexpr int kMaxRate = 192000;
+constexpr uint16_t FormatPcm = 1;
+constexpr uint16_t FormatExtensible = 0xFFFE;
+constexpr int MinRate = 1000;
+constexpr int MaxRate = 192000;
 
 bool ParseFormat(const uint8_t* p, uint32_t size, WaveSound& out, uint32_t& blockAlign) {
     if (size < 16) return false;
     uint16_t tag = rt::LoadLe16(p);
-    if (tag == kFormatExtensible) {
+    if (tag == FormatExtensible) {
         // The sub-format GUID starts with the plain format tag.
-        if (size < 40 || rt::LoadLe16(p + 24) != kFormatPcm) return false;
-    } else if (tag != kFormatPcm) {
+        if (size < 40 || rt::LoadLe16(p + 24) != FormatPcm) return false;
+    } else if (tag != FormatPcm) {
         return false;
     }
     out.channels = rt::LoadLe16(p + 2);
@@ -29,7 +29,7 @@ bool ParseFormat(const uint8_t* p, uint32_t size, WaveSound& out, uint32_t& bloc
     out.bitsPerSample = rt::LoadLe16(p + 14);
     if (out.channels != 1 && out.channels != 2) return false;
     if (out.bitsPerSample != 8 && out.bitsPerSample != 16) return false;
-    if (rate < static_cast<uint32_t>(kMinRate) || rate > static_cast<uint32_t>(kMaxRate)) return false;
+    if (rate < static_cast<uint32_t>(MinRate) || rate > static_cast<uint32_t>(MaxRate)) return false;
     out.sampleRate = static_cast<int>(rate);
     return blockAlign == static_cast<uint32_t>(out.channels * out.bitsPerSample / 8);
 }
@@ -71,7 +71,7 @@ bool LoadWaveFile(const std::string& hostPath, WaveSound& out) {
     std::ifstream in(hostPath, std::ios::binary | std::ios::ate);
     if (!in) return false;
     const std::streamoff length = in.tellg();
-    if (length < 0 || static_cast<uint64_t>(length) > kMaxWaveFileBytes) return false;
+    if (length < 0 || static_cast<uint64_t>(length) > MaxWaveFileBytes) return false;
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     in.seekg(0);
     if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) return false;

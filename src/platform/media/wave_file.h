@@ -16,7 +16,7 @@ struct WaveSound {
 };
 
 // Largest wave file read; anything larger is refused rather than loaded.
-constexpr size_t kMaxWaveFileBytes = 64u * 1024u * 1024u;
+constexpr size_t MaxWaveFileBytes = 64u * 1024u * 1024u;
 
 // Parses a whole wave file held in memory. False for anything that is not a complete,
 // playable PCM wave (bad header, missing chunks, unsupported format, data cut short).

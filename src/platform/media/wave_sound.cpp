@@ -17,7 +17,7 @@ std::function<bool(const SoundCall&)>& Recorder() {
 bool unavailableNoticed = false;
 
 // A synchronous sound waits for its own length plus this much for the device to drain it.
-constexpr int64_t kSyncWaitMarginMs = 2000;
+constexpr int64_t SyncWaitMarginMs = 2000;
 
 }  // namespace
 
@@ -37,7 +37,7 @@ bool sndPlaySoundA(const char* name, unsigned flags) {
     const int64_t frameBytes = wave.channels * wave.bitsPerSample / 8;
     const int64_t lengthMs = static_cast<int64_t>(wave.data.size()) / frameBytes * 1000 / wave.sampleRate;
     audio::PlaySound(std::move(wave), loop);
-    if (!async && !audio::WaitSoundEnd(std::chrono::milliseconds(lengthMs + kSyncWaitMarginMs))) {
+    if (!async && !audio::WaitSoundEnd(std::chrono::milliseconds(lengthMs + SyncWaitMarginMs))) {
         audio::StopSound();
     }
     return true;

@@ -24,7 +24,7 @@ struct ErrorText {
     const char* text;
 };
 
-constexpr ErrorText errorTexts[] = {
+constexpr ErrorText ErrorTexts[] = {
     {ERROR_SUCCESS, "The operation completed successfully."},
     {1, "Incorrect function."},
     {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified."},
@@ -93,7 +93,7 @@ uint32_t WinErrorFromErrno(int err) {
 void SetLastErrorFromErrno(int err) { lastError = WinErrorFromErrno(err); }
 
 std::string SystemErrorText(uint32_t code) {
-    for (const ErrorText& entry : errorTexts) {
+    for (const ErrorText& entry : ErrorTexts) {
         if (entry.code == code) return std::string(entry.text) + "\r\n";
     }
     char generic[64];

@@ -20,8 +20,8 @@ namespace {
 // Children started without waiting; the signal handler reads this table, so it is a
 // fixed array of atomics. Only these pids are ever waited for, so waits made elsewhere in
 // the program (for children of its own) are left alone.
-constexpr int MAX_CHILDREN = 256;
-std::atomic<pid_t> children[MAX_CHILDREN];
+constexpr int MaxChildren = 256;
+std::atomic<pid_t> children[MaxChildren];
 
 struct sigaction previousChildAction;
 bool handlerInstalled = false;

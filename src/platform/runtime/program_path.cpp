@@ -12,12 +12,12 @@ namespace rt {
 
 namespace {
 
-constexpr long ISO9660_MAGIC = 0x9660;
-constexpr long UDF_MAGIC = 0x15013346;
-constexpr uint32_t NO_DRIVE_OVERRIDE = 0xFFFFFFFF;
+constexpr long Iso9660Magic = 0x9660;
+constexpr long UdfMagic = 0x15013346;
+constexpr uint32_t NoDriveOverride = 0xFFFFFFFF;
 
 std::string programHost;  // host path of the executable; empty until first asked
-uint32_t driveTypeOverride = NO_DRIVE_OVERRIDE;
+uint32_t driveTypeOverride = NoDriveOverride;
 
 const std::string& ProgramHost() {
     if (programHost.empty()) {
@@ -39,7 +39,7 @@ uint32_t DriveTypeOf(const std::string& hostFolder) {
     struct statfs info;
     if (statfs(hostFolder.c_str(), &info) != 0) return DRIVE_FIXED;
     long type = static_cast<long>(info.f_type);
-    return (type == ISO9660_MAGIC || type == UDF_MAGIC) ? DRIVE_CDROM : DRIVE_FIXED;
+    return (type == Iso9660Magic || type == UdfMagic) ? DRIVE_CDROM : DRIVE_FIXED;
 }
 
 }  // namespace
@@ -78,13 +78,13 @@ uint32_t GetDriveTypeA(const char* rootPath) {
         if (drive == '?') drive = ProgramDrive();
     }
     if (drive != ProgramDrive()) return DriveTypeOf("/");
-    if (driveTypeOverride != NO_DRIVE_OVERRIDE) return driveTypeOverride;
+    if (driveTypeOverride != NoDriveOverride) return driveTypeOverride;
     std::string folder = HostPath(ProgramFolder());
     return DriveTypeOf(folder.empty() ? "/" : folder);
 }
 
 void SetDriveTypeOverride(uint32_t type) { driveTypeOverride = type; }
 
-void ClearDriveTypeOverride() { driveTypeOverride = NO_DRIVE_OVERRIDE; }
+void ClearDriveTypeOverride() { driveTypeOverride = NoDriveOverride; }
 
 }  // namespace rt

@@ -8,7 +8,7 @@ namespace {
 
 // Characters of the bytes 0x80..0x9F; the five bytes cp1252 leaves undefined keep their
 // C1 control, so every byte survives a round trip.
-constexpr char16_t highControls[32] = {
+constexpr char16_t HighControls[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -16,7 +16,7 @@ constexpr char16_t highControls[32] = {
 };
 
 char32_t CharOfByte(unsigned char byte) {
-    if (byte >= 0x80 && byte < 0xA0) return highControls[byte - 0x80];
+    if (byte >= 0x80 && byte < 0xA0) return HighControls[byte - 0x80];
     return byte;
 }
 
@@ -37,7 +37,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 char ByteOfChar(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
     for (int i = 0; i < 32; ++i) {
-        if (highControls[i] == c) return static_cast<char>(0x80 + i);
+        if (HighControls[i] == c) return static_cast<char>(0x80 + i);
     }
     return '?';
 }

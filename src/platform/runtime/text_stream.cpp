@@ -11,7 +11,7 @@ namespace rt {
 
 namespace {
 
-constexpr size_t RAW_CHUNK = 4096;
+constexpr size_t RawChunk = 4096;
 
 // A text stream over a descriptor: reads give CR LF as LF, writes go out unchanged, and
 // the position is always the byte offset in the file.
@@ -35,10 +35,10 @@ bool FillFrom(TextCookie& c) {
     if (c.pos >= c.rawPos && c.pos < c.rawPos + have)
         fresh.assign(c.raw.begin() + (c.pos - c.rawPos), c.raw.end());
     size_t kept = fresh.size();
-    fresh.resize(kept + RAW_CHUNK);
+    fresh.resize(kept + RawChunk);
     ssize_t got;
     do {
-        got = pread(c.fd, fresh.data() + kept, RAW_CHUNK, c.pos + static_cast<int64_t>(kept));
+        got = pread(c.fd, fresh.data() + kept, RawChunk, c.pos + static_cast<int64_t>(kept));
     } while (got < 0 && errno == EINTR);
     if (got < 0) return false;
     fresh.resize(kept + static_cast<size_t>(got));

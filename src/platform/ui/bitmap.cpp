@@ -12,7 +12,7 @@ namespace ui {
 namespace {
 
 // Larger files are not pictures this program shows; refusing them bounds the read.
-constexpr int64_t kMaxFileSize = int64_t(1) << 30;
+constexpr int64_t MaxFileSize = int64_t(1) << 30;
 
 QImage WhiteImage(int width, int height) {
     QImage image(std::max(0, width), std::max(0, height), QImage::Format_RGB32);
@@ -25,7 +25,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     if (fd < 0) return false;
     int64_t size = rt::FileSize(fd);
     bool ok = false;
-    if (size < 0 || size > kMaxFileSize) {
+    if (size < 0 || size > MaxFileSize) {
         rt::SetLastError(rt::ERROR_INVALID_DATA);
     } else {
         bytes.resize(size_t(size));

@@ -11,17 +11,17 @@ namespace ui::detail {
 
 namespace {
 
-constexpr uint32_t kBiRgb = 0;
-constexpr uint32_t kBiRle8 = 1;
-constexpr uint32_t kBiRle4 = 2;
-constexpr uint32_t kBiBitfields = 3;
-using bmp::kFileHeaderSize;
-using bmp::kInfoHeaderSize;
+constexpr uint32_t BiRgb = 0;
+constexpr uint32_t BiRle8 = 1;
+constexpr uint32_t BiRle4 = 2;
+constexpr uint32_t BiBitfields = 3;
+using bmp::FileHeaderSize;
+using bmp::InfoHeaderSize;
 using bmp::RowStride;
 // Bounds against hostile headers: a side of the largest size Windows paints, and a pixel
 // count whose raster stays within 256 MB.
-constexpr int64_t kMaxSide = 32767;
-constexpr int64_t kMaxPixels = int64_t(1) << 26;
+constexpr int64_t MaxSide = 32767;
+constexpr int64_t MaxPixels = int64_t(1) << 26;
 
 int BitsOf(TPixelFormat format) {
     switch (format) {
@@ -155,7 +155,7 @@ bool DecodeRunLengths(std::span<const uint8_t> codes, unsigned bits, const Palet
 }  // namespace
 
 std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes) {
-    if (bytes.size() < kFileHeaderSize + 12 || bytes[0] != 'B' || bytes[1] != 'M') return {};
+    if (bytes.size() < FileHeaderSize + 12 || bytes[0] != 'B' || bytes[1] != 'M') return {};
     uint32_t offBits = rt::LoadLe32(&bytes[10]);
     uint32_t headerSize = rt::LoadLe32(&bytes[14]);
     bool core = headerSize == 12;
@@ -163,11 +163,11 @@ std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes) {
         headerSize != 124) {
         return {};
     }
-    if (bytes.size() < kFileHeaderSize + headerSize) return {};
+    if (bytes.size() < FileHeaderSize + headerSize) return {};
 
     int64_t width, height;
     unsigned planes, bits;
-    uint32_t compression = kBiRgb, colorsUsed = 0;
+    uint32_t compression = BiRgb, colorsUsed = 0;
     if (core) {
         width = rt::LoadLe16(&bytes[18]);
         height = rt::LoadLe16(&bytes[20]);
@@ -183,24 +183,24 @@ std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes) {
     }
     bool topDown = height < 0;
     height = topDown ? -height : height;
-    if (planes != 1 || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-        width * height > kMaxPixels) {
+    if (planes != 1 || width <= 0 || height <= 0 || width > MaxSide || height > MaxSide ||
+        width * height > MaxPixels) {
         return {};
     }
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return {};
 
-    size_t tableStart = kFileHeaderSize + headerSize;
+    size_t tableStart = FileHeaderSize + headerSize;
     uint32_t redMask = 0, greenMask = 0, blueMask = 0;
-    if (compression == kBiBitfields && (bits == 16 || bits == 32)) {
-        size_t masksAt = kFileHeaderSize + kInfoHeaderSize;
+    if (compression == BiBitfields && (bits == 16 || bits == 32)) {
+        size_t masksAt = FileHeaderSize + InfoHeaderSize;
         if (bytes.size() < masksAt + 12) return {};
         redMask = rt::LoadLe32(&bytes[masksAt]);
         greenMask = rt::LoadLe32(&bytes[masksAt + 4]);
         blueMask = rt::LoadLe32(&bytes[masksAt + 8]);
-        if (headerSize == kInfoHeaderSize) tableStart += 12;
-    } else if (compression == kBiRle8 || compression == kBiRle4) {
-        if (bits != (compression == kBiRle8 ? 8u : 4u) || topDown) return {};
-    } else if (compression != kBiRgb) {
+        if (headerSize == InfoHeaderSize) tableStart += 12;
+    } else if (compression == BiRle8 || compression == BiRle4) {
+        if (bits != (compression == BiRle8 ? 8u : 4u) || topDown) return {};
+    } else if (compression != BiRgb) {
         return {};
     } else if (bits == 16) {
         redMask = 0x7C00, greenMask = 0x03E0, blueMask = 0x001F;
@@ -238,7 +238,7 @@ std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes) {
     QImage image(int(width), int(height), QImage::Format_RGB32);
     if (image.isNull()) return {};
 
-    if (compression == kBiRle8 || compression == kBiRle4) {
+    if (compression == BiRle8 || compression == BiRle4) {
         image.fill(paletteColour(0));
         if (!DecodeRunLengths(bytes.subspan(pixelStart), bits, paletteColour, image)) return {};
         result.image = std::move(image);

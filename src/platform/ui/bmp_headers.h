@@ -10,15 +10,15 @@
 
 namespace ui::bmp {
 
-constexpr uint32_t kFileHeaderSize = 14;
-constexpr uint32_t kInfoHeaderSize = 40;
+constexpr uint32_t FileHeaderSize = 14;
+constexpr uint32_t InfoHeaderSize = 40;
 
 // Rows are padded to whole 32-bit words.
 constexpr int64_t RowStride(int64_t width, int bits) { return ((width * bits + 31) / 32) * 4; }
 
 // Where the pixels start behind both headers and a palette of this many entries.
 constexpr uint32_t PixelsOffset(size_t paletteEntries) {
-    return kFileHeaderSize + kInfoHeaderSize + uint32_t(paletteEntries * 4);
+    return FileHeaderSize + InfoHeaderSize + uint32_t(paletteEntries * 4);
 }
 
 inline void AppendFileHeader(std::vector<uint8_t>& out, uint32_t pixelsOffset, uint32_t imageSize) {
@@ -32,7 +32,7 @@ inline void AppendFileHeader(std::vector<uint8_t>& out, uint32_t pixelsOffset, u
 // An uncompressed picture; a negative height stores the rows top-down.
 inline void AppendInfoHeader(std::vector<uint8_t>& out, int32_t width, int32_t height, int bits,
                              uint32_t imageSize, uint32_t paletteEntries) {
-    rt::AppendLe32(out, kInfoHeaderSize);
+    rt::AppendLe32(out, InfoHeaderSize);
     rt::AppendLe32(out, uint32_t(width));
     rt::AppendLe32(out, uint32_t(height));
     rt::AppendLe16(out, 1);

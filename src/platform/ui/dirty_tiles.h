@@ -14,7 +14,7 @@ namespace ui::detail {
 
 class DirtyTiles {
 public:
-    static constexpr int kTile = 16;
+    static constexpr int Tile = 16;
 
     // Marks the tiles that [left, right) x [top, bottom) touches in a picture of that size;
     // true when nothing was marked before.
@@ -24,9 +24,9 @@ public:
         right = std::min(right, width_), bottom = std::min(bottom, height_);
         if (left >= right || top >= bottom) return false;
         const bool first = !any_;
-        for (int row = top / kTile; row <= (bottom - 1) / kTile; ++row) {
+        for (int row = top / Tile; row <= (bottom - 1) / Tile; ++row) {
             uint8_t* line = &marks_[size_t(row) * size_t(columns_)];
-            std::fill(line + left / kTile, line + (right - 1) / kTile + 1, uint8_t(1));
+            std::fill(line + left / Tile, line + (right - 1) / Tile + 1, uint8_t(1));
         }
         any_ = true;
         return first;
@@ -37,7 +37,7 @@ public:
         QVector<QRect> runs;
         for (int row = 0; any_ && row < rows_; ++row) {
             uint8_t* line = &marks_[size_t(row) * size_t(columns_)];
-            const int top = row * kTile, height = std::min(kTile, height_ - top);
+            const int top = row * Tile, height = std::min(Tile, height_ - top);
             for (int column = 0; column < columns_;) {
                 if (line[column] == 0) {
                     ++column;
@@ -45,8 +45,8 @@ public:
                 }
                 const int start = column;
                 while (column < columns_ && line[column] != 0) line[column++] = 0;
-                const int left = start * kTile;
-                runs.append(QRect(left, top, std::min(column * kTile, width_) - left, height));
+                const int left = start * Tile;
+                runs.append(QRect(left, top, std::min(column * Tile, width_) - left, height));
             }
         }
         any_ = false;
@@ -58,7 +58,7 @@ public:
 private:
     void Resize(int width, int height) {
         width_ = std::max(width, 0), height_ = std::max(height, 0);
-        columns_ = (width_ + kTile - 1) / kTile, rows_ = (height_ + kTile - 1) / kTile;
+        columns_ = (width_ + Tile - 1) / Tile, rows_ = (height_ + Tile - 1) / Tile;
         marks_.assign(size_t(columns_) * size_t(rows_), 0);
     }
 

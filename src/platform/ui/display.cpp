@@ -49,8 +49,8 @@ void Fill(DEVMODEA* record, const DisplayMode& mode) {
 
 // The records the system accepted over its versions end after the display frequency at the
 // earliest.
-constexpr uint16_t kSmallestRecord = offsetof(DEVMODEA, dmICMMethod);
-constexpr uint32_t kKnownFlags = CDS_UPDATEREGISTRY | CDS_TEST | CDS_FULLSCREEN;
+constexpr uint16_t SmallestRecord = offsetof(DEVMODEA, dmICMMethod);
+constexpr uint32_t KnownFlags = CDS_UPDATEREGISTRY | CDS_TEST | CDS_FULLSCREEN;
 
 struct DeviceContextToken {};
 DeviceContextToken& Token() {
@@ -86,9 +86,9 @@ bool EnumDisplaySettingsA(const char*, uint32_t modeNumber, DEVMODEA* mode) {
 }
 
 int32_t ChangeDisplaySettingsA(DEVMODEA* mode, uint32_t flags) {
-    if ((flags & ~kKnownFlags) != 0) return DISP_CHANGE_BADFLAGS;
+    if ((flags & ~KnownFlags) != 0) return DISP_CHANGE_BADFLAGS;
     if (mode == nullptr) return DISP_CHANGE_SUCCESSFUL;
-    if (mode->dmSize < kSmallestRecord || mode->dmSize > sizeof(DEVMODEA)) return DISP_CHANGE_BADPARAM;
+    if (mode->dmSize < SmallestRecord || mode->dmSize > sizeof(DEVMODEA)) return DISP_CHANGE_BADPARAM;
 
     DisplayMode current = CurrentDisplayMode();
     DisplayMode wanted = current;

@@ -25,7 +25,7 @@ namespace ui {
 
 namespace {
 
-constexpr int kHookRounds = 16;
+constexpr int HookRounds = 16;
 
 ModalHook& Hook() {
     static ModalHook hook;
@@ -334,7 +334,7 @@ TModalResult TForm::ShowModal() {
     if (HasModalHook()) {
         ModalHook hook = Hook();
         bool ended = false;
-        for (int round = 0; round < kHookRounds && !ended; ++round) {
+        for (int round = 0; round < HookRounds && !ended; ++round) {
             hook(*this);
             if (alive.expired()) return mrCancel;
             if (modalResult_ == mrNone) modalResult_ = mrCancel;

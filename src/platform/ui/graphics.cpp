@@ -14,7 +14,7 @@ namespace ui {
 namespace {
 
 // A fixed light scheme, so pictures drawn with system colours come out the same everywhere.
-constexpr std::array<TColor, 31> kSystemColors = {
+constexpr std::array<TColor, 31> SystemColors = {
     RGB(200, 200, 200),  // scroll bar
     RGB(0, 0, 0),        // desktop
     RGB(153, 180, 209),  // active caption
@@ -81,7 +81,7 @@ QString HostFontFamily(const std::string& name) {
 TColor ColorToRGB(TColor color) {
     if (color >= 0) return color;
     uint32_t index = uint32_t(color) & 0xFF;
-    return index < kSystemColors.size() ? kSystemColors[index] : clBlack;
+    return index < SystemColors.size() ? SystemColors[index] : clBlack;
 }
 
 bool IntersectRect(TRect& result, const TRect& a, const TRect& b) {

@@ -11,10 +11,10 @@ namespace ui {
 
 namespace {
 
-constexpr size_t kMaxPath = 260;
+constexpr size_t MaxPath = 260;
 // What the system returns on success is an instance handle; any value above 32 says found.
-constexpr intptr_t kFound = 42;
-constexpr const char* kWebPageType = "htmlfile";
+constexpr intptr_t Found = 42;
+constexpr const char* WebPageType = "htmlfile";
 
 std::optional<std::string>& OpenerOverride() {
     static std::optional<std::string> opener;
@@ -66,7 +66,7 @@ std::string OpenCommand() {
 std::vector<std::pair<std::string, std::string>> Keys(HKEY root) {
     if (root != HKEY_CLASSES_ROOT || DesktopOpener().empty()) return {};
     std::string command = OpenCommand();
-    std::string type = kWebPageType;
+    std::string type = WebPageType;
     return {
         {".htm", type},
         {".html", type},
@@ -149,9 +149,9 @@ intptr_t FindExecutableA(const char* file, const char* directory, char* result) 
     }
     if (!found) return SE_ERR_FNF;
     std::string opener = DesktopOpener();
-    if (opener.empty() || opener.size() >= kMaxPath) return SE_ERR_NOASSOC;
+    if (opener.empty() || opener.size() >= MaxPath) return SE_ERR_NOASSOC;
     if (result != nullptr) std::memcpy(result, opener.c_str(), opener.size() + 1);
-    return kFound;
+    return Found;
 }
 
 }  // namespace ui

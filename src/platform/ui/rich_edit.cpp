@@ -15,15 +15,15 @@ namespace ui {
 namespace {
 
 // Each attribute is kept as the program set it, beside what Qt draws with.
-constexpr int kColorProperty = QTextFormat::UserProperty + 1;
-constexpr int kNameProperty = QTextFormat::UserProperty + 2;
-constexpr int kSizeProperty = QTextFormat::UserProperty + 3;
+constexpr int ColorProperty = QTextFormat::UserProperty + 1;
+constexpr int NameProperty = QTextFormat::UserProperty + 2;
+constexpr int SizeProperty = QTextFormat::UserProperty + 3;
 
-constexpr unsigned kColor = 1;
-constexpr unsigned kStyle = 2;
-constexpr unsigned kName = 4;
-constexpr unsigned kSize = 8;
-constexpr unsigned kAll = kColor | kStyle | kName | kSize;
+constexpr unsigned ColorBit = 1;
+constexpr unsigned StyleBit = 2;
+constexpr unsigned NameBit = 4;
+constexpr unsigned SizeBit = 8;
+constexpr unsigned AllBits = ColorBit | StyleBit | NameBit | SizeBit;
 
 QTextEdit* EditOf(const TRichEdit* edit) { return static_cast<QTextEdit*>(edit->Widget()); }
 
@@ -46,37 +46,37 @@ std::string FromDocument(const QTextDocument* document) {
 }
 
 void SetFormat(QTextCharFormat& format, const TCharAttributes& a, unsigned which) {
-    if (which & kColor) {
+    if (which & ColorBit) {
         format.setForeground(ToQColor(a.Color));
-        format.setProperty(kColorProperty, static_cast<int>(a.Color));
+        format.setProperty(ColorProperty, static_cast<int>(a.Color));
     }
-    if (which & kStyle) {
+    if (which & StyleBit) {
         format.setFontWeight(a.Style.Contains(fsBold) ? QFont::Bold : QFont::Normal);
         format.setFontItalic(a.Style.Contains(fsItalic));
         format.setFontUnderline(a.Style.Contains(fsUnderline));
         format.setFontStrikeOut(a.Style.Contains(fsStrikeOut));
     }
-    if (which & (kName | kSize)) {
+    if (which & (NameBit | SizeBit)) {
         TFont font;
-        if (which & kName) font.Name = a.Name;
-        if (which & kSize) font.Size = a.Size;
+        if (which & NameBit) font.Name = a.Name;
+        if (which & SizeBit) font.Size = a.Size;
         QFont shown = ToQFont(font);
-        if (which & kName) {
+        if (which & NameBit) {
             format.setFontFamilies(QStringList{shown.family()});
-            format.setProperty(kNameProperty, detail::ToQt(a.Name));
+            format.setProperty(NameProperty, detail::ToQt(a.Name));
         }
-        if (which & kSize) {
+        if (which & SizeBit) {
             format.setProperty(QTextFormat::FontPixelSize, shown.pixelSize());
-            format.setProperty(kSizeProperty, a.Size);
+            format.setProperty(SizeProperty, a.Size);
         }
     }
 }
 
 TCharAttributes ReadFormat(const QTextCharFormat& format, const TCharAttributes& fallback) {
     TCharAttributes a = fallback;
-    if (format.hasProperty(kColorProperty)) a.Color = static_cast<TColor>(format.intProperty(kColorProperty));
-    if (format.hasProperty(kNameProperty)) a.Name = detail::FromQt(format.stringProperty(kNameProperty));
-    if (format.hasProperty(kSizeProperty)) a.Size = format.intProperty(kSizeProperty);
+    if (format.hasProperty(ColorProperty)) a.Color = static_cast<TColor>(format.intProperty(ColorProperty));
+    if (format.hasProperty(NameProperty)) a.Name = detail::FromQt(format.stringProperty(NameProperty));
+    if (format.hasProperty(SizeProperty)) a.Size = format.intProperty(SizeProperty);
     TFontStyles style;
     if (format.fontWeight() >= QFont::Bold) style << fsBold;
     if (format.fontItalic()) style << fsItalic;
@@ -98,25 +98,25 @@ int TTextAttributes::Size() const { return edit_->AttributesAt(edit_->SelStart()
 void TTextAttributes::SetColor(TColor color) {
     TCharAttributes a;
     a.Color = color;
-    edit_->ApplyToSelection(a, kColor);
+    edit_->ApplyToSelection(a, ColorBit);
 }
 
 void TTextAttributes::SetStyle(TFontStyles style) {
     TCharAttributes a;
     a.Style = style;
-    edit_->ApplyToSelection(a, kStyle);
+    edit_->ApplyToSelection(a, StyleBit);
 }
 
 void TTextAttributes::SetName(const std::string& name) {
     TCharAttributes a;
     a.Name = name;
-    edit_->ApplyToSelection(a, kName);
+    edit_->ApplyToSelection(a, NameBit);
 }
 
 void TTextAttributes::SetSize(int size) {
     TCharAttributes a;
     a.Size = size;
-    edit_->ApplyToSelection(a, kSize);
+    edit_->ApplyToSelection(a, SizeBit);
 }
 
 class SelectionFocusWatch : public QObject {
@@ -255,7 +255,7 @@ void TRichEdit::CaptionChanged() {
     QTextCursor all(edit->document());
     all.select(QTextCursor::Document);
     QTextCharFormat format;
-    SetFormat(format, FontAttributes(), kAll);
+    SetFormat(format, FontAttributes(), AllBits);
     all.setCharFormat(format);
     StoreCaption(FromDocument(edit->document()));
     selStart_ = 0;

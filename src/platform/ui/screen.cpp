@@ -26,7 +26,7 @@ namespace ui {
 namespace {
 
 // Cursor files are small; anything larger is not one.
-constexpr int64_t kMaxCursorFile = int64_t(1) << 20;
+constexpr int64_t MaxCursorFile = int64_t(1) << 20;
 
 TScreen theScreen;
 
@@ -44,7 +44,7 @@ bool ReadSmallFile(const std::string& path, std::vector<uint8_t>& bytes) {
     int fd = rt::FileOpen(path, rt::OF_READ);
     if (fd < 0) return false;
     int64_t size = rt::FileSize(fd);
-    bool ok = size > 0 && size <= kMaxCursorFile;
+    bool ok = size > 0 && size <= MaxCursorFile;
     if (ok) {
         bytes.resize(size_t(size));
         ok = rt::FileRead(fd, bytes.data(), bytes.size()) == size;

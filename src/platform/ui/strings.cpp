@@ -7,11 +7,11 @@
 namespace ui {
 
 namespace {
-const std::string kEmpty;
+const std::string Empty;
 }
 
 const std::string& TStrings::Strings(int index) const {
-    if (index < 0 || index >= Count()) return kEmpty;
+    if (index < 0 || index >= Count()) return Empty;
     return items_[static_cast<size_t>(index)];
 }
 

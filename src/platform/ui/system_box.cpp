@@ -22,11 +22,11 @@ namespace ui {
 
 namespace {
 
-constexpr int kMargin = 12;
-constexpr int kIconSize = 32;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 23;
-constexpr int kButtonGap = 6;
+constexpr int Margin = 12;
+constexpr int IconSize = 32;
+constexpr int ButtonWidth = 75;
+constexpr int ButtonHeight = 23;
+constexpr int ButtonGap = 6;
 
 std::function<int(const SystemBoxCall&)>& Hook() {
     static std::function<int(const SystemBoxCall&)> hook;
@@ -77,23 +77,23 @@ public:
         SetPosition(poScreenCenter);
         SetKeyPreview(false);
 
-        int textLeft = kMargin;
+        int textLeft = Margin;
         QStyle::StandardPixmap icon = IconOf(call.flags);
         if (icon != QStyle::SP_CustomBase) {
             auto* image = new TImage(this);
             image->SetName("Icon");
-            image->SetBounds(kMargin, kMargin, kIconSize, kIconSize);
+            image->SetBounds(Margin, Margin, IconSize, IconSize);
             TBitmap picture;
-            picture.SetSize(kIconSize, kIconSize);
+            picture.SetSize(IconSize, IconSize);
             picture.Canvas()->Brush.Color = clBtnFace;
-            picture.Canvas()->FillRect(Rect(0, 0, kIconSize, kIconSize));
+            picture.Canvas()->FillRect(Rect(0, 0, IconSize, IconSize));
             {
                 QPainter painter(&picture.Image());
-                Widget()->style()->standardIcon(icon).paint(&painter, QRect(0, 0, kIconSize, kIconSize));
+                Widget()->style()->standardIcon(icon).paint(&painter, QRect(0, 0, IconSize, IconSize));
             }
             image->Picture()->SetBitmap(&picture);
             image->SetParent(this);
-            textLeft = kMargin * 2 + kIconSize;
+            textLeft = Margin * 2 + IconSize;
         }
 
         auto* label = new TLabel(this);
@@ -104,16 +104,16 @@ public:
         int textWidth = std::clamp(natural + 2, 120, 480);
         label->SetAutoSize(false);
         label->SetWordWrap(true);
-        label->SetBounds(textLeft, kMargin, textWidth, 10);
+        label->SetBounds(textLeft, Margin, textWidth, 10);
         int textHeight = metrics.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, shown).height();
-        label->SetHeight(std::max(textHeight, kIconSize));
+        label->SetHeight(std::max(textHeight, IconSize));
         label->SetCaption(call.text);
         label->SetParent(this);
 
         std::vector<Choice> choices = ChoicesOf(call.flags);
-        int buttonsWidth = static_cast<int>(choices.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
-        int clientWidth = std::max(textLeft + textWidth + kMargin, buttonsWidth + 2 * kMargin);
-        int buttonsTop = kMargin + label->Height() + kMargin;
+        int buttonsWidth = static_cast<int>(choices.size()) * (ButtonWidth + ButtonGap) - ButtonGap;
+        int clientWidth = std::max(textLeft + textWidth + Margin, buttonsWidth + 2 * Margin);
+        int buttonsTop = Margin + label->Height() + Margin;
         int x = (clientWidth - buttonsWidth) / 2;
         TButton* first = nullptr;
         for (const Choice& choice : choices) {
@@ -121,16 +121,16 @@ public:
             button->SetName(choice.name);
             button->SetCaption(choice.caption);
             button->SetModalResult(choice.id);
-            button->SetBounds(x, buttonsTop, kButtonWidth, kButtonHeight);
+            button->SetBounds(x, buttonsTop, ButtonWidth, ButtonHeight);
             button->SetParent(this);
             if (first == nullptr) first = button;
             button->SetCancel(choice.id == EscapeAnswer(call.flags) && choices.size() > 1);
-            x += kButtonWidth + kButtonGap;
+            x += ButtonWidth + ButtonGap;
         }
         first->SetDefault(true);
         SetActiveControl(first);
         SetClientWidth(clientWidth);
-        SetClientHeight(buttonsTop + kButtonHeight + kMargin);
+        SetClientHeight(buttonsTop + ButtonHeight + Margin);
     }
 };
 

@@ -162,7 +162,7 @@ TEST_F(ClipPlaybackTest, UnopenedOrFailedClipsDoNotPlay) {
 }
 
 TEST_F(ClipPlaybackTest, TheSoundTrackGoesToTheAudioOutputOnlyWhilePlaying) {
-    ASSERT_TRUE(mediatest::kDummyAudioDriver);
+    ASSERT_TRUE(mediatest::DummyAudioDriver);
     ASSERT_TRUE(media::audio::Available());
     mediatools::AviClip clip = mediatools::PatternClip(8, 6, 4);
     clip.audioRate = 22050;
@@ -178,7 +178,7 @@ TEST_F(ClipPlaybackTest, TheSoundTrackGoesToTheAudioOutputOnlyWhilePlaying) {
     play_.Play(0);
     for (int64_t t = 100; t <= 400; t += 100) play_.Tick(t);
     // Three of the four 100 ms chunks come before the last picture, at the output rate.
-    EXPECT_GE(media::audio::ClipFramesQueuedTotal() - before, 3u * media::audio::kRate / 10 - 10);
+    EXPECT_GE(media::audio::ClipFramesQueuedTotal() - before, 3u * media::audio::Rate / 10 - 10);
     EXPECT_EQ(media::audio::ClipQueuedFrames(), 0u) << "the end of the play drops what was not heard";
 }
 

@@ -7,6 +7,6 @@
 namespace mediatest {
 
 // Set while the test binary starts, before any test opens the audio device.
-inline const bool kDummyAudioDriver = setenv("SDL_AUDIODRIVER", "dummy", 1) == 0;
+inline const bool DummyAudioDriver = setenv("SDL_AUDIODRIVER", "dummy", 1) == 0;
 
 }  // namespace mediatest

@@ -22,16 +22,16 @@ namespace {
 
 using media::TMediaPlayer;
 
-constexpr int kWidth = 40;
-constexpr int kHeight = 30;
-constexpr int kFrames = 6;  // at 10 frames a second: 100 ms each
+constexpr int ClipWidth = 40;
+constexpr int ClipHeight = 30;
+constexpr int ClipFrames = 6;  // at 10 frames a second: 100 ms each
 
 class MediaPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::test::EnsureTestApplication();
         clipPath_ = dir_.Host("clip.avi");
-        const std::vector<uint8_t> avi = mediatools::MakeAvi(mediatools::PatternClip(kWidth, kHeight, kFrames));
+        const std::vector<uint8_t> avi = mediatools::MakeAvi(mediatools::PatternClip(ClipWidth, ClipHeight, ClipFrames));
         ASSERT_TRUE(mediatools::WriteBytes(clipPath_, avi));
         form_ = new ui::TForm(ui::Application);
         form_->SetBounds(0, 0, 300, 200);
@@ -53,11 +53,11 @@ protected:
         const QImage image = widget->grab().toImage();
         for (int qy = 0; qy < 2; ++qy)
             for (int qx = 0; qx < 2; ++qx) {
-                const int fx = kWidth / 4 + qx * kWidth / 2;
-                const int fy = kHeight / 4 + qy * kHeight / 2;
-                const int x = at.Left + fx * at.Width() / kWidth;
-                const int y = at.Top + fy * at.Height() / kHeight;
-                const auto want = mediatools::PatternColour(kWidth, kHeight, index, fx, fy);
+                const int fx = ClipWidth / 4 + qx * ClipWidth / 2;
+                const int fy = ClipHeight / 4 + qy * ClipHeight / 2;
+                const int x = at.Left + fx * at.Width() / ClipWidth;
+                const int y = at.Top + fy * at.Height() / ClipHeight;
+                const auto want = mediatools::PatternColour(ClipWidth, ClipHeight, index, fx, fy);
                 const QColor got = image.pixelColor(x, y);
                 if (got.red() != want.r || got.green() != want.g || got.blue() != want.b)
                     return "at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(got.red()) + "," +
@@ -80,8 +80,8 @@ protected:
 
 TEST_F(MediaPlayerTest, OpenGivesTheClipsFrameSizeAndLength) {
     ASSERT_TRUE(player_->Open());
-    EXPECT_EQ(player_->DisplayRect(), ui::Rect(0, 0, kWidth, kHeight));
-    EXPECT_EQ(player_->Length(), kFrames);
+    EXPECT_EQ(player_->DisplayRect(), ui::Rect(0, 0, ClipWidth, ClipHeight));
+    EXPECT_EQ(player_->Length(), ClipFrames);
     EXPECT_EQ(player_->Position(), 0);
     EXPECT_EQ(player_->Mode(), media::mpStopped);
     EXPECT_EQ(player_->Error(), media::mpeNone);
@@ -123,21 +123,21 @@ TEST_F(MediaPlayerTest, PlayPaintsEachFrameIntoTheDisplayAndNotifiesOnceAtTheEnd
     player_->Play();
     player_->SetNotify(true);
     EXPECT_EQ(player_->Mode(), media::mpPlaying);
-    for (int i = 0; i < kFrames; ++i) {
+    for (int i = 0; i < ClipFrames; ++i) {
         EXPECT_EQ(player_->Position(), i);
         EXPECT_EQ(Mismatch(display->ClientWidget(), player_->DisplayRect(), i), "") << "frame " << i;
-        Run(i + 1 < kFrames ? 100 : 99);
+        Run(i + 1 < ClipFrames ? 100 : 99);
     }
     EXPECT_TRUE(notices_.empty());
     rt::AdvanceClock(1);  // the end of the last frame
     EXPECT_EQ(player_->Mode(), media::mpStopped);
-    EXPECT_EQ(player_->Position(), kFrames);
+    EXPECT_EQ(player_->Position(), ClipFrames);
     EXPECT_TRUE(notices_.empty()) << "the notice must wait for the event loop";
     ui::Application->ProcessMessages();
     EXPECT_EQ(notices_, (std::vector<media::TMPNotifyValues>{media::nvSuccessful}));
     Run(1000);
     EXPECT_EQ(notices_.size(), 1u);
-    EXPECT_EQ(Mismatch(display->ClientWidget(), player_->DisplayRect(), kFrames - 1), "");
+    EXPECT_EQ(Mismatch(display->ClientWidget(), player_->DisplayRect(), ClipFrames - 1), "");
 }
 
 // The main window plays a scene's clip without arming a notice and hides the player when
@@ -151,7 +151,7 @@ TEST_F(MediaPlayerTest, APlayNotifiesItsEndUnlessTheCallerSaidNo) {
         EXPECT_TRUE(notices_.empty()) << "an opening notifies only when armed";
         if (chooseNo) player_->SetNotify(false);
         player_->Play();
-        for (int i = 0; i < kFrames; ++i) Run(100);
+        for (int i = 0; i < ClipFrames; ++i) Run(100);
         ui::Application->ProcessMessages();
         EXPECT_EQ(player_->Mode(), media::mpStopped);
         EXPECT_EQ(notices_.size(), chooseNo ? 0u : 1u);
@@ -160,8 +160,8 @@ TEST_F(MediaPlayerTest, APlayNotifiesItsEndUnlessTheCallerSaidNo) {
 
 TEST_F(MediaPlayerTest, WithoutADisplayThePlayerShowsTheClipScaledToItsRectangle) {
     ASSERT_TRUE(player_->Open());
-    player_->SetBounds(0, 0, 2 * kWidth, 2 * kHeight);
-    player_->SetDisplayRect(ui::Rect(0, 0, 2 * kWidth, 2 * kHeight));
+    player_->SetBounds(0, 0, 2 * ClipWidth, 2 * ClipHeight);
+    player_->SetDisplayRect(ui::Rect(0, 0, 2 * ClipWidth, 2 * ClipHeight));
     player_->Step();
     EXPECT_EQ(Mismatch(player_->Widget(), player_->DisplayRect(), 1), "");
 }
@@ -176,7 +176,7 @@ TEST_F(MediaPlayerTest, ALoopingCallerReplaysFromTheNotice) {
     ASSERT_TRUE(player_->Open());
     player_->Play();
     player_->SetNotify(true);
-    for (int t = 0; t < 3 * kFrames; ++t) Run(100);
+    for (int t = 0; t < 3 * ClipFrames; ++t) Run(100);
     EXPECT_GE(replays, 2);
     EXPECT_EQ(player_->Mode(), media::mpPlaying);
     // A button that interrupts the play notifies as well, so the loop goes on.
@@ -198,8 +198,8 @@ TEST_F(MediaPlayerTest, TransportCommandsMoveByFrames) {
     player_->Back();
     EXPECT_EQ(player_->Position(), 1);
     player_->Next();
-    EXPECT_EQ(player_->Position(), kFrames);
-    EXPECT_EQ(player_->CurrentFrame().index, kFrames - 1);
+    EXPECT_EQ(player_->Position(), ClipFrames);
+    EXPECT_EQ(player_->CurrentFrame().index, ClipFrames - 1);
     player_->Previous();
     EXPECT_EQ(player_->Position(), 0);
     player_->SetPosition(2);

@@ -10,10 +10,10 @@
 namespace {
 
 // Before any test opens the device.
-const bool driverMissing = setenv("SDL_AUDIODRIVER", "orv-no-such-driver", 1) == 0;
+const bool DriverMissing = setenv("SDL_AUDIODRIVER", "orv-no-such-driver", 1) == 0;
 
 TEST(NoAudioDevice, SoundsSucceedSilentlyAndTheLackIsToldOnce) {
-    ASSERT_TRUE(driverMissing);
+    ASSERT_TRUE(DriverMissing);
     orv_test::TempFolder dir;
     const mediatools::WavFormat f{1, 8000, 8};
     const std::string path = dir.Host("tone.wav");

@@ -18,19 +18,19 @@ using mediatools::AviClip;
 using mediatools::PatternColour;
 
 // An odd width makes the DIB rows padded, which a writer or decoder can get wrong.
-constexpr int kWidth = 33;
-constexpr int kHeight = 21;
-constexpr int kFrames = 6;
+constexpr int ClipWidth = 33;
+constexpr int ClipHeight = 21;
+constexpr int ClipFrames = 6;
 
-AviClip PatternClip(int frames = kFrames) { return mediatools::PatternClip(kWidth, kHeight, frames); }
+AviClip PatternClip(int frames = ClipFrames) { return mediatools::PatternClip(ClipWidth, ClipHeight, frames); }
 
 // Empty when every pixel matches; else the first mismatch.
 std::string Mismatch(const media::VideoFrame& f, int index) {
-    if (f.width != kWidth || f.height != kHeight) return "size " + std::to_string(f.width) + "x" + std::to_string(f.height);
+    if (f.width != ClipWidth || f.height != ClipHeight) return "size " + std::to_string(f.width) + "x" + std::to_string(f.height);
     if (f.index != index) return "index " + std::to_string(f.index);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const auto c = PatternColour(kWidth, kHeight, index, x, y);
+    for (int y = 0; y < ClipHeight; ++y)
+        for (int x = 0; x < ClipWidth; ++x) {
+            const auto c = PatternColour(ClipWidth, ClipHeight, index, x, y);
             const uint32_t want = 0xFF000000u | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
             if (f.At(x, y) != want) return "pixel " + std::to_string(x) + "," + std::to_string(y);
         }
@@ -50,17 +50,17 @@ protected:
 TEST_F(VideoClipTest, OpensAndDecodesEveryFrameExactly) {
     media::VideoClip clip;
     ASSERT_TRUE(clip.Open(Write("p.avi", mediatools::MakeAvi(PatternClip()))));
-    EXPECT_EQ(clip.Width(), kWidth);
-    EXPECT_EQ(clip.Height(), kHeight);
-    EXPECT_EQ(clip.FrameCount(), kFrames);
+    EXPECT_EQ(clip.Width(), ClipWidth);
+    EXPECT_EQ(clip.Height(), ClipHeight);
+    EXPECT_EQ(clip.FrameCount(), ClipFrames);
     EXPECT_EQ(clip.FrameMsNum() * 10, clip.FrameMsDen() * 1000);  // 100 ms a frame
     EXPECT_FALSE(clip.HasSound());
     media::VideoFrame f;
-    for (int i = 0; i < kFrames; ++i) {
+    for (int i = 0; i < ClipFrames; ++i) {
         ASSERT_TRUE(clip.ReadFrame(i, f)) << i;
         EXPECT_EQ(Mismatch(f, i), "") << "frame " << i;
     }
-    EXPECT_FALSE(clip.ReadFrame(kFrames, f));
+    EXPECT_FALSE(clip.ReadFrame(ClipFrames, f));
     EXPECT_FALSE(clip.ReadFrame(-1, f));
 }
 
@@ -73,8 +73,8 @@ TEST_F(VideoClipTest, SeeksBackwardsForwardsAndAfterTheEnd) {
         EXPECT_EQ(Mismatch(f, index), "") << "frame " << index;
     }
     // Reading to the end drains the decoder; a later seek must still work.
-    for (int i = 3; i < kFrames; ++i) ASSERT_TRUE(clip.ReadFrame(i, f));
-    EXPECT_FALSE(clip.ReadFrame(kFrames, f));
+    for (int i = 3; i < ClipFrames; ++i) ASSERT_TRUE(clip.ReadFrame(i, f));
+    EXPECT_FALSE(clip.ReadFrame(ClipFrames, f));
     ASSERT_TRUE(clip.ReadFrame(0, f));
     EXPECT_EQ(Mismatch(f, 0), "");
 }
@@ -113,12 +113,12 @@ bool WriteTimedClip(const std::string& path, const std::vector<int64_t>& frameNu
         p->codec_type = AVMEDIA_TYPE_VIDEO;
         p->codec_id = AV_CODEC_ID_RAWVIDEO;
         p->format = AV_PIX_FMT_RGB24;
-        p->width = kWidth;
-        p->height = kHeight;
+        p->width = ClipWidth;
+        p->height = ClipHeight;
         ok = avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, nullptr) >= 0;
     }
     for (size_t i = 0; ok && i < frameNumbers.size(); ++i) {
-        std::vector<uint8_t> picture = mediatools::PatternFrame(kWidth, kHeight, static_cast<int>(i));
+        std::vector<uint8_t> picture = mediatools::PatternFrame(ClipWidth, ClipHeight, static_cast<int>(i));
         AVPacket* packet = av_packet_alloc();
         ok = packet != nullptr && av_new_packet(packet, static_cast<int>(picture.size())) >= 0;
         if (ok) {

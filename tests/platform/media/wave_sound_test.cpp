@@ -19,7 +19,7 @@ using namespace media;
 class WaveSoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(mediatest::kDummyAudioDriver);
+        ASSERT_TRUE(mediatest::DummyAudioDriver);
         ASSERT_FALSE(dir_.Host().empty());
         ASSERT_TRUE(audio::Available()) << "the dummy audio driver should open";
         shortTone_ = Write("short.wav", {2, 22050, 16}, 100);
@@ -62,12 +62,12 @@ TEST_F(WaveSoundTest, SyncReturnsWhenTheWholeSoundWasPlayed) {
     EXPECT_TRUE(sndPlaySoundA(shortTone_.c_str(), SND_SYNC));
     EXPECT_FALSE(SoundPlaying());
     // 100 ms at the device rate.
-    EXPECT_NEAR(static_cast<double>(audio::SoundFramesConsumed()), audio::kRate / 10.0, audio::kRate / 100.0);
+    EXPECT_NEAR(static_cast<double>(audio::SoundFramesConsumed()), audio::Rate / 10.0, audio::Rate / 100.0);
 }
 
 TEST_F(WaveSoundTest, LoopRepeatsUntilStopped) {
     ASSERT_TRUE(sndPlaySoundA(loopTone_.c_str(), SND_ASYNC | SND_LOOP));
-    const uint64_t oneRound = audio::kRate * 30 / 1000;
+    const uint64_t oneRound = audio::Rate * 30 / 1000;
     ASSERT_TRUE(WaitConsumed(4 * oneRound));
     EXPECT_TRUE(SoundPlaying());
     EXPECT_TRUE(sndPlaySoundA(nullptr, SND_ASYNC));
@@ -115,7 +115,7 @@ TEST_F(WaveSoundTest, EveryCommonFormatPlaysItsFullLength) {
     for (const auto& f : formats) {
         const std::string path = Write("fmt.wav", f, 40);
         EXPECT_TRUE(sndPlaySoundA(path.c_str(), SND_SYNC)) << f.sampleRate;
-        EXPECT_NEAR(static_cast<double>(audio::SoundFramesConsumed()), audio::kRate * 0.04, audio::kRate * 0.004)
+        EXPECT_NEAR(static_cast<double>(audio::SoundFramesConsumed()), audio::Rate * 0.04, audio::Rate * 0.004)
             << f.channels << "/" << f.sampleRate << "/" << f.bitsPerSample;
     }
 }

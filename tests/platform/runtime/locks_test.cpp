@@ -14,8 +14,8 @@ namespace {
 
 using orv_test::TempFolder;
 
-constexpr uint64_t RECORD_7 = 0x40000007;
-constexpr uint64_t HIGH = 0xC0000000;
+constexpr uint64_t Record7 = 0x40000007;
+constexpr uint64_t High = 0xC0000000;
 
 class RuntimeLocksTest : public ::testing::Test {
 protected:
@@ -27,17 +27,17 @@ protected:
 TEST_F(RuntimeLocksTest, AForkedChildSeesTheParentsLocks) {
     int fd = Open();
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(rt::RangeLock(fd, RECORD_7, 1), rt::LockResult::Granted);
-    ASSERT_EQ(rt::RangeLock(fd, HIGH, 0x10), rt::LockResult::Granted);
+    ASSERT_EQ(rt::RangeLock(fd, Record7, 1), rt::LockResult::Granted);
+    ASSERT_EQ(rt::RangeLock(fd, High, 0x10), rt::LockResult::Granted);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         int own = rt::FileOpen(tmp.Win("file.lck"), rt::OF_READWRITE);
-        bool ok = own >= 0 && rt::RangeHeldByOther(own, RECORD_7, 1) &&
-                  rt::RangeHeldByOther(own, HIGH + 8, 1) &&
-                  !rt::RangeHeldByOther(own, RECORD_7 + 1, 1) &&
-                  rt::RangeLock(own, RECORD_7, 1) == rt::LockResult::Busy &&
-                  rt::RangeLock(own, RECORD_7 + 1, 1) == rt::LockResult::Granted;
+        bool ok = own >= 0 && rt::RangeHeldByOther(own, Record7, 1) &&
+                  rt::RangeHeldByOther(own, High + 8, 1) &&
+                  !rt::RangeHeldByOther(own, Record7 + 1, 1) &&
+                  rt::RangeLock(own, Record7, 1) == rt::LockResult::Busy &&
+                  rt::RangeLock(own, Record7 + 1, 1) == rt::LockResult::Granted;
         _exit(ok ? 0 : 1);
     }
     int status = 0;

@@ -20,8 +20,8 @@ namespace {
 
 using tools::bmp::Colour;
 
-constexpr Colour kClear{255, 0, 255};
-constexpr Colour kInk{0, 0, 0};
+constexpr Colour Clear{255, 0, 255};
+constexpr Colour Ink{0, 0, 0};
 
 // An 8 x 6 picture: the transparent colour on the left half (bottom-left too), ink on the right.
 tools::bmp::RgbImage CursorPicture() {
@@ -29,7 +29,7 @@ tools::bmp::RgbImage CursorPicture() {
     image.Width = 8;
     image.Height = 6;
     for (int y = 0; y < image.Height; ++y) {
-        for (int x = 0; x < image.Width; ++x) image.Pixels.push_back(x < 4 ? kClear : kInk);
+        for (int x = 0; x < image.Width; ++x) image.Pixels.push_back(x < 4 ? Clear : Ink);
     }
     return image;
 }
@@ -88,7 +88,7 @@ TEST_F(ScreenState, SizeAndDepthComeFromTheDisplay) {
 }
 
 TEST_F(ScreenState, CursorResourcesLoadFromEveryFormAndRegister) {
-    std::vector<uint8_t> cur = tools::bmp::EncodeCursor(CursorPicture(), kClear, 2, 3);
+    std::vector<uint8_t> cur = tools::bmp::EncodeCursor(CursorPicture(), Clear, 2, 3);
     ASSERT_TRUE(tools::bmp::WriteFile(File("curs01.cur"), cur));
     ASSERT_TRUE(tools::bmp::WriteFile(File("CURS02.ANI"), AnimatedCursor(cur)));
     ASSERT_TRUE(tools::bmp::WriteFile(File("curs03.bmp"), tools::bmp::EncodeRgb(CursorPicture())));
@@ -116,7 +116,7 @@ TEST_F(ScreenState, CursorResourcesLoadFromEveryFormAndRegister) {
 }
 
 TEST_F(ScreenState, MissingOrBrokenCursorFilesGiveNone) {
-    std::vector<uint8_t> cur = tools::bmp::EncodeCursor(CursorPicture(), kClear, 0, 0);
+    std::vector<uint8_t> cur = tools::bmp::EncodeCursor(CursorPicture(), Clear, 0, 0);
     std::vector<uint8_t> cut(cur.begin(), cur.begin() + 30);
     ASSERT_TRUE(tools::bmp::WriteFile(File("cut.cur"), cut));
     std::vector<uint8_t> ani = AnimatedCursor(cur);
@@ -135,7 +135,7 @@ TEST_F(ScreenState, MissingOrBrokenCursorFilesGiveNone) {
 }
 
 TEST_F(ScreenState, CorruptedCursorFilesNeverReadOutOfBounds) {
-    std::vector<uint8_t> cur = tools::bmp::EncodeCursor(CursorPicture(), kClear, 1, 1);
+    std::vector<uint8_t> cur = tools::bmp::EncodeCursor(CursorPicture(), Clear, 1, 1);
     const std::pair<const char*, std::vector<uint8_t>> seeds[] = {{"x.cur", cur}, {"x.ani", AnimatedCursor(cur)}};
     std::mt19937 random(1218);
     for (const auto& [name, seed] : seeds) {
