@@ -143,7 +143,8 @@ RunResult RunEngine(const std::string& dir, int mode, const Workload& w) {
     });
     Mark();
     isclose(h);
-    r.fileBytes = static_cast<long>(std::filesystem::file_size(name + ".idx") + std::filesystem::file_size(name + ".dat"));
+    r.fileBytes =
+        static_cast<long>(std::filesystem::file_size(name + ".idx") + std::filesystem::file_size(name + ".dat"));
     return r;
 }
 
@@ -152,9 +153,12 @@ RunResult RunSqlite(const std::string& dir, bool full, const Workload& w) {
     std::string name = dir + "/users.db";
     sqlite3* db = nullptr;
     sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_exec(db, full ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;" : "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;",
-                 nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "CREATE TABLE users (grp INTEGER, usr INTEGER, payload BLOB, PRIMARY KEY (grp, usr)) WITHOUT ROWID",
+    sqlite3_exec(
+        db,
+        full ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;" : "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;",
+        nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "CREATE TABLE users (grp INTEGER, usr INTEGER, payload BLOB, PRIMARY KEY (grp, usr)) WITHOUT ROWID",
                  nullptr, nullptr, nullptr);
     auto prepare = [&](const char* sql) {
         sqlite3_stmt* s = nullptr;
@@ -163,7 +167,8 @@ RunResult RunSqlite(const std::string& dir, bool full, const Workload& w) {
     };
     sqlite3_stmt* insert = prepare("INSERT INTO users VALUES (?, ?, ?)");
     sqlite3_stmt* select = prepare("SELECT payload FROM users WHERE grp = ? AND usr = ?");
-    sqlite3_stmt* next = prepare("SELECT grp, usr, payload FROM users WHERE (grp, usr) > (?, ?) ORDER BY grp, usr LIMIT 1");
+    sqlite3_stmt* next =
+        prepare("SELECT grp, usr, payload FROM users WHERE (grp, usr) > (?, ?) ORDER BY grp, usr LIMIT 1");
     sqlite3_stmt* all = prepare("SELECT grp, usr, payload FROM users ORDER BY grp, usr");
     sqlite3_stmt* update = prepare("UPDATE users SET payload = ? WHERE grp = ? AND usr = ?");
     sqlite3_stmt* remove = prepare("DELETE FROM users WHERE grp = ? AND usr = ?");
@@ -229,7 +234,8 @@ RunResult RunSqlite(const std::string& dir, bool full, const Workload& w) {
 }
 
 std::string FreshDir(const char* tag) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string("orv_bench_") + tag + "_XXXXXX")).string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string("orv_bench_") + tag + "_XXXXXX")).string();
     return mkdtemp(pattern.data());
 }
 
@@ -423,7 +429,8 @@ void PrintBlock(const char* title, const RunResult& engine, const RunResult& sql
         std::printf("%s engine %.0f/s sqlite %.0f/s ratio %.2f\n", Phases[p], engine.rate[p], sqlite.rate[p],
                     engine.rate[p] / sqlite.rate[p]);
     if (engine.mismatches || sqlite.mismatches)
-        std::printf("CHECK FAILED: engine %ld, sqlite %ld records or results wrong\n", engine.mismatches, sqlite.mismatches);
+        std::printf("CHECK FAILED: engine %ld, sqlite %ld records or results wrong\n", engine.mismatches,
+                    sqlite.mismatches);
 }
 
 }  // namespace
@@ -454,10 +461,12 @@ int main() {
                engineSync, sqliteFull);
     // Syncs per change are what this block's rates come down to.
     setenv("ORV_ISAM_SYNC", "1", 1);
-    Trace engineSyncTrace = Traced("trace", [&](const std::string& d) { return RunEngine(d, ISM_MANLOCK, durable).mismatches; });
+    Trace engineSyncTrace =
+        Traced("trace", [&](const std::string& d) { return RunEngine(d, ISM_MANLOCK, durable).mismatches; });
     unsetenv("ORV_ISAM_SYNC");
     PrintKinds("engine (ORV_ISAM_SYNC=1)", engineSyncTrace, durable.sizes);
-    Trace sqliteFullTrace = Traced("trace", [&](const std::string& d) { return RunSqlite(d, true, durable).mismatches; });
+    Trace sqliteFullTrace =
+        Traced("trace", [&](const std::string& d) { return RunSqlite(d, true, durable).mismatches; });
     PrintKinds("sqlite (synchronous=FULL)", sqliteFullTrace, durable.sizes);
 
     // Counted and floor runs on a smaller file: calls per operation do not depend on its size.

@@ -70,9 +70,9 @@ bool WriteBmp(const std::string& path, int side, bool mask) {
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             const bool inside = (x - r) * (x - r) + (y - r) * (y - r) < r * r;
-            tools::bmp::Colour c = mask ? (inside ? tools::bmp::Colour{0, 0, 0} : tools::bmp::Colour{255, 255, 255})
-                                        : (inside ? tools::bmp::Colour{uint8_t(x * 5), 90, uint8_t(y * 5)}
-                                                  : tools::bmp::Colour{0, 0, 0});
+            tools::bmp::Colour c =
+                mask ? (inside ? tools::bmp::Colour{0, 0, 0} : tools::bmp::Colour{255, 255, 255})
+                     : (inside ? tools::bmp::Colour{uint8_t(x * 5), 90, uint8_t(y * 5)} : tools::bmp::Colour{0, 0, 0});
             image.Pixels.push_back(c);
         }
     }

@@ -4,9 +4,7 @@
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -35,8 +33,7 @@ public:
 
     bool Hex(uint32_t& value) {
         SkipBlanks();
-        if (Peek(0) == '0' && (Peek(1) == 'x' || Peek(1) == 'X') && HexDigit(Peek(2)) >= 0)
-            at_ += 2;
+        if (Peek(0) == '0' && (Peek(1) == 'x' || Peek(1) == 'X') && HexDigit(Peek(2)) >= 0) at_ += 2;
         uint64_t v = 0;
         const size_t start = at_;
         for (; at_ < text_.size() && HexDigit(text_[at_]) >= 0; ++at_) {
@@ -55,8 +52,8 @@ public:
             negative = Peek(0) == '-';
             ++at_;
         }
-        const int64_t limit = negative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min())
-                                       : std::numeric_limits<int32_t>::max();
+        const int64_t limit =
+            negative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min()) : std::numeric_limits<int32_t>::max();
         int64_t v = 0;
         const size_t start = at_;
         for (; at_ < text_.size() && IsDigit(text_[at_]); ++at_) {
@@ -91,9 +88,7 @@ public:
     }
 
 private:
-    char Peek(size_t ahead) const {
-        return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0';
-    }
+    char Peek(size_t ahead) const { return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0'; }
 
     std::string_view text_;
     size_t at_ = 0;

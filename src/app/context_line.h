@@ -20,7 +20,7 @@ struct ContextLine {
     std::string ScriptName = "-";  // "-" = no scene script
     int32_t HistoryF = 0;
     int32_t Page = 0;
-    std::string DocName = "-";     // "-" = no document
+    std::string DocName = "-";  // "-" = no document
 
     bool HasCurrentDataVersion() const {
         return DataVersion[0] == ContextDataVersion[0] && DataVersion[1] == ContextDataVersion[1];

@@ -6,9 +6,8 @@
 
 std::string FormatHistoryLine(const HistoryLine& line) {
     std::string text = "#F" + std::to_string(line.F) + " E" + std::to_string(line.Step) + " Q" +
-                       std::to_string(line.Question) + " " + std::to_string(line.RightAnswer) +
-                       ":" + std::to_string(line.ChosenAnswer) + " N" +
-                       std::to_string(line.Tag) + " ";
+                       std::to_string(line.Question) + " " + std::to_string(line.RightAnswer) + ":" +
+                       std::to_string(line.ChosenAnswer) + " N" + std::to_string(line.Tag) + " ";
     text += line.Directory;
     text += '\n';
     return text;

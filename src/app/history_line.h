@@ -8,12 +8,12 @@
 class TBFile;
 
 struct HistoryLine {
-    int32_t F = 0;             // F of the question's context line
+    int32_t F = 0;  // F of the question's context line
     int32_t Step = 0;
-    int32_t Question = 0;      // within the step
+    int32_t Question = 0;  // within the step
     int32_t RightAnswer = 0;
     int32_t ChosenAnswer = 0;
-    int32_t Tag = 0;           // the progress record's HistoryTag
+    int32_t Tag = 0;             // the progress record's HistoryTag
     std::string_view Directory;  // Directory= of the configuration
 };
 

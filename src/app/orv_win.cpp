@@ -100,8 +100,9 @@ void TOrvWin::BuildLayout() {
     PanelInfo->SetVisible(false);
 
     InfoText = MakeControl<ui::TRichEdit>(this, "InfoText", PanelInfo, 4, 4, 392, 242);
-    InfoText->OnMouseDown = [this](ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x,
-                                   int y) { InfoTextMouseDown(sender, button, shift, x, y); };
+    InfoText->OnMouseDown = [this](ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y) {
+        InfoTextMouseDown(sender, button, shift, x, y);
+    };
     Label40 = MakeControl<ui::TRichEdit>(this, "Label40", Panel1, 4, 28, PanelWidth - 8, 88);
     ui::TRichEdit** labels[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6};
     ui::TButton** buttons[] = {&Button1, &Button2, &Button3, &Button4, &Button5, &Button6};

@@ -110,10 +110,10 @@ public:
     ui::TMenuItem* AboutMe;
     ui::TMenuItem* Quit;
     ui::TImage* Image;
-    ui::TPanel* Panel1;      // the question panel, handed to the engine
-    ui::TPanel* Panel2;      // feedback line at the top of Panel1
-    ui::TPanel* Panel11;     // hidden left panel with the twin buttons
-    ui::TPanel* PanelInfo;   // explanation panel
+    ui::TPanel* Panel1;     // the question panel, handed to the engine
+    ui::TPanel* Panel2;     // feedback line at the top of Panel1
+    ui::TPanel* Panel11;    // hidden left panel with the twin buttons
+    ui::TPanel* PanelInfo;  // explanation panel
     ui::TRichEdit* InfoText;
     ui::TRichEdit* Label40;  // question text
     ui::TRichEdit* Label1;
@@ -128,20 +128,20 @@ public:
     ui::TButton* Button4;
     ui::TButton* Button5;
     ui::TButton* Button6;
-    ui::TBitBtn* BitBtn1;   // Next
-    ui::TBitBtn* BitBtn2;   // Stop
+    ui::TBitBtn* BitBtn1;  // Next
+    ui::TBitBtn* BitBtn2;  // Stop
     ui::TBitBtn* BitBtn3;
     ui::TBitBtn* BitBtn4;
-    ui::TBitBtn* BitBtn5;   // Next on Panel11
-    ui::TBitBtn* BitBtn6;   // Stop on Panel11
+    ui::TBitBtn* BitBtn5;  // Next on Panel11
+    ui::TBitBtn* BitBtn6;  // Stop on Panel11
     ui::TBitBtn* BitBtn7;
     ui::TBitBtn* BitBtn8;   // Prev
     ui::TBitBtn* BitBtn9;   // Prev on Panel11
     ui::TBitBtn* BitBtn10;  // Exit
     ui::TSpeedButton* SpeedButton1;
-    ui::TLabel* Label;      // hidden: feedback of a scene answer
+    ui::TLabel* Label;  // hidden: feedback of a scene answer
     ui::TStatusBar* StatusBar;
-    ui::TTimer* Timer;      // the start timer, later the automatic-answer timer
+    ui::TTimer* Timer;  // the start timer, later the automatic-answer timer
     media::TMediaPlayer* MediaPlayer;
 
     // Places of Stop and Next as laid out, before the Prev gap is closed.

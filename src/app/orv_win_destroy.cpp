@@ -24,7 +24,8 @@ void TOrvWin::FormCloseQuery(ui::TObject*, bool& canClose) {
     const std::string caption = quit.empty() ? quit : quit.substr(1);
     const std::string text = CommonText(CmAskQuit);
     // Only No keeps the window open; a box closed otherwise lets it close.
-    if (WinBox != nullptr && WinBox->ShowBox(text.c_str(), caption.c_str(), BbYesNo, BiQuestion, 0, nullptr) == ui::mrNo) {
+    if (WinBox != nullptr &&
+        WinBox->ShowBox(text.c_str(), caption.c_str(), BbYesNo, BiQuestion, 0, nullptr) == ui::mrNo) {
         canClose = false;
         return;
     }

@@ -32,9 +32,7 @@ std::string ProgramFolderPrefix() {
     return parts.drive + parts.dir;
 }
 
-std::string DocumentTitle(const std::string& docName) {
-    return CommonText(CmDocumentCaption, {docName});
-}
+std::string DocumentTitle(const std::string& docName) { return CommonText(CmDocumentCaption, {docName}); }
 
 const char* SpawnErrorText(int error) {
     switch (error) {
@@ -86,14 +84,14 @@ void TOrvWin::InfoTextMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState,
         else
             ui::Application->MessageBox(path, "", ui::MB_ICONASTERISK);
     } else if ((OptionFlags & OPT_DEBUG) != 0) {
-        ui::Application->MessageBox(path, CommonText(CmDocumentCaption),
-                                    ui::MB_ICONASTERISK);
+        ui::Application->MessageBox(path, CommonText(CmDocumentCaption), ui::MB_ICONASTERISK);
     }
 }
 
 void TOrvWin::TopicsClick(ui::TObject*) {
     const rt::PathParts program = rt::SplitPath(rt::ProgramPath());
-    const std::string path = ProgramFolderPrefix() + "MSG\\" + AppConfig.Get(CfgLanguage) + "\\" + program.name + ".PDF";
+    const std::string path =
+        ProgramFolderPrefix() + "MSG\\" + AppConfig.Get(CfgLanguage) + "\\" + program.name + ".PDF";
     if (!rt::IsRegularFile(path)) return;
     const std::string viewer = RegisteredProgram(path);
     if (!viewer.empty()) LaunchProgram(rt::P_NOWAIT, viewer, path);

@@ -37,9 +37,8 @@ void TOrvWin::FormShow(ui::TObject*) {
     SetCaption(caption + " [" + CommonText(CmProductCaption) + " - " + firstLine + "]");
 
     const std::pair<ui::TMenuItem*, unsigned> menuTexts[] = {
-        {Language, CmLanguageMenu}, {Config, CmSettingsMenu}, {Option, CmToolsMenu},
-        {Reset, CmResetMenu},       {Help, CmHelpMenu},       {Topics, CmTopicsMenu},
-        {AboutMe, CmAboutMenu},     {Quit, CmQuitMenu}};
+        {Language, CmLanguageMenu}, {Config, CmSettingsMenu}, {Option, CmToolsMenu},  {Reset, CmResetMenu},
+        {Help, CmHelpMenu},         {Topics, CmTopicsMenu},   {AboutMe, CmAboutMenu}, {Quit, CmQuitMenu}};
     for (const auto& [item, n] : menuTexts) item->SetCaption(CommonText(n));
     Reset->SetEnabled(true);
 

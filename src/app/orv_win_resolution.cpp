@@ -49,9 +49,18 @@ bool TOrvWin::CheckResolution() {
     };
     bool refused = false;
     switch (ui::ChangeDisplaySettingsA(&mode, ui::CDS_TEST)) {
-    case ui::DISP_CHANGE_BADFLAGS: box(CmResolutionBadRequest); refused = true; break;
-    case ui::DISP_CHANGE_BADMODE: box(CmResolutionBadMode); refused = true; break;
-    case ui::DISP_CHANGE_FAILED: box(CmResolutionFailed); refused = true; break;
+    case ui::DISP_CHANGE_BADFLAGS:
+        box(CmResolutionBadRequest);
+        refused = true;
+        break;
+    case ui::DISP_CHANGE_BADMODE:
+        box(CmResolutionBadMode);
+        refused = true;
+        break;
+    case ui::DISP_CHANGE_FAILED:
+        box(CmResolutionFailed);
+        refused = true;
+        break;
     case ui::DISP_CHANGE_RESTART: refused = box(CmResolutionAskRestart, BbYesNo) != ui::mrYes; break;
     default: break;
     }
@@ -69,13 +78,11 @@ bool TOrvWin::CheckResolution() {
         }
         ui::ExitWindowsEx(ui::EWX_REBOOT, 0);
         return true;
-    default:
-        box(CmResolutionNotStored);
-        return false;
+    default: box(CmResolutionNotStored); return false;
     }
 }
 
 void TOrvWin::FindTaskbar() {
-    TaskbarWnd = ui::CurrentDisplayMode().Height == TaskbarScreenHeight ? ui::FindWindowA("Shell_TrayWnd", nullptr)
-                                                                        : nullptr;
+    TaskbarWnd =
+        ui::CurrentDisplayMode().Height == TaskbarScreenHeight ? ui::FindWindowA("Shell_TrayWnd", nullptr) : nullptr;
 }

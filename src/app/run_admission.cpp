@@ -18,8 +18,8 @@
 bool TOrvWin::AdmitSession() {
     if (!ClaimUserSession(Run.UserRec)) return RefuseSession();
     if (!Server || UserFile == nullptr) return true;
-    Server->Identify(MakeIdentification(AppProduct != nullptr ? AppProduct->NameText() : "",
-                                        Run.GroupRec.NameText(), Run.UserRec.NameText()));
+    Server->Identify(MakeIdentification(AppProduct != nullptr ? AppProduct->NameText() : "", Run.GroupRec.NameText(),
+                                        Run.UserRec.NameText()));
     const std::string remote = RemoteName(UserFile->FullPath);
     if (Server->Open(remote, ISM_EXCLUSIVE + ISM_INOUT) >= 0) return true;
     if (!DropLostServer() && WinBox != nullptr) {

@@ -17,8 +17,10 @@ void TOrvWin::FormKeyPress(ui::TObject* /*sender*/, char& key) {
     if (SceneIsBusy(Engine.get())) return;
     if (key == 27) {
         if (!BitBtn2->Enabled()) return;
-        if (BitBtn2->Visible() || BitBtn6->Visible()) BitBtn2->Click();
-        else Close();
+        if (BitBtn2->Visible() || BitBtn6->Visible())
+            BitBtn2->Click();
+        else
+            Close();
         return;
     }
     if (key >= '1' && key <= '6') {

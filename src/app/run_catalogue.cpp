@@ -54,6 +54,4 @@ std::string ProductDirectory() {
     return AppProduct != nullptr ? std::string(AppProduct->DirectoryText()) : std::string();
 }
 
-bool SceneIsBusy(const TVTE* engine) {
-    return engine != nullptr && !engine->IsAtEnd() && engine->Ended == 0;
-}
+bool SceneIsBusy(const TVTE* engine) { return engine != nullptr && !engine->IsAtEnd() && engine->Ended == 0; }

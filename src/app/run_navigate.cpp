@@ -37,8 +37,7 @@ void TOrvWin::BitBtn2Click(ui::TObject* /*sender*/) {
     if (WinBox == nullptr) return;
     const std::string quit = Quit->Caption().empty() ? std::string() : Quit->Caption().substr(1);
     // Anything but Yes leaves the run as it is.
-    if (WinBox->ShowBox(CommonText(CmAskStop).c_str(), quit.c_str(), BbYesNo, BiQuestion, 0, nullptr) !=
-        ui::mrYes)
+    if (WinBox->ShowBox(CommonText(CmAskStop).c_str(), quit.c_str(), BbYesNo, BiQuestion, 0, nullptr) != ui::mrYes)
         return;
     PlaySoundByIndex(18, 1);
     AbandonRun();
@@ -48,7 +47,8 @@ void TOrvWin::BitBtn2Click(ui::TObject* /*sender*/) {
         HistoryFile.Flush();
         const std::string folder = UserFile->Dir;
         const UserRecord& u = Run.UserRec;
-        const std::string files[] = {ScoreFilePath(folder, u.UserId, u.GroupId), HistoryFilePath(folder, u.UserId, u.GroupId)};
+        const std::string files[] = {ScoreFilePath(folder, u.UserId, u.GroupId),
+                                     HistoryFilePath(folder, u.UserId, u.GroupId)};
         for (const std::string& local : files) {
             StatusBar->SetSimpleText(CommonText(CmSavedIn, {local}));
             StatusBar->Repaint();

@@ -29,9 +29,7 @@ void ShowMarkedText(ui::TRichEdit& control, TMessages& catalogue, const std::str
     ApplyMessageFormats(control, catalogue);
 }
 
-int32_t EvaluateSetting() {
-    return static_cast<int32_t>(std::atol(ConfigText(CfgEvaluate).c_str()));
-}
+int32_t EvaluateSetting() { return static_cast<int32_t>(std::atol(ConfigText(CfgEvaluate).c_str())); }
 
 }  // namespace
 
@@ -43,8 +41,8 @@ void TOrvWin::NextQuestion() {
     PanelInfo->Hide();
     Panel2->SetText(std::string());
 
-    if (!Run.MoveOn(ConfigText(CfgRandom), EvaluateSetting(), [](int n) { return rt::Rand() % n; },
-                    CountStepQuestions) &&
+    if (!Run.MoveOn(
+            ConfigText(CfgRandom), EvaluateSetting(), [](int n) { return rt::Rand() % n; }, CountStepQuestions) &&
         (OptionFlags & OPT_DEBUG) != 0 && u.Step == 1)
         SystemErrorBox(StepCatalogue(u.Step).c_str(), -1);
 
@@ -123,8 +121,8 @@ void TOrvWin::ShowStatus(const std::string& text) {
     texts.push_back(std::string(Run.UserRec.NameText()));
     texts.push_back(CommonText(CmStepLine, {Run.UserRec.Step}));
     if ((OptionFlags & OPT_DEBUG) != 0)
-        texts.push_back(
-            CommonText(CmQuestionLine, {Run.UserRec.Question, Run.RunLog ? Run.RunLog->StepQuestionCount(Run.UserRec.Step) : 0}));
+        texts.push_back(CommonText(
+            CmQuestionLine, {Run.UserRec.Question, Run.RunLog ? Run.RunLog->StepQuestionCount(Run.UserRec.Step) : 0}));
     texts.push_back(CommonText(CmScoreLine, {Run.UserRec.Score, static_cast<double>(percent)}));
     texts.push_back(text);
     StatusBar->SetSimplePanel(false);

@@ -35,8 +35,10 @@ void TOrvWin::SceneFinished() {
             Button1->SetFocus();
         } else {
             BitBtn1->SetEnabled(Run.UserRec.QuestionKind == 0);
-            if (BitBtn1->Enabled()) BitBtn1->SetFocus();
-            else BitBtn2->SetFocus();
+            if (BitBtn1->Enabled())
+                BitBtn1->SetFocus();
+            else
+                BitBtn2->SetFocus();
         }
     }
     if ((OptionFlags & OPT_AUTO) != 0) Timer->SetEnabled(true);
@@ -55,8 +57,7 @@ void TOrvWin::SceneObjectClicked() {
 
         std::string name = menu->Items()->Items(0)->Caption();
         name = name.substr(0, name.find(':'));
-        const std::string path =
-            SceneObjectCataloguePath(ConfigText(CfgLanguage), ConfigText(CfgDirectory), name);
+        const std::string path = SceneObjectCataloguePath(ConfigText(CfgLanguage), ConfigText(CfgDirectory), name);
         TMessages catalogue;
         catalogue.ShowErrors = (OptionFlags & OPT_DEBUG) != 0 ? 1 : 0;
         // The object's name comes from scene data: it must not lead outside the program's folders.
@@ -67,8 +68,8 @@ void TOrvWin::SceneObjectClicked() {
         std::string script = "-";
         if (!loaded) {
             if (WinBox != nullptr)
-                WinBox->ShowBox(CommonText(CmCatalogueMissing, {path}).c_str(),
-                                CommonText(CmProgramBoxCaption).c_str(), BbOk, BiError, 0, nullptr);
+                WinBox->ShowBox(CommonText(CmCatalogueMissing, {path}).c_str(), CommonText(CmProgramBoxCaption).c_str(),
+                                BbOk, BiError, 0, nullptr);
         } else {
             const std::string shown = MessageText(catalogue, 3);
             std::string parsed = shown + '\0';

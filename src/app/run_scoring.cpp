@@ -9,8 +9,8 @@ namespace {
 
 // Sums of record values: a hostile record makes them large, never undefined.
 int32_t Saturated(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace
@@ -25,8 +25,7 @@ void AddQuestionSeconds(UserLog& log, const UserRecord& user, int32_t now) {
     if (UserLog::IsQuestionIndex(i)) log.Seconds[i] = Saturated(int64_t{log.Seconds[i]} + now - user.QuestionStart);
 }
 
-AnswerOutcome ScoreAnswer(UserRecord& user, UserLog& log, QuestionState& question, int32_t now,
-                          int32_t readCount) {
+AnswerOutcome ScoreAnswer(UserRecord& user, UserLog& log, QuestionState& question, int32_t now, int32_t readCount) {
     const int32_t i = QuestionIndex(user);
     const bool inBlocks = UserLog::IsQuestionIndex(i);
     if (user.Retries == 0) {
@@ -63,15 +62,18 @@ AnswerOutcome ScoreAnswer(UserRecord& user, UserLog& log, QuestionState& questio
     }
     if (inBlocks) log.States[i] = 3;
 
-    if (user.QuestionKind == 0) outcome.Then = AfterAnswer::EnableNext;
-    else if (user.QuestionKind == 1) outcome.Then = AfterAnswer::RetryScene;
-    else outcome.Then = AfterAnswer::NextQuestion;
+    if (user.QuestionKind == 0)
+        outcome.Then = AfterAnswer::EnableNext;
+    else if (user.QuestionKind == 1)
+        outcome.Then = AfterAnswer::RetryScene;
+    else
+        outcome.Then = AfterAnswer::NextQuestion;
     return outcome;
 }
 
 bool WantsHistoryLine(uint32_t options, const QuestionState& question) {
-    return (options & (OPT_AUTO | OPT_FIXEDRUN)) == 0 && question.Jumped == 0 &&
-           question.RightAnswer != 0 && question.ChosenAnswer != 0;
+    return (options & (OPT_AUTO | OPT_FIXEDRUN)) == 0 && question.Jumped == 0 && question.RightAnswer != 0 &&
+           question.ChosenAnswer != 0;
 }
 
 HistoryLine AnswerHistoryLine(const UserRecord& user, const QuestionState& question, std::string_view directory) {

@@ -36,8 +36,7 @@ void AddQuestionSeconds(UserLog& log, const UserRecord& user, int32_t now);
 
 // Scores question.ChosenAnswer at wall time now; readCount is the scene's ReadMetrixValue
 // count. A question outside the per-question blocks is scored in the totals only.
-AnswerOutcome ScoreAnswer(UserRecord& user, UserLog& log, QuestionState& question, int32_t now,
-                          int32_t readCount);
+AnswerOutcome ScoreAnswer(UserRecord& user, UserLog& log, QuestionState& question, int32_t now, int32_t readCount);
 
 // A history line is written only for a trainee's own run and a question it reached in order.
 bool WantsHistoryLine(uint32_t options, const QuestionState& question);

@@ -74,8 +74,7 @@ void TOrvWin::StartSession() {
     if (!AdmitSession()) return;
 
     Run.Open(static_cast<int32_t>(std::atol(ConfigText(CfgEvaluate).c_str())));
-    const std::string history =
-        HistoryFilePath(GroupFile != nullptr ? GroupFile->Dir : std::string(), user, group);
+    const std::string history = HistoryFilePath(GroupFile != nullptr ? GroupFile->Dir : std::string(), user, group);
     // Written only where a name from the configuration may lead; never into the last run's.
     if (rt::IsConfined(history))
         HistoryFile.Open(history, u.RunState != RunSetUp ? IOF_APPEND : IOF_TRUNC, IOF_SHARE_DEFAULT);

@@ -15,14 +15,12 @@ bool NeverScored(const UserLog& log, int32_t index) {
 }  // namespace
 
 Advance NextAdvance(const UserRecord& user, const UserLog& log) {
-    if (user.TriesLeft != 0 && log.StepQuestionCount(user.Step) > user.Question)
-        return Advance::NextInStep;
+    if (user.TriesLeft != 0 && log.StepQuestionCount(user.Step) > user.Question) return Advance::NextInStep;
     if (user.TriesLeft != 0 && user.Question == 0) return Advance::FirstOfStep;
     return Advance::StepFinished;
 }
 
-StepChoice ChooseRandomStep(std::string_view randomGroups, int32_t step, const UserLog& log,
-                            const StepDraw& draw) {
+StepChoice ChooseRandomStep(std::string_view randomGroups, int32_t step, const UserLog& log, const StepDraw& draw) {
     StepChoice choice{step, false, false, 0};
     for (const std::string& field : SplitAt(randomGroups, ";")) {
         if (field.empty()) continue;
@@ -47,8 +45,8 @@ StepChoice ChooseRandomStep(std::string_view randomGroups, int32_t step, const U
     return choice;
 }
 
-void FinishStep(UserRecord& user, UserLog& log, std::string_view randomGroups, bool& jumped,
-                const StepDraw& draw, const StepCounter& count) {
+void FinishStep(UserRecord& user, UserLog& log, std::string_view randomGroups, bool& jumped, const StepDraw& draw,
+                const StepCounter& count) {
     log.SetStepFinished(user.Step, true);
     ++user.Step;
     const StepChoice choice = ChooseRandomStep(randomGroups, user.Step, log, draw);
@@ -68,8 +66,7 @@ void FinishStep(UserRecord& user, UserLog& log, std::string_view randomGroups, b
 
 int32_t TriesOf(int32_t evaluate) { return evaluate == 0 ? -1 : evaluate; }
 
-bool BeginStep(UserRecord& user, UserLog& log, int32_t evaluate, bool jumped,
-               const StepCounter& count) {
+bool BeginStep(UserRecord& user, UserLog& log, int32_t evaluate, bool jumped, const StepCounter& count) {
     const int32_t questions = count(user.Step);
     if (questions < 0) return false;
     log.SetStepQuestionCount(user.Step, questions);
@@ -93,8 +90,6 @@ void StepBack(UserRecord& user, const UserLog& log, int32_t count) {
         user.Question -= count;
     }
     if (user.Question < 0) user.Question = 0;
-    while (user.Question > 1 && NeverScored(log, QuestionIndex(user)))
-        --user.Question;
-    if (user.Question != 0 && NeverScored(log, QuestionIndex(user)))
-        --user.Question;
+    while (user.Question > 1 && NeverScored(log, QuestionIndex(user))) --user.Question;
+    if (user.Question != 0 && NeverScored(log, QuestionIndex(user))) --user.Question;
 }

@@ -30,18 +30,16 @@ struct StepChoice {
 // Random= fields "lo-hi" separated by ';': the first group with lo <= step <= hi + 1 picks a
 // step of the group not yet finished, starting at a drawn one; none left: hi + 1. Fields that
 // do not read as two numbers are ignored.
-StepChoice ChooseRandomStep(std::string_view randomGroups, int32_t step, const UserLog& log,
-                            const StepDraw& draw);
+StepChoice ChooseRandomStep(std::string_view randomGroups, int32_t step, const UserLog& log, const StepDraw& draw);
 
 // Marks the step finished and moves on, through the random groups; the counts of the steps
 // of a group used are read again.
-void FinishStep(UserRecord& user, UserLog& log, std::string_view randomGroups, bool& jumped,
-                const StepDraw& draw, const StepCounter& count);
+void FinishStep(UserRecord& user, UserLog& log, std::string_view randomGroups, bool& jumped, const StepDraw& draw,
+                const StepCounter& count);
 
 // The step's first question: its count, tries (Evaluate=, 0 = no limit) and totals. False
 // when the catalogue does not load; nothing changes then.
-bool BeginStep(UserRecord& user, UserLog& log, int32_t evaluate, bool jumped,
-               const StepCounter& count);
+bool BeginStep(UserRecord& user, UserLog& log, int32_t evaluate, bool jumped, const StepCounter& count);
 
 // Moves back count questions, leaving the step when it must, then passes back over
 // questions never scored. The question number never goes below 0.

@@ -31,8 +31,7 @@ std::vector<std::string> SplitAt(std::string_view text, std::string_view separat
     std::vector<std::string> pieces;
     if (separator.empty()) return pieces;
     size_t from = 0;
-    for (size_t at = text.find(separator); at != std::string_view::npos;
-         at = text.find(separator, from)) {
+    for (size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, from)) {
         pieces.emplace_back(text.substr(from, at - from));
         from = at + separator.size();
     }
@@ -91,27 +90,27 @@ int32_t SceneEntryAnswer(std::string_view script) {
 }
 
 std::string StepCataloguePath(std::string_view language, std::string_view directory, int32_t step) {
-    return FormattedText("MSG\\%.*s\\%.*sSTEP%02d.MSG", static_cast<int>(language.size()),
-                     language.data(), static_cast<int>(directory.size()), directory.data(), step);
+    return FormattedText("MSG\\%.*s\\%.*sSTEP%02d.MSG", static_cast<int>(language.size()), language.data(),
+                         static_cast<int>(directory.size()), directory.data(), step);
 }
 
 std::string SceneObjectCataloguePath(std::string_view language, std::string_view directory,
                                      std::string_view objectName) {
     return FormattedText("MSG\\%.*s\\%.*s%.*s.MSG", static_cast<int>(language.size()), language.data(),
-                     static_cast<int>(directory.size()), directory.data(),
-                     static_cast<int>(objectName.size()), objectName.data());
+                         static_cast<int>(directory.size()), directory.data(), static_cast<int>(objectName.size()),
+                         objectName.data());
 }
 
 std::string UserContextPath(std::string_view productDirectory, int32_t user, int32_t group) {
-    return FormattedText("%.*s\\CTX\\CTX%03d.%03d", static_cast<int>(productDirectory.size()),
-                     productDirectory.data(), user, group);
+    return FormattedText("%.*s\\CTX\\CTX%03d.%03d", static_cast<int>(productDirectory.size()), productDirectory.data(),
+                         user, group);
 }
 
-std::string QuestionContextPath(std::string_view productDirectory, std::string_view directory,
-                                int32_t step, int32_t question) {
+std::string QuestionContextPath(std::string_view productDirectory, std::string_view directory, int32_t step,
+                                int32_t question) {
     return FormattedText("%.*s\\CTX\\%.*sS%02dQ%02dN%d.CTX", static_cast<int>(productDirectory.size()),
-                     productDirectory.data(), static_cast<int>(directory.size()), directory.data(),
-                     step, question, 1);
+                         productDirectory.data(), static_cast<int>(directory.size()), directory.data(), step, question,
+                         1);
 }
 
 float ScorePercent(int32_t score, int32_t maxScore) {

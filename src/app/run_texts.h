@@ -56,8 +56,8 @@ std::string SceneObjectCataloguePath(std::string_view language, std::string_view
 // "%s\CTX\CTX%03d.%03d": product directory, user, group.
 std::string UserContextPath(std::string_view productDirectory, int32_t user, int32_t group);
 // "%s\CTX\%sS%02dQ%02dN%d.CTX": product directory, Directory=, step, question, 1.
-std::string QuestionContextPath(std::string_view productDirectory, std::string_view directory,
-                                int32_t step, int32_t question);
+std::string QuestionContextPath(std::string_view productDirectory, std::string_view directory, int32_t step,
+                                int32_t question);
 
 // Score × 99.9 / maximum in single precision, 0 without a maximum.
 float ScorePercent(int32_t score, int32_t maxScore);

@@ -8,5 +8,4 @@ namespace ui {
 class TComponent;
 }
 
-int ShowTemporaryBox(ui::TComponent* owner, const std::string& text, const std::string& caption, int buttons,
-                     int icon);
+int ShowTemporaryBox(ui::TComponent* owner, const std::string& text, const std::string& caption, int buttons, int icon);

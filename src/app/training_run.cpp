@@ -35,9 +35,7 @@ bool TrainingRun::MoveOn(std::string_view randomGroups, int32_t evaluate, const 
         ++u.Question;
         Question.Jumped = u.QuestionKind == 1 ? 1 : 0;
         break;
-    case Advance::FirstOfStep:
-        loadStep = true;
-        break;
+    case Advance::FirstOfStep: loadStep = true; break;
     case Advance::StepFinished: {
         bool jumped = false;
         FinishStep(u, log, randomGroups, jumped, draw, count);

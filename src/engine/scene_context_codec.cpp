@@ -121,9 +121,10 @@ void Fields(Io& io, Record& r, Gap gap) {
     io.Field(r.TickCount);
     io.Field(r.Reserved5);
     io.Field(r.ExpCount);
-    for (auto* v : {&r.TargetX, &r.TargetY, &r.X, &r.Y, &r.StartX, &r.StartY, &r.PrevX, &r.PrevY, &r.SpeedX,
-                    &r.SpeedY, &r.TargetHeight, &r.TargetWidth, &r.Height, &r.Width, &r.OldHeight, &r.OldWidth,
-                    &r.PrevHeight, &r.PrevWidth, &r.SpeedHeight, &r.SpeedWidth, &r.ZoomHeight, &r.ZoomWidth})
+    for (auto* v : {&r.TargetX,     &r.TargetY,    &r.X,          &r.Y,        &r.StartX,       &r.StartY,
+                    &r.PrevX,       &r.PrevY,      &r.SpeedX,     &r.SpeedY,   &r.TargetHeight, &r.TargetWidth,
+                    &r.Height,      &r.Width,      &r.OldHeight,  &r.OldWidth, &r.PrevHeight,   &r.PrevWidth,
+                    &r.SpeedHeight, &r.SpeedWidth, &r.ZoomHeight, &r.ZoomWidth})
         io.Field(*v);
     io.Field(r.Asleep);
     io.Field(r.Visible);
@@ -150,9 +151,13 @@ struct Encoder {
     void Field(uint8_t v) { w.U8(v); }
     void Field(float v) { w.F32(v); }
     template <size_t N>
-    void Field(const char (&f)[N]) { w.Bytes(f); }
+    void Field(const char (&f)[N]) {
+        w.Bytes(f);
+    }
     template <size_t N>
-    void Field(const uint8_t (&f)[N]) { w.Bytes(f); }
+    void Field(const uint8_t (&f)[N]) {
+        w.Bytes(f);
+    }
 };
 
 struct Decoder {
@@ -162,9 +167,13 @@ struct Decoder {
     void Field(uint8_t& v) { v = r.U8(); }
     void Field(float& v) { v = r.F32(); }
     template <size_t N>
-    void Field(char (&f)[N]) { r.Bytes(f); }
+    void Field(char (&f)[N]) {
+        r.Bytes(f);
+    }
     template <size_t N>
-    void Field(uint8_t (&f)[N]) { r.Bytes(f); }
+    void Field(uint8_t (&f)[N]) {
+        r.Bytes(f);
+    }
 };
 
 template <size_t N>

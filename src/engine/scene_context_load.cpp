@@ -81,9 +81,7 @@ void LoadDisplayDigits(Sprite& object) {
 void RestartMotion(TVTE& engine, Sprite& object, int kind, int index) {
     TArray<int>& animated = engine.Animated[kind];
     switch (object.Motion) {
-    case MotionBlinkFrames:
-        object.LoadDigits(Sprite::ExpandConfigVars(object.ZoomName), "");
-        [[fallthrough]];
+    case MotionBlinkFrames: object.LoadDigits(Sprite::ExpandConfigVars(object.ZoomName), ""); [[fallthrough]];
     case MotionBlink:
         object.BlinkCount = 0;
         object.Sync = object.BlinkPeriod <= 0 ? 1 : 0;
@@ -99,8 +97,8 @@ void RestartMotion(TVTE& engine, Sprite& object, int kind, int index) {
         object.Sync = 0;
         object.Value = object.ValueTo;
         if (object.Motion == MotionMetrixExp) object.ExpCount = 0;
-        object.ValueWidth = std::max(FixedTextLength(object.Value, object.Decimals),
-                                     FixedTextLength(object.ValueTo, object.Decimals));
+        object.ValueWidth =
+            std::max(FixedTextLength(object.Value, object.Decimals), FixedTextLength(object.ValueTo, object.Decimals));
         object.ValueStep = 0;
         LoadDisplayDigits(object);
         object.DrawValue();
@@ -121,8 +119,7 @@ void RestartMotion(TVTE& engine, Sprite& object, int kind, int index) {
         Append(animated, index);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -138,8 +135,9 @@ void RestoreControls(TVTE& engine, Sprite& object) {
             object.Image->OnMouseUp = [&object](ui::TObject* s, ui::TMouseButton b, ui::TShiftState k, int x, int y) {
                 object.ZoomMouseUp(s, b, k, x, y);
             };
-            object.Image->OnMouseDown = [&object](ui::TObject* s, ui::TMouseButton b, ui::TShiftState k, int x,
-                                                  int y) { object.ZoomMouseDown(s, b, k, x, y); };
+            object.Image->OnMouseDown = [&object](ui::TObject* s, ui::TMouseButton b, ui::TShiftState k, int x, int y) {
+                object.ZoomMouseDown(s, b, k, x, y);
+            };
         }
         // The saved magnifier size is the one shown before the save; it is kept.
         if (object.ZoomName[0] == '\0') CopyField(object.ZoomName, object.BitmapName);

@@ -162,12 +162,8 @@ void TVTE::ReplayMetrix(Data& record) {
             CaseMatched = in.Opcode == script::KwEndCase ? 1 : 0;
             break;
         case script::KwLoop:
-        case script::KwSyncLoop:
-            target = in.Ints[1];
-            break;
-        case script::KwSymbol:
-            target = Script->Size;
-            break;
+        case script::KwSyncLoop: target = in.Ints[1]; break;
+        case script::KwSymbol: target = Script->Size; break;
         case script::OpBmp:
             if (in.Id == id) {
                 record.X = record.TargetX = record.StartX = record.PrevX = NumberOperand(in, 0);
@@ -191,8 +187,7 @@ void TVTE::ReplayMetrix(Data& record) {
                 record.ValueWidth = FixedTextLength(record.ValueTo, record.Decimals);
             }
             break;
-        default:
-            break;
+        default: break;
         }
         offset += in.Length;
         if (target < 0 || target > Script->Size) continue;  // a jump out of the script is refused

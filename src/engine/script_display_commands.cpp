@@ -41,8 +41,8 @@ int FixedLength(float value, int decimals) {
 
 int32_t Truncated(double value) {
     if (!std::isfinite(value)) return 0;
-    return static_cast<int32_t>(std::clamp(value, double(std::numeric_limits<int32_t>::min()),
-                                           double(std::numeric_limits<int32_t>::max())));
+    return static_cast<int32_t>(
+        std::clamp(value, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
 }
 
 void EnsureDigits(Sprite& object) {
@@ -91,7 +91,8 @@ void Alea(TVTE& vte, const DecodedInstruction& in, int index, Sprite& object) {
     object.AleaMax = std::max(in.Reals[0], in.Reals[1]);
     object.Decimals = in.Ints[2];
     if (object.ValueWidth == 0)
-        object.ValueWidth = std::max(FixedLength(object.AleaMin, object.Decimals), FixedLength(object.AleaMax, object.Decimals));
+        object.ValueWidth =
+            std::max(FixedLength(object.AleaMin, object.Decimals), FixedLength(object.AleaMax, object.Decimals));
     rt::SRand(static_cast<unsigned>(rt::WallTime()));
     EnsureDigits(object);
     object.Motion = MotionAlea;
@@ -119,8 +120,8 @@ void Mask(TVTE& vte, const DecodedInstruction& in, int index, Sprite& object) {
 void Zoom(const DecodedInstruction& in, Sprite& object) {
     const float factor = in.Reals[0];
     if (object.Image != nullptr) {
-        object.Image->OnMouseDown = [&object](ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x,
-                                              int y) { object.ZoomMouseDown(sender, button, shift, x, y); };
+        object.Image->OnMouseDown = [&object](ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift,
+                                              int x, int y) { object.ZoomMouseDown(sender, button, shift, x, y); };
         object.Image->OnMouseUp = [&object](ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x,
                                             int y) { object.ZoomMouseUp(sender, button, shift, x, y); };
     }

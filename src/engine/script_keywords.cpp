@@ -60,19 +60,11 @@ void RunKeyword(TVTE& vte, const DecodedInstruction& in) {
         vte.CaseMatched = 0;
         break;
     case KwLoop:
-    case KwSyncLoop:
-        RunLoop(vte, in);
-        break;
-    case KwNumLine:
-        vte.Line = in.Ints[0];
-        break;
+    case KwSyncLoop: RunLoop(vte, in); break;
+    case KwNumLine: vte.Line = in.Ints[0]; break;
     case KwTagEntete:
-    case KwTagEpitete:
-        Trace(vte, "LDE# ##%s", InstructionName(in.Opcode));
-        break;
-    case KwSymbol:
-        vte.Script->Seek(0, 2);
-        break;
+    case KwTagEpitete: Trace(vte, "LDE# ##%s", InstructionName(in.Opcode)); break;
+    case KwSymbol: vte.Script->Seek(0, 2); break;
     default:  // EndIf, Then, Else, Switch, EndSwitch, NOP, Info: the compiler placed the jumps
         break;
     }

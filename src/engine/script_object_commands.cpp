@@ -205,9 +205,7 @@ void RunOnObject(TVTE& vte, const DecodedInstruction& in, int index, Sprite& obj
         object.Transparent = object.SetTransparent(in.Opcode == OpSetTransparent) ? 1 : 0;
         object.Reload();
         break;
-    default:
-        RunDisplayCommand(vte, in, index, object);
-        break;
+    default: RunDisplayCommand(vte, in, index, object); break;
     }
 }
 

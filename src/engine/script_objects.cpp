@@ -33,8 +33,7 @@ void AddAnimated(TVTE& vte, int kind, int index) {
 
 void RemoveAnimated(TVTE& vte, int kind, int index) {
     TArray<int>& list = vte.Animated[kind];
-    while (list.Remove(index) != 0) {
-    }
+    while (list.Remove(index) != 0) {}
 }
 
 void EraseObject(TVTE& vte, Sprite& object) {
@@ -42,8 +41,8 @@ void EraseObject(TVTE& vte, Sprite& object) {
     object.PrevY = object.Y;
     Sprite* background = vte.BackgroundObject();
     if (background == nullptr || !background->Bitmap || vte.Image == nullptr) return;
-    const ui::TRect area = ui::Rect(object.PrevX, object.PrevY, object.PrevX + object.PrevWidth,
-                                    object.PrevY + object.PrevHeight);
+    const ui::TRect area =
+        ui::Rect(object.PrevX, object.PrevY, object.PrevX + object.PrevWidth, object.PrevY + object.PrevHeight);
     ui::TCanvas* canvas = vte.Image->Canvas();
     canvas->CopyMode = ui::SRCCOPY;
     canvas->CopyRect(area, background->Bitmap->Canvas(), area);

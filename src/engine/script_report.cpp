@@ -16,8 +16,8 @@
 namespace {
 
 constexpr const char* SysVarNames[ConfigSlotCount] = {
-    "LANG", "GAZ", "UNIT", "ID", "EVAL", "START", "LEVEL", "IP", "IPPORT", "ROOTDIR", "DIR", "EDIT", "FLAG", "SYMBOL",
-    "RESOLUTION", "RAND",
+    "LANG",   "GAZ",     "UNIT", "ID",   "EVAL", "START",  "LEVEL",      "IP",
+    "IPPORT", "ROOTDIR", "DIR",  "EDIT", "FLAG", "SYMBOL", "RESOLUTION", "RAND",
 };
 
 // Longest text ExpandVars gives.
@@ -91,18 +91,10 @@ void TVTE::RunError(int number, int opcode, const char* text, int id) {
     const std::string argument = text != nullptr ? text : "";
     std::string shown;
     switch (number) {
-    case 1:
-        shown = Message(Messages.get(), VteInvalidOpcode, {name, opcode, file, int(Line)});
-        break;
-    case 8:
-        shown = Message(Messages.get(), VteTooMany, {id, name, file, int(Line)});
-        break;
-    case 13:
-        shown = Message(Messages.get(), VteDuplicateId, {argument, id, name, file, int(Line)});
-        break;
-    default:
-        shown = Message(Messages.get(), VteMissingId, {id, name, file, int(Line)});
-        break;
+    case 1: shown = Message(Messages.get(), VteInvalidOpcode, {name, opcode, file, int(Line)}); break;
+    case 8: shown = Message(Messages.get(), VteTooMany, {id, name, file, int(Line)}); break;
+    case 13: shown = Message(Messages.get(), VteDuplicateId, {argument, id, name, file, int(Line)}); break;
+    default: shown = Message(Messages.get(), VteMissingId, {id, name, file, int(Line)}); break;
     }
     script::Trace(*this, "LDE# **error** %s (errno %d, function %d) @ %d (id %d/%s)", shown.c_str(), number, opcode,
                   int(Line), id, argument.c_str());

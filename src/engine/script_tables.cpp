@@ -22,27 +22,26 @@ const char* const CommandNames[CommandCount] = {
 // clang-format on
 
 const char* const CommandSignatures[CommandCount] = {
-    "S,N,N",     "S",         "",          "N,N,N",   "N,N",     "N,N",      // 0-5
-    "",          "N",         "",          "",        "N,N",     "N,N",      // 6-11
-    "N,N",       "N,N",       "N",         "N",       "N",       "N",        // 12-17
-    "N,N",       "N,N",       "",          "",        "",        "",         // 18-23
-    "N",         "S",         "",          "",        "S",       "",         // 24-29
-    "",          "N",         "N,N",       "N",       "N",       "R,R,N,N,N", // 30-35
-    "R,R,N,N,N", "S",         "R,R,N,N",   "",        "R",       "S,R",      // 36-41
-    "S",         "S,N,N",     "M",         "",        "S",       "",         // 42-47
-    "",          "",          "",          "N",       "S,N",     "N,N,N,M",  // 48-53
-    "N,N,N,M",   "",          "N,N,N",     "S",       "S,N,N",   "S,R",      // 54-59
-    "",          "",          "",          "",        "",        "N",        // 60-65
-    "S",         "",          "",          "N,N,N,N", "N",       "N,N",      // 66-71
-    "S,M",       "",          "",          "S,M",     "S,M,N,N", "N",        // 72-77
-    "N,S",       "S",         "S",         "S,N,N",   "S,N,N,M", "N",        // 78-83
-    "",          "O,O",       "O,O",       "O",                              // 84-87
+    "S,N,N",     "S",     "",        "N,N,N",   "N,N",     "N,N",        // 0-5
+    "",          "N",     "",        "",        "N,N",     "N,N",        // 6-11
+    "N,N",       "N,N",   "N",       "N",       "N",       "N",          // 12-17
+    "N,N",       "N,N",   "",        "",        "",        "",           // 18-23
+    "N",         "S",     "",        "",        "S",       "",           // 24-29
+    "",          "N",     "N,N",     "N",       "N",       "R,R,N,N,N",  // 30-35
+    "R,R,N,N,N", "S",     "R,R,N,N", "",        "R",       "S,R",        // 36-41
+    "S",         "S,N,N", "M",       "",        "S",       "",           // 42-47
+    "",          "",      "",        "N",       "S,N",     "N,N,N,M",    // 48-53
+    "N,N,N,M",   "",      "N,N,N",   "S",       "S,N,N",   "S,R",        // 54-59
+    "",          "",      "",        "",        "",        "N",          // 60-65
+    "S",         "",      "",        "N,N,N,N", "N",       "N,N",        // 66-71
+    "S,M",       "",      "",        "S,M",     "S,M,N,N", "N",          // 72-77
+    "N,S",       "S",     "S",       "S,N,N",   "S,N,N,M", "N",          // 78-83
+    "",          "O,O",   "O,O",     "O",                                // 84-87
 };
 
 const char* const KeywordNames[KeywordCount] = {
-    "If",     "EndIf",      "Then",     "Else",    "Switch",     "EndSwitch", "Case",
-    "EndCase", "Loop",      "EndLoop",  "SyncLoop", "EndSyncLoop", "GoTo",    "NOP",
-    "TagEntete", "TagEpitete", "Symbol", "Info",   "Numline",
+    "If",       "EndIf",       "Then", "Else", "Switch",    "EndSwitch",  "Case",   "EndCase", "Loop",    "EndLoop",
+    "SyncLoop", "EndSyncLoop", "GoTo", "NOP",  "TagEntete", "TagEpitete", "Symbol", "Info",    "Numline",
 };
 
 const char* const KeywordSignatures[KeywordCount] = {

@@ -18,8 +18,8 @@ ui::TWinControl* SceneParent = nullptr;
 namespace {
 
 constexpr const char* SystemVariableNames[ConfigSlotCount] = {
-    "LANG", "GAZ", "UNIT", "ID", "EVAL", "START", "LEVEL", "IP",
-    "IPPORT", "ROOTDIR", "DIR", "EDIT", "FLAG", "SYMBOL", "RESOLUTION", "RAND",
+    "LANG",   "GAZ",     "UNIT", "ID",   "EVAL", "START",  "LEVEL",      "IP",
+    "IPPORT", "ROOTDIR", "DIR",  "EDIT", "FLAG", "SYMBOL", "RESOLUTION", "RAND",
 };
 
 // A picture file the scene may read: inside the allowed folders and present.

@@ -18,7 +18,7 @@ struct NamedCursor {
     int Index;
 };
 constexpr NamedCursor NamedCursors[] = {
-    {"DEFAULT", ui::crDefault}, {"ARROW", ui::crArrow}, {"HOURGLASS", ui::crHourGlass},
+    {"DEFAULT", ui::crDefault}, {"ARROW", ui::crArrow},   {"HOURGLASS", ui::crHourGlass},
     {"CROSS", ui::crCross},     {"NODROP", ui::crNoDrop},
 };
 

@@ -18,7 +18,8 @@ void Fill(ui::TBitmap& bitmap, ui::TColor colour) {
     canvas->FillRect(ui::Rect(0, 0, bitmap.Width(), bitmap.Height()));
 }
 
-void Copy(ui::TCanvas* target, const ui::TRect& to, const ui::TCanvas* source, const ui::TRect& from, ui::TCopyMode mode) {
+void Copy(ui::TCanvas* target, const ui::TRect& to, const ui::TCanvas* source, const ui::TRect& from,
+          ui::TCopyMode mode) {
     target->CopyMode = mode;
     target->CopyRect(to, source, from);
 }

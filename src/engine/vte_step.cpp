@@ -47,18 +47,16 @@ void TVTE::Step() {
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(Script->Buffer.get()),
                                          static_cast<size_t>(Script->Size));
     // The operands are copies: a command that opens another script frees this buffer.
-    const DecodedInstruction in = DecodeInstruction(bytes, static_cast<uint32_t>(start), script::CurrentFrameView(*this));
+    const DecodedInstruction in =
+        DecodeInstruction(bytes, static_cast<uint32_t>(start), script::CurrentFrameView(*this));
     switch (in.Status) {
-    case DecodeStatus::End:
-        script::EndOfCode(*this);
-        return;
+    case DecodeStatus::End: script::EndOfCode(*this); return;
     case DecodeStatus::InvalidOpcode:
     case DecodeStatus::Truncated:
         Script->Seek(start + static_cast<int32_t>(in.Length), 0);
         RunError(1, in.Opcode, "", -1);
         return;
-    case DecodeStatus::Ok:
-        break;
+    case DecodeStatus::Ok: break;
     }
     const Sprite* object = in.TakesObject ? FindObject(in.Id, in.Kind) : nullptr;
     if (object != nullptr && object->Sync == 0 && object->Daemon == 0) {

@@ -104,59 +104,57 @@ void TVTE::RedrawObjects(int drawn) {
 bool TVTE::Animate(Sprite& object) {
     bool done = false;
     switch (object.Motion) {
-        case MotionMoveTo: {
-            const bool across = MoveAxis(object.X, object.TargetX, object.SpeedX, object.PrevX);
-            FollowAcross(object);
-            const bool down = MoveAxis(object.Y, object.TargetY, object.SpeedY, object.PrevY);
-            FollowDown(object);
-            done = across && down;
-            break;
-        }
-        case MotionMoveY:
-            done = MoveAxis(object.Y, object.TargetY, object.SpeedY, object.PrevY);
-            FollowDown(object);
-            break;
-        case MotionMoveX:
-            done = MoveAxis(object.X, object.TargetX, object.SpeedX, object.PrevX);
-            FollowAcross(object);
-            break;
-        case MotionHeight:
-        case MotionFlat: {
-            const int32_t next = NextSize(object.Height, object.TargetHeight, object.SpeedHeight);
-            done = object.Motion == MotionHeight ? object.SetHeight(next) : object.SetFlat(next);
-            break;
-        }
-        case MotionWidth:
-        case MotionNarrow: {
-            const int32_t next = NextSize(object.Width, object.TargetWidth, object.SpeedWidth);
-            done = object.Motion == MotionWidth ? object.SetWidth(next) : object.SetNarrow(next);
-            break;
-        }
-        case MotionMetrixLin:
-        case MotionMetrixExp:
-            PeriodStep(object);
-            done = object.Value == object.ValueTo;
-            break;
-        case MotionAlea: {
-            const float factor = std::pow(10.0f, float(object.Decimals));
-            const int32_t span = AleaSpan(object.AleaMin, object.AleaMax, factor);
-            const int32_t r = rt::Rand() % (span + 1);
-            object.ValueStep = float(r + 1) / factor;
-            const float value = object.Value;
-            const float valueTo = object.ValueTo;
-            object.Value = object.AleaMin;
-            object.ValueTo = object.AleaMax;
-            PeriodStep(object);
-            object.Value = value;
-            object.ValueTo = valueTo;
-            object.Sync = 0;
-            return false;
-        }
-        case MotionBlink:
-        case MotionBlinkFrames:
-            return object.BlinkStep() == 1;
-        default:
-            return false;
+    case MotionMoveTo: {
+        const bool across = MoveAxis(object.X, object.TargetX, object.SpeedX, object.PrevX);
+        FollowAcross(object);
+        const bool down = MoveAxis(object.Y, object.TargetY, object.SpeedY, object.PrevY);
+        FollowDown(object);
+        done = across && down;
+        break;
+    }
+    case MotionMoveY:
+        done = MoveAxis(object.Y, object.TargetY, object.SpeedY, object.PrevY);
+        FollowDown(object);
+        break;
+    case MotionMoveX:
+        done = MoveAxis(object.X, object.TargetX, object.SpeedX, object.PrevX);
+        FollowAcross(object);
+        break;
+    case MotionHeight:
+    case MotionFlat: {
+        const int32_t next = NextSize(object.Height, object.TargetHeight, object.SpeedHeight);
+        done = object.Motion == MotionHeight ? object.SetHeight(next) : object.SetFlat(next);
+        break;
+    }
+    case MotionWidth:
+    case MotionNarrow: {
+        const int32_t next = NextSize(object.Width, object.TargetWidth, object.SpeedWidth);
+        done = object.Motion == MotionWidth ? object.SetWidth(next) : object.SetNarrow(next);
+        break;
+    }
+    case MotionMetrixLin:
+    case MotionMetrixExp:
+        PeriodStep(object);
+        done = object.Value == object.ValueTo;
+        break;
+    case MotionAlea: {
+        const float factor = std::pow(10.0f, float(object.Decimals));
+        const int32_t span = AleaSpan(object.AleaMin, object.AleaMax, factor);
+        const int32_t r = rt::Rand() % (span + 1);
+        object.ValueStep = float(r + 1) / factor;
+        const float value = object.Value;
+        const float valueTo = object.ValueTo;
+        object.Value = object.AleaMin;
+        object.ValueTo = object.AleaMax;
+        PeriodStep(object);
+        object.Value = value;
+        object.ValueTo = valueTo;
+        object.Sync = 0;
+        return false;
+    }
+    case MotionBlink:
+    case MotionBlinkFrames: return object.BlinkStep() == 1;
+    default: return false;
     }
     object.Sync = done ? 1 : 0;
     return done;

@@ -48,7 +48,7 @@ enum AboutText : unsigned {
 
 // Argument formats of the ABOUT catalogue: 0 the build year, 6 the build date and time.
 constexpr const char* const AboutFormats[] = {"%d", "", "", "", "", "", "%02d %s %d %s", "", "",
-                                              "", "", "", "", "", "", nullptr};
+                                              "",   "", "", "", "", "", nullptr};
 
 constexpr std::array<const char*, 12> MonthAbbreviations = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -281,8 +281,8 @@ std::string TApropos::CommandProgram(const std::string& command) {
     return last == 0 ? std::string() : command.substr(1, last - 1);
 }
 
-std::string TApropos::MailArgument(const std::string& command, const std::string& address,
-                                   const std::string& title, const std::string& label) {
+std::string TApropos::MailArgument(const std::string& command, const std::string& address, const std::string& title,
+                                   const std::string& label) {
     const size_t blank = command.rfind(' ');
     const std::string lastWord = blank == std::string::npos ? command : command.substr(blank + 1);
     const size_t percent = lastWord.rfind('%');

@@ -39,8 +39,8 @@ public:
     static std::string CommandProgram(const std::string& command);
     // The mail program's argument: the command's last word up to its last '%', then
     // "mailto:<address>?Subject=<title> [<label>]".
-    static std::string MailArgument(const std::string& command, const std::string& address,
-                                    const std::string& title, const std::string& label);
+    static std::string MailArgument(const std::string& command, const std::string& address, const std::string& title,
+                                    const std::string& label);
     // The line of the month names (one per line, January first) that names the month of a
     // build date "Mmm dd yyyy"; empty when the month is unknown or has no line.
     static std::string MonthName(const std::string& buildDate, const std::string& monthNames);
@@ -63,13 +63,13 @@ public:
     ui::TLabel* Label3;
     ui::TLabel* Label4;
     ui::TLabel* Label7;
-    ui::TLabel* Label8;   // mail link
+    ui::TLabel* Label8;  // mail link
     ui::TLabel* Label9;
     ui::TLabel* Label10;  // web link
     ui::TLabel* Label5;
     ui::TLabel* Label11;  // mail link to the address of ABOUT message 8
     ui::TLabel* Label12;
-    ui::TLabel* Label13;  // "?" selects the compact layout
+    ui::TLabel* Label13;   // "?" selects the compact layout
     ui::TButton* Button1;  // system-information tool
     ui::TButton* Button2;
     ui::TBitBtn* BitBtn1;  // OK

@@ -22,9 +22,7 @@ TUsrList* UsrList = nullptr;
 
 namespace {
 
-std::string ProductText(const char* (Product::*field)()) {
-    return AppProduct != nullptr ? (AppProduct->*field)() : "";
-}
+std::string ProductText(const char* (Product::*field)()) { return AppProduct != nullptr ? (AppProduct->*field)() : ""; }
 
 // Sort state magnitudes up to this one leave the list unsorted.
 constexpr int UnsortedLimit = 2;

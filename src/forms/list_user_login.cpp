@@ -99,7 +99,6 @@ bool TUsrList::CheckPassword(const UserRecord& user) {
     Passwd->StoredPassword = stored;
     const int result = Passwd->ShowModal();
     if (result == ui::mrOk) return true;
-    if (result == ui::mrIgnore)
-        ShowBox(CommonText(CmPasswordWrong), CommonText(CmPasswordCaption), BbCancel, BiError);
+    if (result == ui::mrIgnore) ShowBox(CommonText(CmPasswordWrong), CommonText(CmPasswordCaption), BbCancel, BiError);
     return false;
 }

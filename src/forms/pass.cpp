@@ -109,8 +109,7 @@ TPasswd::TPasswd(ui::TComponent* owner) : ui::TForm(owner) {
 }
 
 void TPasswd::FormCreate(ui::TObject*) {
-    const std::string path =
-        FormatFolderPath3(NameTable[NtCatalogue], AppConfig.Get(CfgLanguage), "PASSWD", "");
+    const std::string path = FormatFolderPath3(NameTable[NtCatalogue], AppConfig.Get(CfgLanguage), "PASSWD", "");
     Msgs = std::make_unique<TMessages>(path, static_cast<unsigned>(NumericKey));
     StoredPassword = DefaultStoredPassword();
     Edit->SetMaxLength(EntryMaxLength);

@@ -109,9 +109,7 @@ std::string TUserOption::UserIniPath() const {
     return FormatFolderPath(NameTable[NtUserIni], DataFolder(), UserNo, GroupNo);
 }
 
-std::string TUserOption::GroupIniPath() const {
-    return FormatFolderPath(NameTable[NtGroupIni], DataFolder(), GroupNo);
-}
+std::string TUserOption::GroupIniPath() const { return FormatFolderPath(NameTable[NtGroupIni], DataFolder(), GroupNo); }
 
 void TUserOption::FormCreate(ui::TObject*) {
     LangCodes.Clear();

@@ -20,16 +20,27 @@ struct StreamMode {
 
 StreamMode StreamModeFor(int mode) {
     switch (mode & (IOF_READ | IOF_WRITE | IOF_APPEND | IOF_TRUNC | IOF_KEEP)) {
-        case 0x01: case 0x09: case 0x21: case 0x29: return {"r"};
-        case 0x02: case 0x12: case 0x32: return {"w"};
-        case 0x03: return {"r+", true};
-        case 0x22: case 0x23: return {"r+"};
-        case 0x13: case 0x33: return {"w+"};
-        case 0x0a: case 0x2a: return {"a"};
-        case 0x0b: case 0x2b: return {"a+"};
-        case 0x1a: case 0x3a: return {"a", false, true};
-        case 0x1b: case 0x3b: return {"a+", false, true};
-        default: return {};
+    case 0x01:
+    case 0x09:
+    case 0x21:
+    case 0x29: return {"r"};
+    case 0x02:
+    case 0x12:
+    case 0x32: return {"w"};
+    case 0x03: return {"r+", true};
+    case 0x22:
+    case 0x23: return {"r+"};
+    case 0x13:
+    case 0x33: return {"w+"};
+    case 0x0a:
+    case 0x2a: return {"a"};
+    case 0x0b:
+    case 0x2b: return {"a+"};
+    case 0x1a:
+    case 0x3a: return {"a", false, true};
+    case 0x1b:
+    case 0x3b: return {"a+", false, true};
+    default: return {};
     }
 }
 

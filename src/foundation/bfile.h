@@ -13,11 +13,11 @@
 // Open-mode word.
 inline constexpr int IOF_READ = 0x01;
 inline constexpr int IOF_WRITE = 0x02;
-inline constexpr int IOF_END = 0x04;      // after opening, position at the end
+inline constexpr int IOF_END = 0x04;  // after opening, position at the end
 inline constexpr int IOF_APPEND = 0x08;
-inline constexpr int IOF_TRUNC = 0x10;    // start empty
-inline constexpr int IOF_KEEP = 0x20;     // must exist: no folders made, no empty file made
-inline constexpr int IOF_BINARY = 0x80;   // without it a text stream
+inline constexpr int IOF_TRUNC = 0x10;   // start empty
+inline constexpr int IOF_KEEP = 0x20;    // must exist: no folders made, no empty file made
+inline constexpr int IOF_BINARY = 0x80;  // without it a text stream
 
 // The share word every caller gives; the runtime's default sharing applies whatever it holds.
 inline constexpr int IOF_SHARE_DEFAULT = 64;
@@ -113,8 +113,7 @@ public:
     TBFile() = default;
     explicit TBFile(ioBFile* io) : NamedFile<ioBFile>(io) {}
     TBFile(ioBFile* io, std::string_view path, int mode, int share = IOF_SHARE_DEFAULT);
-    TBFile(std::string_view path, int mode, int share = IOF_SHARE_DEFAULT)
-        : TBFile(nullptr, path, mode, share) {}
+    TBFile(std::string_view path, int mode, int share = IOF_SHARE_DEFAULT) : TBFile(nullptr, path, mode, share) {}
 
     // Reads a line as ioBFile::ReadLine does and drops a final delimiter. Returns the length
     // before the drop: an empty line gives 1, the end of the file 0.

@@ -11,5 +11,4 @@ void SystemCatalogueErrorBox(const char* text, const char* caption) {
 
 // The core cannot name the drawing part, so the box installs itself before main; the link
 // option on orv_foundation makes every program that links it take this object in.
-extern "C" const bool OrvCatalogueErrorBoxInstalled =
-    (ShowCatalogueErrorBox = SystemCatalogueErrorBox, true);
+extern "C" const bool OrvCatalogueErrorBoxInstalled = (ShowCatalogueErrorBox = SystemCatalogueErrorBox, true);

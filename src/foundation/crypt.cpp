@@ -16,9 +16,7 @@ std::string KeyDigits(int32_t key) {
     return digits;
 }
 
-char DigitMask(const std::string& digits, size_t i) {
-    return static_cast<char>(digits[i % digits.size()] - '0');
-}
+char DigitMask(const std::string& digits, size_t i) { return static_cast<char>(digits[i % digits.size()] - '0'); }
 
 }  // namespace
 

@@ -53,9 +53,12 @@ bool SafeConversion(const std::string& spec, char& conversion, std::string& runn
 std::string PlainText(const MessageArg& arg) {
     char piece[64];
     if (const auto* text = std::get_if<std::string>(&arg.Value)) return *text;
-    if (const auto* value = std::get_if<int32_t>(&arg.Value)) std::snprintf(piece, sizeof piece, "%d", *value);
-    else if (const auto* value = std::get_if<uint32_t>(&arg.Value)) std::snprintf(piece, sizeof piece, "%u", *value);
-    else std::snprintf(piece, sizeof piece, "%g", std::get<double>(arg.Value));
+    if (const auto* value = std::get_if<int32_t>(&arg.Value))
+        std::snprintf(piece, sizeof piece, "%d", *value);
+    else if (const auto* value = std::get_if<uint32_t>(&arg.Value))
+        std::snprintf(piece, sizeof piece, "%u", *value);
+    else
+        std::snprintf(piece, sizeof piece, "%g", std::get<double>(arg.Value));
     return piece;
 }
 
@@ -79,8 +82,7 @@ std::string FormatPiece(const std::string& spec, const MessageArg& arg, Argument
     const auto* unsignedValue = std::get_if<uint32_t>(&arg.Value);
     const auto* real = std::get_if<double>(&arg.Value);
     switch (conversion) {
-    case 's':
-        return text != nullptr ? Formatted(format, text->c_str()) : PlainText(arg);
+    case 's': return text != nullptr ? Formatted(format, text->c_str()) : PlainText(arg);
     case 'c':
     case 'd':
     case 'i':
@@ -96,10 +98,14 @@ std::string FormatPiece(const std::string& spec, const MessageArg& arg, Argument
         return PlainText(arg);
     default: {
         double value = 0;
-        if (real != nullptr) value = *real;
-        else if (signedValue != nullptr) value = *signedValue;
-        else if (unsignedValue != nullptr) value = *unsignedValue;
-        else return PlainText(arg);
+        if (real != nullptr)
+            value = *real;
+        else if (signedValue != nullptr)
+            value = *signedValue;
+        else if (unsignedValue != nullptr)
+            value = *unsignedValue;
+        else
+            return PlainText(arg);
         if (argClass == ArgFloat) value = static_cast<float>(value);
         return Formatted(format, value);
     }
@@ -126,11 +132,20 @@ ArgumentClass TMessages::ArgFormat(unsigned n, std::string& spec, int k) const {
     switch (last) {
     case 's': return ArgText;
     case 'c': return ArgChar;
-    case 'd': case 'i': case 'o': case 'x': case 'X': return longBefore ? ArgLong : ArgInt;
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'x':
+    case 'X': return longBefore ? ArgLong : ArgInt;
     case 'u': return longBefore ? ArgUnsignedLong : ArgUnsigned;
-    case 'D': case 'I': case 'O': return ArgLong;
-    case 'e': case 'f': case 'g': return longBefore ? ArgDouble : ArgFloat;
-    case 'E': case 'G': return ArgDouble;
+    case 'D':
+    case 'I':
+    case 'O': return ArgLong;
+    case 'e':
+    case 'f':
+    case 'g': return longBefore ? ArgDouble : ArgFloat;
+    case 'E':
+    case 'G': return ArgDouble;
     default: return ArgUnsignedLong;
     }
 }

@@ -113,8 +113,10 @@ unsigned TMessages::Convert(std::string_view at) {
     const Reference ref = ParseReference(at.substr(3));
     if (!ref.hasNumber) return 0;
     std::string name;
-    if (ref.hasName) name = ref.name == "?" && !AltName.empty() ? AltName : ref.name;
-    else name = BaseName(File ? File->Name : "");
+    if (ref.hasName)
+        name = ref.name == "?" && !AltName.empty() ? AltName : ref.name;
+    else
+        name = BaseName(File ? File->Name : "");
     const std::string path = std::string(File ? File->Dir : "") + "\\" + name + ".CNV";
     if (ReadExternal(path, ref.number) == 0) return 0;
 

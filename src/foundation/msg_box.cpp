@@ -259,10 +259,22 @@ int TWinBox::ShowBox(const char* text, const char* caption, int16_t buttons, int
     const ui::TBitmap* iconPicture = nullptr;
     unsigned iconSound = 0;
     switch (icon) {
-    case BiError: iconPicture = ErrorIcon.get(); iconSound = 5; break;
-    case BiQuestion: iconPicture = QuestionIcon.get(); iconSound = 4; break;
-    case BiWarning: iconPicture = WarningIcon.get(); iconSound = 3; break;
-    case BiInformation: iconPicture = InfoIcon.get(); iconSound = 6; break;
+    case BiError:
+        iconPicture = ErrorIcon.get();
+        iconSound = 5;
+        break;
+    case BiQuestion:
+        iconPicture = QuestionIcon.get();
+        iconSound = 4;
+        break;
+    case BiWarning:
+        iconPicture = WarningIcon.get();
+        iconSound = 3;
+        break;
+    case BiInformation:
+        iconPicture = InfoIcon.get();
+        iconSound = 6;
+        break;
     default: break;
     }
     if (iconPicture != nullptr) Image->Picture()->SetBitmap(iconPicture);
@@ -280,8 +292,10 @@ int TWinBox::ShowBox(const char* text, const char* caption, int16_t buttons, int
 }
 
 void TWinBox::FormShow(ui::TObject*) {
-    if (BitBtn1->Visible() && BitBtn1->Enabled()) SetActiveControl(BitBtn1);
-    else if (BitBtn2->Visible() && BitBtn2->Enabled()) SetActiveControl(BitBtn2);
+    if (BitBtn1->Visible() && BitBtn1->Enabled())
+        SetActiveControl(BitBtn1);
+    else if (BitBtn2->Visible() && BitBtn2->Enabled())
+        SetActiveControl(BitBtn2);
 }
 
 void TWinBox::FormClose(ui::TObject*, ui::TCloseAction&) {

@@ -18,7 +18,7 @@ struct ScanState {
     int index;
     char* position = nullptr;  // inside the current word; null before it is taken up
     char switchChar = 0;
-    bool over = false;         // once over, every call returns -1
+    bool over = false;  // once over, every call returns -1
 
     explicit ScanState(int first) : firstIndex(first), index(first) {}
     void Reset() { *this = ScanState(firstIndex); }
@@ -37,8 +37,7 @@ ScanState FlagWordScan(0);
 
 // wordAt(i) gives word i (never null) for 0 <= i < count.
 template <class WordAt>
-int Scan(ScanState& s, int count, WordAt wordAt, const char* options, char*& value,
-         AfterBadLetter afterBad) {
+int Scan(ScanState& s, int count, WordAt wordAt, const char* options, char*& value, AfterBadLetter afterBad) {
     value = nullptr;
     if (s.over || options == nullptr) return -1;
     if (s.switchChar == 0) {
@@ -92,8 +91,7 @@ char EmptyWord[1] = {0};
 
 int GetOpt(int argc, char** argv, const char* options) {
     auto wordAt = [argv](int i) { return argv[i] != nullptr ? argv[i] : EmptyWord; };
-    return Scan(CommandLineScan, argv != nullptr ? argc : 0, wordAt, options, OptArg,
-                AfterBadLetter::NextLetter);
+    return Scan(CommandLineScan, argv != nullptr ? argc : 0, wordAt, options, OptArg, AfterBadLetter::NextLetter);
 }
 
 int GetOptWords(TArray<char*>& words, const char* options) {
@@ -101,8 +99,7 @@ int GetOptWords(TArray<char*>& words, const char* options) {
         char* word = words.At(words.Base + i);
         return word != nullptr ? word : EmptyWord;
     };
-    return Scan(FlagWordScan, static_cast<int>(words.Count), wordAt, options, WordOptArg,
-                AfterBadLetter::NextWord);
+    return Scan(FlagWordScan, static_cast<int>(words.Count), wordAt, options, WordOptArg, AfterBadLetter::NextWord);
 }
 
 void ResetOptionScans() {

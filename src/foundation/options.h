@@ -6,18 +6,18 @@
 template <class T>
 class TArray;
 
-inline constexpr uint32_t OPT_DEBUG = 0x1;         // D
-inline constexpr uint32_t OPT_AUTO = 0x2;          // x
-inline constexpr uint32_t OPT_LANGMENU = 0x4;      // i
-inline constexpr uint32_t OPT_NOSPLASH = 0x20;     // w
-inline constexpr uint32_t OPT_QCONTEXT = 0x80;     // C
-inline constexpr uint32_t OPT_TRACE = 0x100;       // r
-inline constexpr uint32_t OPT_SILENT = 0x200;      // S
-inline constexpr uint32_t OPT_PREVBUTTON = 0x400;  // b
-inline constexpr uint32_t OPT_NOSCENE = 0x800;     // g
-inline constexpr uint32_t OPT_FIXEDRUN = 0x1000;   // command-line s
-inline constexpr uint32_t OPT_OPTIONMENU = 0x4000; // e
-inline constexpr uint32_t OPT_NOQCONTEXT = 0x10000; // t
+inline constexpr uint32_t OPT_DEBUG = 0x1;           // D
+inline constexpr uint32_t OPT_AUTO = 0x2;            // x
+inline constexpr uint32_t OPT_LANGMENU = 0x4;        // i
+inline constexpr uint32_t OPT_NOSPLASH = 0x20;       // w
+inline constexpr uint32_t OPT_QCONTEXT = 0x80;       // C
+inline constexpr uint32_t OPT_TRACE = 0x100;         // r
+inline constexpr uint32_t OPT_SILENT = 0x200;        // S
+inline constexpr uint32_t OPT_PREVBUTTON = 0x400;    // b
+inline constexpr uint32_t OPT_NOSCENE = 0x800;       // g
+inline constexpr uint32_t OPT_FIXEDRUN = 0x1000;     // command-line s
+inline constexpr uint32_t OPT_OPTIONMENU = 0x4000;   // e
+inline constexpr uint32_t OPT_NOQCONTEXT = 0x10000;  // t
 
 // The option bits of this run; 0 until the start-up scan sets them.
 extern uint32_t OptionFlags;

@@ -70,8 +70,7 @@ Product::Product() = default;
 Product::~Product() { Empty(); }
 
 void Product::Empty() {
-    for (TArray<char*>* list : {&Name, &Info, &Directory, &Code, &Version, &Extra, &Language})
-        FreeFieldTexts(*list);
+    for (TArray<char*>* list : {&Name, &Info, &Directory, &Code, &Version, &Extra, &Language}) FreeFieldTexts(*list);
     Loaded.Clear();
     Spare.Clear();
 }

@@ -46,7 +46,7 @@ public:
     // One entry each after a successful load; the texts are owned by this object.
     TArray<char*> Name;
     TArray<char*> Info;
-    TArray<char*> Directory;   // a leading '?' replaced by the program's drive letter
+    TArray<char*> Directory;  // a leading '?' replaced by the program's drive letter
     TArray<char*> Code;
     TArray<char*> Version;
     TArray<int> Loaded;

@@ -18,8 +18,8 @@ ui::TColor ColourOfCode(int code) {
 
 }  // namespace
 
-void FormatRichText(ui::TRichEdit& control, int start, int length, int colourCode, int style,
-                    const char* fontName, int fontSize) {
+void FormatRichText(ui::TRichEdit& control, int start, int length, int colourCode, int style, const char* fontName,
+                    int fontSize) {
     control.SetSelStart(start + control.Tag());
     control.SetSelLength(length);
     ui::TTextAttributes& attributes = *control.SelAttributes();

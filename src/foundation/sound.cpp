@@ -39,8 +39,7 @@ void MissingSoundBox(const std::string& path, int error) {
 }  // namespace
 
 int PlaySoundFile(const char* name, unsigned flags) {
-    if (name == nullptr || (OptionFlags & OPT_SILENT))
-        return media::sndPlaySoundA(nullptr, media::SND_ASYNC) ? 1 : 0;
+    if (name == nullptr || (OptionFlags & OPT_SILENT)) return media::sndPlaySoundA(nullptr, media::SND_ASYNC) ? 1 : 0;
     const std::string path = SoundPath(name);
     errno = 0;
     if (rt::IsRegularFile(path)) return media::sndPlaySoundA(path.c_str(), flags) ? 1 : 0;

@@ -48,8 +48,7 @@ int CompareElements(const T& a, const T& b) {
     if constexpr (std::is_same_v<T, char*> || std::is_same_v<T, const char*>) {
         return CompareTexts(a, b);
     } else if constexpr (std::is_same_v<T, char>) {
-        return static_cast<int>(static_cast<unsigned char>(a)) -
-               static_cast<int>(static_cast<unsigned char>(b));
+        return static_cast<int>(static_cast<unsigned char>(a)) - static_cast<int>(static_cast<unsigned char>(b));
     } else if constexpr (sizeof(T) == 4) {
         // The wrapping 32-bit difference read as signed.
         return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
@@ -181,9 +180,7 @@ public:
         const unsigned order = Flags & (TaAscending | TaDescending | TaPositional);
         for (unsigned i = 0; i < Count; ++i) {
             const int c = Compare(Items[i], value);
-            const bool passOver = order == TaAscending    ? c < 0
-                                  : order == TaDescending ? c > 0
-                                                           : c != 0;
+            const bool passOver = order == TaAscending ? c < 0 : order == TaDescending ? c > 0 : c != 0;
             if (!passOver) return static_cast<int>(i);
         }
         return static_cast<int>(Count) + ((Flags & TaPositional) ? 1 : 0);

@@ -126,8 +126,7 @@ bool is_held_by_other(isctx* ctx, int32_t recordNumber) {
     for (isctx* other : table) {
         if (!other || other == ctx || other->phys != ctx->phys) continue;
         if (other->lockState & IslFileRecs) return true;
-        if (recordNumber == 0 ? is_rec_any_in_table(other) : is_rec_in_table(other, recordNumber))
-            return true;
+        if (recordNumber == 0 ? is_rec_any_in_table(other) : is_rec_in_table(other, recordNumber)) return true;
     }
     return false;
 }

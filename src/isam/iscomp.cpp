@@ -6,12 +6,11 @@
 namespace {
 // Counts are read back as signed bytes.
 constexpr int MaxCount = 127;
-}
+}  // namespace
 
 int is_pad_char(int flags) { return (flags & KF_NULPAD) ? 0 : ' '; }
 
-int is_key_compress(uint8_t* out, const uint8_t* previous, const uint8_t* key, int flags,
-                    int keylen) {
+int is_key_compress(uint8_t* out, const uint8_t* previous, const uint8_t* key, int flags, int keylen) {
     if (previous && (flags & KF_DUPCOMP) && std::memcmp(previous, key, keylen) == 0) return 0;
     int written = 0;
     int lead = 0;
@@ -31,8 +30,7 @@ int is_key_compress(uint8_t* out, const uint8_t* previous, const uint8_t* key, i
     return written + stored;
 }
 
-int is_entry_expand(const uint8_t* node, int used, uint8_t* key, int flags, int keylen,
-                    int serialWidth, int offset) {
+int is_entry_expand(const uint8_t* node, int used, uint8_t* key, int flags, int keylen, int serialWidth, int offset) {
     if (offset < 2 || offset >= used) return -1;
     bool repeats = offset > 5 && (node[offset - 4] & 0x80) && (flags & KF_DUPCOMP);
     int pos = offset;

@@ -89,9 +89,7 @@ int copy_struct(isctx* ctx, const char* newName) {
     return -1;
 }
 
-bool in_index(const isctx* ctx, int i) {
-    return !(ctx->mode & ISM_RECMASK) || !(ctx->recMask & (1u << i));
-}
+bool in_index(const isctx* ctx, int i) { return !(ctx->mode & ISM_RECMASK) || !(ctx->recMask & (1u << i)); }
 
 // One record into the target, written through: a later failure keeps it.
 void copy_one(isctx* target, const uint8_t* record) {
@@ -131,8 +129,7 @@ int copy_records(isctx* target, isctx* source, const iskeyspec* key) {
         is_enter(target, ISOP_WRITE);
         // A file copied into itself would read its own new records without end.
         if (target->phys == source->phys) is_raise(target, ISE_BADARG);
-        if (source->recordLength == 0 || target->recordLength != source->recordLength)
-            is_raise(target, ISE_BADARG);
+        if (source->recordLength == 0 || target->recordLength != source->recordLength) is_raise(target, ISE_BADARG);
         acting = source;
         is_op_lock_read(source);
         is_refresh(source);

@@ -67,13 +67,13 @@ struct isindex {
     int keylen = 0;
     bool compressed = false;
     int serialWidth = 0;
-    int entrySize = 0;  // plain entry size; maximum entry size when compressed
+    int entrySize = 0;             // plain entry size; maximum entry size when compressed
     std::vector<isnodebuf*> path;  // path[0] is the root, back() the path head
     std::list<isnodebuf*> cache;   // back() is the most recently stored
     std::unordered_map<int32_t, std::list<isnodebuf*>::iterator> cached;  // by node number
-    std::list<isnodebuf*> spareLinks;  // links of buffers taken out, for the next store
+    std::list<isnodebuf*> spareLinks;     // links of buffers taken out, for the next store
     std::vector<isnodebuf*> dirtyCached;  // changed buffers stored in the cache, oldest first
-    isnodebuf* recycled = nullptr;  // an evicted buffer kept for the next miss
+    isnodebuf* recycled = nullptr;        // an evicted buffer kept for the next miss
     int startLength = 0;
     int compareLength = 0;
     uint8_t curKey[IsMaxKey] = {};
@@ -109,7 +109,7 @@ struct isphys {
     int64_t ringStart = 0;
     int64_t ringTail = 0;
     uint32_t ringApplied = 0;
-    int ringRecords = 0;  // records this process wrote since its last checkpoint
+    int ringRecords = 0;             // records this process wrote since its last checkpoint
     rt::FileView headerView;         // the index file's header, for refreshes without a read
     bool headerViewRefused = false;  // the system would not map it: refreshes read
     rt::FileView dataView;           // the data file as far as it was long when mapped

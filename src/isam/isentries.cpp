@@ -29,8 +29,7 @@ void is_entries_decode(isctx* ctx, const isindex* ix, const isnodebuf* nb, isent
 namespace {
 
 bool repeats_next(const isindex* ix, const isentrylist& list, size_t i, size_t to) {
-    return (ix->flags & KF_DUPCOMP) && i + 1 < to &&
-           std::memcmp(list.key(i), list.key(i + 1), ix->keylen) == 0;
+    return (ix->flags & KF_DUPCOMP) && i + 1 < to && std::memcmp(list.key(i), list.key(i + 1), ix->keylen) == 0;
 }
 
 }  // namespace
@@ -40,8 +39,7 @@ int is_entries_size(const isindex* ix, const isentrylist& list, size_t from, siz
     uint8_t scratch[IsMaxKey + 2];
     for (size_t i = from; i < to; ++i) {
         if (ix->compressed)
-            used += is_key_compress(scratch, i > from ? list.key(i - 1) : nullptr, list.key(i),
-                                    ix->flags, ix->keylen);
+            used += is_key_compress(scratch, i > from ? list.key(i - 1) : nullptr, list.key(i), ix->flags, ix->keylen);
         else
             used += ix->keylen;
         used += ix->serialWidth + 4;
@@ -49,14 +47,13 @@ int is_entries_size(const isindex* ix, const isentrylist& list, size_t from, siz
     return used;
 }
 
-void is_entries_encode(isctx* ctx, const isindex* ix, const isentrylist& list, size_t from,
-                       size_t to, isnodebuf* nb) {
+void is_entries_encode(isctx* ctx, const isindex* ix, const isentrylist& list, size_t from, size_t to, isnodebuf* nb) {
     int size = ctx->nodeSize;
     int pos = 2;
     for (size_t i = from; i < to; ++i) {
         if (ix->compressed) {
-            pos += is_key_compress(nb->bytes + pos, i > from ? list.key(i - 1) : nullptr,
-                                   list.key(i), ix->flags, ix->keylen);
+            pos += is_key_compress(nb->bytes + pos, i > from ? list.key(i - 1) : nullptr, list.key(i), ix->flags,
+                                   ix->keylen);
         } else {
             std::memcpy(nb->bytes + pos, list.key(i), ix->keylen);
             pos += ix->keylen;

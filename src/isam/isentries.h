@@ -23,8 +23,7 @@ struct isentrylist {
         offsets.insert(offsets.begin() + static_cast<long>(i), 0);
     }
     void erase(size_t i) {
-        keys.erase(keys.begin() + static_cast<long>(i * keylen),
-                   keys.begin() + static_cast<long>((i + 1) * keylen));
+        keys.erase(keys.begin() + static_cast<long>(i * keylen), keys.begin() + static_cast<long>((i + 1) * keylen));
         serials.erase(serials.begin() + static_cast<long>(i));
         ptrs.erase(ptrs.begin() + static_cast<long>(i));
         offsets.erase(offsets.begin() + static_cast<long>(i));
@@ -36,5 +35,4 @@ void is_entries_decode(isctx* ctx, const isindex* ix, const isnodebuf* nb, isent
 // Used length of entries [from, to) laid out as one node.
 int is_entries_size(const isindex* ix, const isentrylist& list, size_t from, size_t to);
 // Lays entries [from, to) out in the node; the node becomes dirty.
-void is_entries_encode(isctx* ctx, const isindex* ix, const isentrylist& list, size_t from,
-                       size_t to, isnodebuf* nb);
+void is_entries_encode(isctx* ctx, const isindex* ix, const isentrylist& list, size_t from, size_t to, isnodebuf* nb);

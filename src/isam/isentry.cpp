@@ -90,8 +90,7 @@ void is_enter(isctx* ctx, int opClass) {
         }
     }
     int access = ctx->mode & ISM_ACCESS;
-    if ((opClass == ISOP_READ && access == ISM_OUTPUT) ||
-        (opClass == ISOP_WRITE && access == ISM_INPUT)) {
+    if ((opClass == ISOP_READ && access == ISM_OUTPUT) || (opClass == ISOP_WRITE && access == ISM_INPUT)) {
         ctx->error = ISE_BADARG;
         ctx->detail = 0;
         throw IsRaised{ISE_BADARG};
@@ -117,9 +116,8 @@ void is_raise(isctx* ctx, int number, int detail) {
                 if (interrupted == ISOP_WRITE) {
                     // Staged nodes may sit in the cache marked clean; a half-applied
                     // change leaves every cached node in doubt.
-                    int reason = ctx->staged.empty() && !(ctx->phys && ctx->phys->journalUnfinished)
-                                     ? ISOP_WRITE
-                                     : ISOP_READ;
+                    int reason =
+                        ctx->staged.empty() && !(ctx->phys && ctx->phys->journalUnfinished) ? ISOP_WRITE : ISOP_READ;
                     is_journal_discard(ctx);
                     is_free_drop(ctx, reason);
                     if (ctx->fd(IskIndex) >= 0 && !ctx->header.empty()) is_header_read(ctx);

@@ -58,8 +58,7 @@ uint16_t flags_word(const isctx* ctx) {
     uint16_t flags = 0;
     if (ctx->mode & ISM_RECMASK) flags |= FlagRecordMasks;
     if (ctx->state & IssAppendOnly) flags |= FlagAppendOnly;
-    if ((ctx->mode & (ISM_VARLEN | ISM_VARLEN_FILE)) == (ISM_VARLEN | ISM_VARLEN_FILE))
-        flags |= FlagVariableLength;
+    if ((ctx->mode & (ISM_VARLEN | ISM_VARLEN_FILE)) == (ISM_VARLEN | ISM_VARLEN_FILE)) flags |= FlagVariableLength;
     return flags;
 }
 
@@ -365,8 +364,7 @@ int isopen(const char* name, int mode) {
             ctx->curRecord = ctx->recnum = 1;
         } else {
             ctx->curIndex = 0;
-            if (ctx->nindex() > 0 && !is_tree_empty(ctx->indexes[0].get()))
-                is_position(ctx, ISR_FIRST, nullptr);
+            if (ctx->nindex() > 0 && !is_tree_empty(ctx->indexes[0].get())) is_position(ctx, ISR_FIRST, nullptr);
         }
         ctx->state |= IssNextIsCurrent;
         ctx->curOp = 0;

@@ -30,12 +30,10 @@ void check_node(isctx* ctx, int list, const uint8_t* bytes, int32_t number) {
     // A data-list node goes back to the node list once it holds no numbers.
     if (list == 2 && used == 6) is_fatal(ctx, "ISFREE", 154);
     uint32_t next = is_get_be32(bytes + 2);
-    if (next != 0 && (!number_ok(ctx, 1, next) || next == static_cast<uint32_t>(number)))
-        is_fatal(ctx, "ISFREE", 152);
+    if (next != 0 && (!number_ok(ctx, 1, next) || next == static_cast<uint32_t>(number))) is_fatal(ctx, "ISFREE", 152);
     for (int pos = 6; pos < used; pos += 4) {
         uint32_t n = is_get_be32(bytes + pos);
-        if (!number_ok(ctx, list, n) || (list == 1 && n == static_cast<uint32_t>(number)))
-            is_fatal(ctx, "ISFREE", 153);
+        if (!number_ok(ctx, list, n) || (list == 1 && n == static_cast<uint32_t>(number))) is_fatal(ctx, "ISFREE", 153);
     }
 }
 

@@ -205,14 +205,12 @@ bool is_key_delete(isctx* ctx, isindex* ix, const uint8_t* key, int32_t recordNu
     ix->compareLength = ix->keylen;
     if (key) {
         isnodebuf* head = ix->head();
-        bool there = head->level == 0 && head->cur != 0 &&
-                     head->ptr == static_cast<uint32_t>(recordNumber) && is_key_equal(ix, head->key, key);
+        bool there = head->level == 0 && head->cur != 0 && head->ptr == static_cast<uint32_t>(recordNumber) &&
+                     is_key_equal(ix, head->key, key);
         if (!there) {
-            if (!is_tree_find_ge(ctx, ix, key) || !is_key_equal(ix, ix->head()->key, key))
-                is_raise(ctx, ISE_NOTFOUND);
+            if (!is_tree_find_ge(ctx, ix, key) || !is_key_equal(ix, ix->head()->key, key)) is_raise(ctx, ISE_NOTFOUND);
             while (ix->head()->ptr != static_cast<uint32_t>(recordNumber)) {
-                if (ix->serialWidth == 0 || !is_tree_next(ctx, ix) ||
-                    !is_key_equal(ix, ix->head()->key, key))
+                if (ix->serialWidth == 0 || !is_tree_next(ctx, ix) || !is_key_equal(ix, ix->head()->key, key))
                     is_raise(ctx, ISE_NOTFOUND);
             }
         }

@@ -13,9 +13,7 @@
 #include <cstring>
 
 namespace {
-int64_t node_offset(const isctx* ctx, int32_t number) {
-    return static_cast<int64_t>(number - 1) * ctx->nodeSize;
-}
+int64_t node_offset(const isctx* ctx, int32_t number) { return static_cast<int64_t>(number - 1) * ctx->nodeSize; }
 }  // namespace
 
 void is_node_get(isctx* ctx, uint8_t* bytes, int32_t number) {
@@ -40,9 +38,8 @@ void is_node_validate(isctx* ctx, const isindex* ix, isnodebuf* nb) {
     int pos = 2;
     uint8_t key[IsMaxKey];
     while (pos < used) {
-        int next = ix->compressed
-            ? is_entry_expand(nb->bytes, used, key, ix->flags, ix->keylen, ix->serialWidth, pos)
-            : pos + ix->entrySize;
+        int next = ix->compressed ? is_entry_expand(nb->bytes, used, key, ix->flags, ix->keylen, ix->serialWidth, pos)
+                                  : pos + ix->entrySize;
         if (next < 0 || next > used) is_fatal(ctx, "ISIDXIO", 42);
         if (level > 0) {
             int32_t child = static_cast<int32_t>(is_get_be32(nb->bytes + next - 4) & ~IsRepeatBit);

@@ -76,9 +76,7 @@ void put_be64(uint8_t* p, uint64_t v) {
     is_put_be32(p + 4, static_cast<uint32_t>(v));
 }
 
-uint64_t get_be64(const uint8_t* p) {
-    return (static_cast<uint64_t>(is_get_be32(p)) << 32) | is_get_be32(p + 4);
-}
+uint64_t get_be64(const uint8_t* p) { return (static_cast<uint64_t>(is_get_be32(p)) << 32) | is_get_be32(p + 4); }
 
 std::string journal_name(const std::string& base) { return base + ".jnl"; }
 
@@ -262,8 +260,7 @@ int64_t place(int64_t tail, size_t size) {
 std::vector<uint8_t> read_ring_record(int fd, int64_t position, int64_t fileSize) {
     uint8_t head[Fixed];
     int64_t at = ring_offset(position);
-    if (rt::FileReadAt(fd, head, Fixed, at) != Fixed || std::memcmp(head, Magic, 4) != 0 ||
-        head[StateAt] != RingRecord)
+    if (rt::FileReadAt(fd, head, Fixed, at) != Fixed || std::memcmp(head, Magic, 4) != 0 || head[StateAt] != RingRecord)
         return {};
     uint32_t total = is_get_be32(head + 8);
     if (total < Fixed + CheckSize || total > MaxRecord || at + total > fileSize ||
@@ -411,8 +408,8 @@ void is_journal_commit(isctx* ctx) {
     size_t size = record.size() + CheckSize;
     int64_t position = place(phys.ringTail, size);
     // A record must not land on one that the files on disk may still need.
-    if (phys.ringTail != phys.ringStart && (phys.ringRecords >= CheckpointRecords ||
-                                            position + static_cast<int64_t>(size) - phys.ringStart > RingBytes)) {
+    if (phys.ringTail != phys.ringStart &&
+        (phys.ringRecords >= CheckpointRecords || position + static_cast<int64_t>(size) - phys.ringStart > RingBytes)) {
         checkpoint(ctx, fd);
         position = place(phys.ringTail, size);
     }

@@ -86,8 +86,7 @@ int is_key_compare_len(const isindex* ix, const uint8_t* a, const uint8_t* b, in
             switch (part.type & 0x3F) {
             case KT_INT:
             case KT_LONG:
-                result = pos == partStart ? static_cast<int8_t>(a[pos]) - static_cast<int8_t>(b[pos])
-                                          : a[pos] - b[pos];
+                result = pos == partStart ? static_cast<int8_t>(a[pos]) - static_cast<int8_t>(b[pos]) : a[pos] - b[pos];
                 break;
             case KT_DOUBLE: result = compare_machine<double>(pa, pb, byteDiff); break;
             case KT_FLOAT: result = compare_machine<float>(pa, pb, byteDiff); break;
@@ -125,12 +124,8 @@ bool is_key_null(const isindex* ix, const uint8_t* key) {
 
 uint32_t is_get_int(const void* p) { return is_get_be16(static_cast<const uint8_t*>(p)); }
 void is_put_int(uint32_t value, void* p) { is_put_be16(static_cast<uint8_t*>(p), value); }
-int32_t is_get_long(const void* p) {
-    return static_cast<int32_t>(is_get_be32(static_cast<const uint8_t*>(p)));
-}
-void is_put_long(int32_t value, void* p) {
-    is_put_be32(static_cast<uint8_t*>(p), static_cast<uint32_t>(value));
-}
+int32_t is_get_long(const void* p) { return static_cast<int32_t>(is_get_be32(static_cast<const uint8_t*>(p))); }
+void is_put_long(int32_t value, void* p) { is_put_be32(static_cast<uint8_t*>(p), static_cast<uint32_t>(value)); }
 
 void is_put_text(const char* text, void* p, int length) {
     char* field = static_cast<char*>(p);
@@ -155,9 +150,7 @@ float is_get_float_null(const void* p, int16_t* nullFlag) {
     *nullFlag = value == 0.0f ? 1 : 0;
     return value;
 }
-void is_put_double_null(double value, void* p, int nullFlag) {
-    is_put_double(nullFlag ? 0.0 : value, p);
-}
+void is_put_double_null(double value, void* p, int nullFlag) { is_put_double(nullFlag ? 0.0 : value, p); }
 double is_get_double_null(const void* p, int16_t* nullFlag) {
     double value = is_get_double(p);
     *nullFlag = value == 0.0 ? 1 : 0;

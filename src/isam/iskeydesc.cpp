@@ -41,8 +41,7 @@ int entry_length(const iskeyspec& key) {
 
 void check_chain_node(isctx* ctx, const uint8_t* node) {
     int used = static_cast<int>(is_get_be16(node));
-    if (node[ctx->nodeSize - 3] != 0xFF || node[ctx->nodeSize - 2] != ChainMark || used < 6 ||
-        used > ctx->nodeSize - 4)
+    if (node[ctx->nodeSize - 3] != 0xFF || node[ctx->nodeSize - 2] != ChainMark || used < 6 || used > ctx->nodeSize - 4)
         is_fatal(ctx, "ISSYSTEM", 20);
 }
 
@@ -79,8 +78,7 @@ int is_keydesc_find(const isctx* ctx, const iskeyspec& key) {
             const iskeypart& a = have.parts[p];
             const iskeypart& b = key.parts[p];
             int typeMask = (key.flags & KF_NULLKEY) ? 0xFFFF : 0xFF;
-            same = a.start == b.start && a.length == b.length &&
-                   (a.type & typeMask) == (b.type & typeMask);
+            same = a.start == b.start && a.length == b.length && (a.type & typeMask) == (b.type & typeMask);
         }
         if (same) return i;
     }
@@ -112,8 +110,7 @@ void is_keydesc_load(isctx* ctx) {
     int seen = 0;
     int32_t lastNode = ctx->freeLists[0].last;
     while (number != 0) {
-        if (number < 2 || number > lastNode || !visited.insert(number).second)
-            is_fatal(ctx, "ISSYSTEM", 21);
+        if (number < 2 || number > lastNode || !visited.insert(number).second) is_fatal(ctx, "ISSYSTEM", 21);
         is_node_get(ctx, node.data(), number);
         check_chain_node(ctx, node.data());
         int used = static_cast<int>(is_get_be16(node.data()));
@@ -127,8 +124,7 @@ void is_keydesc_load(isctx* ctx) {
             if (length > 7) {
                 key.flags = static_cast<int16_t>(entry[6] * 2);
                 int partSize = (key.flags & KF_NULLKEY) ? 6 : 5;
-                if ((length - 7) % partSize != 0 || (length - 7) / partSize > IsMaxParts)
-                    is_fatal(ctx, "ISSYSTEM", 24);
+                if ((length - 7) % partSize != 0 || (length - 7) / partSize > IsMaxParts) is_fatal(ctx, "ISSYSTEM", 24);
                 key.nparts = static_cast<int16_t>((length - 7) / partSize);
                 for (int p = 0; p < key.nparts; ++p) {
                     const uint8_t* part = entry + 7 + partSize * p;

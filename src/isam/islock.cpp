@@ -38,13 +38,11 @@ void release_class(isctx* ctx, uint64_t base, uint8_t sharedBit, uint8_t exclBit
     }
 }
 
-bool take_class(isctx* ctx, uint64_t base, uint8_t sharedBit, uint8_t exclBit, bool exclusive,
-                bool wait) {
+bool take_class(isctx* ctx, uint64_t base, uint8_t sharedBit, uint8_t exclBit, bool exclusive, bool wait) {
     int32_t id = is_lock_id(ctx);
     release_class(ctx, base, sharedBit, exclBit);
-    bool granted = exclusive
-        ? is_range_lock(ctx, IskLock, base, ClassLength, wait, ISE_FILELOCKED)
-        : is_range_lock(ctx, IskLock, base + static_cast<uint64_t>(id), 1, wait, ISE_FILELOCKED);
+    bool granted = exclusive ? is_range_lock(ctx, IskLock, base, ClassLength, wait, ISE_FILELOCKED)
+                             : is_range_lock(ctx, IskLock, base + static_cast<uint64_t>(id), 1, wait, ISE_FILELOCKED);
     if (granted) ctx->lockState |= exclusive ? exclBit : sharedBit;
     return granted;
 }
@@ -54,8 +52,8 @@ int free_slot(isctx* ctx) {
         if (ctx->recLocks[i] == 0) return i;
     int grown = ctx->recLockCap + 10;
     if (grown > 32767) is_raise(ctx, ISE_LOCKTABLE);
-    ctx->recLocks = static_cast<int32_t*>(is_realloc(ctx, ctx->recLocks,
-        sizeof(int32_t) * ctx->recLockCap, sizeof(int32_t) * grown));
+    ctx->recLocks = static_cast<int32_t*>(
+        is_realloc(ctx, ctx->recLocks, sizeof(int32_t) * ctx->recLockCap, sizeof(int32_t) * grown));
     int slot = ctx->recLockCap;
     ctx->recLockCap = static_cast<int16_t>(grown);
     return slot;
@@ -91,22 +89,19 @@ int32_t is_lock_id(isctx* ctx) {
 
 void is_open_lock(isctx* ctx) {
     if (no_locks(ctx) || (ctx->lockState & IslOpenShared)) return;
-    if (!take_class(ctx, OpenBase, IslOpenShared, IslOpenExcl, false, false))
-        is_raise(ctx, ISE_FILELOCKED);
+    if (!take_class(ctx, OpenBase, IslOpenShared, IslOpenExcl, false, false)) is_raise(ctx, ISE_FILELOCKED);
 }
 
 void is_open_lock_excl(isctx* ctx) {
     if (no_locks(ctx) || (ctx->lockState & IslOpenExcl)) return;
-    if (!take_class(ctx, OpenBase, IslOpenShared, IslOpenExcl, true, false))
-        is_raise(ctx, ISE_FILELOCKED);
+    if (!take_class(ctx, OpenBase, IslOpenShared, IslOpenExcl, true, false)) is_raise(ctx, ISE_FILELOCKED);
 }
 
 // The exclusive range is asked for while the own byte is still held, so a refusal leaves
 // the shared lock in place.
 void is_open_lock_upgrade(isctx* ctx) {
     if (no_locks(ctx) || (ctx->lockState & IslOpenExcl)) return;
-    if (!is_range_lock(ctx, IskLock, OpenBase, ClassLength, false, ISE_FILELOCKED))
-        is_raise(ctx, ISE_FILELOCKED);
+    if (!is_range_lock(ctx, IskLock, OpenBase, ClassLength, false, ISE_FILELOCKED)) is_raise(ctx, ISE_FILELOCKED);
     ctx->lockState = static_cast<uint8_t>((ctx->lockState & ~IslOpenShared) | IslOpenExcl);
 }
 
@@ -158,8 +153,7 @@ bool is_rec_held(isctx* ctx, int32_t n) {
 
 bool is_rec_free(isctx* ctx, int32_t n) {
     // With the file open exclusively no other opener can hold a record.
-    if (no_locks(ctx) || (ctx->lockState & (IslFileRecs | IslOpenExcl)) || is_rec_in_table(ctx, n))
-        return true;
+    if (no_locks(ctx) || (ctx->lockState & (IslFileRecs | IslOpenExcl)) || is_rec_in_table(ctx, n)) return true;
     if (is_held_by_other(ctx, n)) return false;
     // One question in place of a lock and its release: the answer is the same, and no other
     // opener's try meets a lock that was only ever a test.
@@ -170,8 +164,7 @@ bool is_rec_lock(isctx* ctx, int32_t n, bool wait) {
     if (no_locks(ctx) || (ctx->lockState & IslOpenExcl) || is_rec_in_table(ctx, n)) return true;
     int slot = free_slot(ctx);
     if (is_held_by_other(ctx, n)) return false;
-    if (!is_range_lock(ctx, IskLock, RecordBase + static_cast<uint64_t>(n), 1, wait, ISE_LOCKED))
-        return false;
+    if (!is_range_lock(ctx, IskLock, RecordBase + static_cast<uint64_t>(n), 1, wait, ISE_LOCKED)) return false;
     ctx->recLocks[slot] = n;
     return true;
 }

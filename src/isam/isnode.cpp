@@ -44,8 +44,7 @@ void set_plain(const isindex* ix, isnodebuf* nb, int offset) {
 
 // Expands the entry at offset; nb->key must hold the previous entry's key.
 void expand_at(isctx* ctx, const isindex* ix, isnodebuf* nb, int offset) {
-    int next = is_entry_expand(nb->bytes, nb->used, nb->key, ix->flags, ix->keylen,
-                               ix->serialWidth, offset);
+    int next = is_entry_expand(nb->bytes, nb->used, nb->key, ix->flags, ix->keylen, ix->serialWidth, offset);
     if (next < 0) is_fatal(ctx, "ISCOMP", 70);
     nb->cur = offset;
     nb->next = next;
@@ -54,9 +53,7 @@ void expand_at(isctx* ctx, const isindex* ix, isnodebuf* nb, int offset) {
 
 int plain_count(const isindex* ix, const isnodebuf* nb) { return (nb->used - 2) / ix->entrySize; }
 
-const uint8_t* plain_key(const isindex* ix, const isnodebuf* nb, int i) {
-    return nb->bytes + 2 + i * ix->entrySize;
-}
+const uint8_t* plain_key(const isindex* ix, const isnodebuf* nb, int i) { return nb->bytes + 2 + i * ix->entrySize; }
 
 // First entry whose key is not less (greater) than the key; count when there is none.
 int plain_bound(const isindex* ix, const isnodebuf* nb, const uint8_t* key, bool greater) {

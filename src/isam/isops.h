@@ -40,8 +40,7 @@ void is_set_step_hook(IsStepHook hook);
 void is_step();
 void is_file_erase(isctx* ctx, int kind);
 void is_file_rename(isctx* ctx, int kind, const std::string& newName);
-int is_range_lock(isctx* ctx, int kind, uint64_t offset, uint64_t length, bool wait,
-                  int busyError);
+int is_range_lock(isctx* ctx, int kind, uint64_t offset, uint64_t length, bool wait, int busyError);
 void is_range_unlock(isctx* ctx, int kind, uint64_t offset, uint64_t length);
 // Whether another opener holds a lock that conflicts with an exclusive one on the range.
 bool is_range_held(isctx* ctx, int kind, uint64_t offset, uint64_t length);
@@ -81,8 +80,7 @@ void is_journal_scratch(const std::string& base);
 void is_journal_stage(isctx* ctx, int kind, const void* bytes, size_t length, int64_t offset);
 // Lays the staged changes over bytes read from the file; false when part of the range is
 // neither in the file (got bytes) nor staged.
-bool is_journal_overlay(const isctx* ctx, int kind, uint8_t* buffer, size_t length, int64_t offset,
-                        int64_t got);
+bool is_journal_overlay(const isctx* ctx, int kind, uint8_t* buffer, size_t length, int64_t offset, int64_t got);
 void is_journal_commit(isctx* ctx);
 void is_journal_discard(isctx* ctx);
 // Opening, under the open lock: completes a killed reorganisation's swap (true when files
@@ -141,12 +139,10 @@ bool is_key_null(const isindex* ix, const uint8_t* key);
 
 // ISCOMP.
 int is_pad_char(int flags);
-int is_key_compress(uint8_t* out, const uint8_t* previous, const uint8_t* key, int flags,
-                    int keylen);
+int is_key_compress(uint8_t* out, const uint8_t* previous, const uint8_t* key, int flags, int keylen);
 // Expands the entry at offset into key (which holds the previous entry's key); returns the
 // offset after the entry, or -1 when the entry is malformed.
-int is_entry_expand(const uint8_t* node, int used, uint8_t* key, int flags, int keylen,
-                    int serialWidth, int offset);
+int is_entry_expand(const uint8_t* node, int used, uint8_t* key, int flags, int keylen, int serialWidth, int offset);
 
 // ISIDXIO: node I/O and validation.
 void is_node_get(isctx* ctx, uint8_t* bytes, int32_t number);

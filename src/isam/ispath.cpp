@@ -103,8 +103,7 @@ void is_path_init(isctx* ctx, isindex* ix, int32_t root) {
 void is_path_down(isctx* ctx, isindex* ix, int32_t child) {
     if (child == 0) is_fatal(ctx, "ISPATH", 79);
     isnodebuf* parent = ix->head();
-    if (child < 2 || child > ctx->freeLists[0].last || child == parent->number)
-        is_fatal(ctx, "ISPATH", 80);
+    if (child < 2 || child > ctx->freeLists[0].last || child == parent->number) is_fatal(ctx, "ISPATH", 80);
     for (const isnodebuf* onPath : ix->path)
         if (onPath->number == child) is_fatal(ctx, "ISPATH", 81);
     isnodebuf* nb = is_cache_take(ix, child);
@@ -141,8 +140,7 @@ bool is_path_up(isctx* ctx, isindex* ix) {
 }
 
 void is_path_to_root(isctx* ctx, isindex* ix) {
-    while (is_path_up(ctx, ix)) {
-    }
+    while (is_path_up(ctx, ix)) {}
     // A root that could not be read again after a drop is read now.
     if (ix->root()->state == 0) is_node_read(ctx, ix, ix->root());
 }

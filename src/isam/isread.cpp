@@ -14,11 +14,20 @@ bool physical_position(isctx* ctx, int mode) {
     int direction = 1;
     switch (mode) {
     case ISR_FIRST: start = 1; break;
-    case ISR_LAST: start = last; direction = -1; break;
+    case ISR_LAST:
+        start = last;
+        direction = -1;
+        break;
     case ISR_NEXT:
     case ISR_GREATER: start = ctx->curRecord + 1; break;
-    case ISR_PREV: start = ctx->curRecord - 1; direction = -1; break;
-    case ISR_EQUAL: start = ctx->recnum; direction = 0; break;
+    case ISR_PREV:
+        start = ctx->curRecord - 1;
+        direction = -1;
+        break;
+    case ISR_EQUAL:
+        start = ctx->recnum;
+        direction = 0;
+        break;
     default: start = ctx->curRecord; break;
     }
     if (start < 1 || start > last) return false;
@@ -115,8 +124,7 @@ int read_once(isctx* ctx, uint8_t* record, int fullMode) {
     if (mode == ISR_PREV && (ctx->state & IssPrevIsCurrent)) effective = savedNone ? ISR_LAST : ISR_CURRENT;
     bool lockRefused = false;
     for (int round = 0;; ++round) {
-        bool found = ctx->physicalOrder() ? physical_position(ctx, effective)
-                                          : index_position(ctx, effective, record);
+        bool found = ctx->physicalOrder() ? physical_position(ctx, effective) : index_position(ctx, effective, record);
         if (!found) {
             if (mode == ISR_NEXT) ctx->state |= IssPrevIsCurrent;
             if (mode == ISR_PREV) ctx->state |= IssNextIsCurrent;
@@ -242,8 +250,7 @@ int isstart(int handle, const iskeyspec* key, int keyLength, void* record, int m
                 ix->compareLength = ix->startLength;
             }
             ctx->curIndex = found;
-            if (mode == ISR_NEXT || mode == ISR_PREV || mode == ISR_CURRENT)
-                is_goto(ctx, is_current_record(ctx));
+            if (mode == ISR_NEXT || mode == ISR_PREV || mode == ISR_CURRENT) is_goto(ctx, is_current_record(ctx));
         }
         if (!ctx->physicalOrder()) {
             isindex* ix = ctx->indexes[ctx->curIndex].get();

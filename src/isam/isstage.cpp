@@ -60,8 +60,7 @@ void is_journal_stage(isctx* ctx, int kind, const void* bytes, size_t length, in
     ctx->staged.swap(kept);
 }
 
-bool is_journal_overlay(const isctx* ctx, int kind, uint8_t* buffer, size_t length, int64_t offset,
-                        int64_t got) {
+bool is_journal_overlay(const isctx* ctx, int kind, uint8_t* buffer, size_t length, int64_t offset, int64_t got) {
     // Bytes past what the file gave must all come from staged ranges.
     int64_t covered = offset + std::max<int64_t>(got, 0);
     int64_t end = offset + static_cast<int64_t>(length);
@@ -69,8 +68,7 @@ bool is_journal_overlay(const isctx* ctx, int kind, uint8_t* buffer, size_t leng
     while (covered < end && progress) {
         progress = false;
         for (const isstaged& e : ctx->staged) {
-            if (e.kind != kind || e.offset > covered || e.offset + static_cast<int64_t>(e.length) <= covered)
-                continue;
+            if (e.kind != kind || e.offset > covered || e.offset + static_cast<int64_t>(e.length) <= covered) continue;
             covered = e.offset + static_cast<int64_t>(e.length);
             progress = true;
         }
@@ -90,4 +88,3 @@ void is_journal_discard(isctx* ctx) {
     ctx->staged.clear();
     ctx->stagedBytes.clear();
 }
-

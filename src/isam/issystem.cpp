@@ -114,8 +114,7 @@ void is_file_rename(isctx* ctx, int kind, const std::string& newName) {
     if (!rt::FileRename(is_file_name(ctx, kind), target)) raise_os(ctx, errno, kind + IsioErase);
 }
 
-int is_range_lock(isctx* ctx, int kind, uint64_t offset, uint64_t length, bool wait,
-                  int busyError) {
+int is_range_lock(isctx* ctx, int kind, uint64_t offset, uint64_t length, bool wait, int busyError) {
     int fd = ctx->fd(kind);
     if (fd < 0) return 1;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(rt::LockWaitLimitMs());

@@ -77,8 +77,8 @@ int is_tree_refind(isctx* ctx, isindex* ix) {
         isnodebuf* nb = ix->head();
         bool found = is_node_find_ge(ctx, ix, nb, ix->curKey);
         if (dups) {
-            while (found && nb->level > 0 && is_key_equal(ix, nb->key, ix->curKey) &&
-                   nb->serial < ix->curSerial && !is_node_is_last(nb))
+            while (found && nb->level > 0 && is_key_equal(ix, nb->key, ix->curKey) && nb->serial < ix->curSerial &&
+                   !is_node_is_last(nb))
                 is_node_step(ctx, ix, nb, 2);
         }
         if (nb->level == 0) {

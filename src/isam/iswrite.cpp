@@ -22,9 +22,7 @@ void end_write(isctx* ctx) {
     is_op_unlock(ctx);
 }
 
-bool in_index(const isctx* ctx, uint32_t mask, int i) {
-    return !(ctx->mode & ISM_RECMASK) || !(mask & (1u << i));
-}
+bool in_index(const isctx* ctx, uint32_t mask, int i) { return !(ctx->mode & ISM_RECMASK) || !(mask & (1u << i)); }
 
 bool data_file(const isctx* ctx) { return ctx->recordLength > 0; }
 

@@ -26,8 +26,8 @@ int ioIsam::Open(std::string_view path, int mode, int recordLength) {
     std::string dir = parts.dir;
     std::string fullPath = parts.drive + parts.dir + parts.name + ".dat";
     while (!dir.empty() && IsSeparator(dir.back())) dir.pop_back();
-    if (parts.drive.size() > DriveChars || parts.name.size() > NameChars ||
-        dir.size() > DirChars || fullPath.size() > FullPathChars)
+    if (parts.drive.size() > DriveChars || parts.name.size() > NameChars || dir.size() > DirChars ||
+        fullPath.size() > FullPathChars)
         return -1;
 
     OpenMode = mode;

@@ -65,8 +65,7 @@ int isamCall::SetKey(int kind) {
         KeyInit(KF_DUPCOMP | KF_LEADCOMP | KF_TRAILCOMP);
         AddKeyPart(4, TextPartLength(256), KT_STRING);
         break;
-    default:
-        return -1;
+    default: return -1;
     }
     return Key.nparts;
 }

@@ -11,8 +11,8 @@
 
 // Standard keys of isamCall::SetKey.
 enum SetKeyKind : int {
-    SK_ID = 0,          // group records by group id
-    SK_GROUP_ID = 1,    // user records by group id, then user id
+    SK_ID = 0,        // group records by group id
+    SK_GROUP_ID = 1,  // user records by group id, then user id
     SK_NAME_ID = 2,
     SK_GROUP_NAME = 3,
     SK_TEXT = 10,

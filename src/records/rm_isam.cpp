@@ -11,8 +11,7 @@
 namespace {
 
 int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -32,15 +31,14 @@ std::string LocalTimeText() {
     localtime_r(&now, &local);
     char text[64];
     std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d", days[local.tm_wday % 7],
-                  months[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min,
-                  local.tm_sec, local.tm_year + 1900);
+                  months[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  local.tm_year + 1900);
     return text;
 }
 
 }  // namespace
 
-IdentificationBlock MakeIdentification(std::string_view product, std::string_view group,
-                                       std::string_view user) {
+IdentificationBlock MakeIdentification(std::string_view product, std::string_view group, std::string_view user) {
     IdentificationBlock block{};
     CopyText(block.product, product);
     CopyText(block.group, group);
@@ -166,14 +164,12 @@ bool rmIsam::SetData(const void* data, size_t size) {
 
 void rmIsam::LogLine(const char* tag, int byteCount) {
     if (!Log) return;
-    Log->Print("##%.24s#%s#%4d#%4d#%2d#%2d#%3d#%4d#%.*s##", LocalTimeText().c_str(), tag,
-               byteCount, Frame.ID, Frame.rq, Frame.rt, Frame.isr, Frame.nrec,
-               static_cast<int>(strnlen(Frame.file, sizeof Frame.file)), Frame.file);
+    Log->Print("##%.24s#%s#%4d#%4d#%2d#%2d#%3d#%4d#%.*s##", LocalTimeText().c_str(), tag, byteCount, Frame.ID, Frame.rq,
+               Frame.rt, Frame.isr, Frame.nrec, static_cast<int>(strnlen(Frame.file, sizeof Frame.file)), Frame.file);
 }
 
 void rmIsam::LogMismatch(const RequestFrame& reply) {
     if (!Log) return;
     const auto* b = reinterpret_cast<const uint8_t*>(&reply);
-    Log->Print("Err : %02X %02X %02X %02X %02X %02X %02X %02X", b[0], b[1], b[2], b[3], b[4],
-               b[5], b[6], b[7]);
+    Log->Print("Err : %02X %02X %02X %02X %02X %02X %02X %02X", b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
 }

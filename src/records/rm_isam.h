@@ -16,8 +16,7 @@
 #include "records/request_frame.h"
 
 // The identification block, each text cut to 20 characters.
-IdentificationBlock MakeIdentification(std::string_view product, std::string_view group,
-                                       std::string_view user);
+IdentificationBlock MakeIdentification(std::string_view product, std::string_view group, std::string_view user);
 
 // A local file's name on the record server: its full path with '?' for the drive letter.
 std::string RemoteName(std::string_view localPath);

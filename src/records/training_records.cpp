@@ -6,9 +6,7 @@
 
 namespace {
 
-std::string_view FieldText(const char* field, size_t size) {
-    return std::string_view(field, strnlen(field, size));
-}
+std::string_view FieldText(const char* field, size_t size) { return std::string_view(field, strnlen(field, size)); }
 
 void SetFieldText(char* field, size_t size, std::string_view text) {
     const size_t n = text.size() < size ? text.size() : size - 1;
@@ -54,9 +52,7 @@ void GroupRecord::SetName(std::string_view name) { SetFieldText(Name, sizeof Nam
 std::string_view UserRecord::NameText() const { return FieldText(Name, sizeof Name); }
 void UserRecord::SetName(std::string_view name) { SetFieldText(Name, sizeof Name, name); }
 std::string_view UserRecord::PasswordText() const { return FieldText(Password, sizeof Password); }
-void UserRecord::SetPassword(std::string_view scrambled) {
-    SetFieldText(Password, sizeof Password, scrambled);
-}
+void UserRecord::SetPassword(std::string_view scrambled) { SetFieldText(Password, sizeof Password, scrambled); }
 
 GroupRecord BlankGroupRecord() {
     GroupRecord record{};

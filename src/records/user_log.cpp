@@ -22,8 +22,7 @@ bool IsStep(int step) { return step >= 1 && step <= UserLogSteps; }
 // The six per-question blocks in the order the score file stores them.
 template <class Log>
 auto StoredBlocks(Log& log) {
-    return std::array{&log.Points, &log.MaxPoints, &log.Reserved,
-                      &log.Seconds, &log.Views, &log.States};
+    return std::array{&log.Points, &log.MaxPoints, &log.Reserved, &log.Seconds, &log.Views, &log.States};
 }
 
 }  // namespace
@@ -32,25 +31,19 @@ UserLog::UserLog() : ScoreFile(std::make_unique<TBFile>()) { Points.fill(-1); }
 
 UserLog::~UserLog() = default;
 
-int32_t UserLog::StepQuestionCount(int step) const {
-    return IsStep(step) ? StepQuestions[step - 1] : 0;
-}
+int32_t UserLog::StepQuestionCount(int step) const { return IsStep(step) ? StepQuestions[step - 1] : 0; }
 
 void UserLog::SetStepQuestionCount(int step, int32_t count) {
     if (IsStep(step)) StepQuestions[step - 1] = count;
 }
 
-bool UserLog::StepFinished(int step) const {
-    return !IsStep(step) || StepDone[step - 1] == StepDoneMark;
-}
+bool UserLog::StepFinished(int step) const { return !IsStep(step) || StepDone[step - 1] == StepDoneMark; }
 
 void UserLog::SetStepFinished(int step, bool finished) {
     if (IsStep(step)) StepDone[step - 1] = finished ? StepDoneMark : 0;
 }
 
-size_t UserLog::ScoreFileSize(int32_t n) {
-    return ScoreHeaderSize + 24 * static_cast<size_t>(n < 0 ? 0 : n);
-}
+size_t UserLog::ScoreFileSize(int32_t n) { return ScoreHeaderSize + 24 * static_cast<size_t>(n < 0 ? 0 : n); }
 
 bool UserLog::WriteScore(std::string_view path, int32_t n) {
     if (!ScoreFile->Open(path, IOF_BINARY | IOF_TRUNC, IOF_SHARE_DEFAULT)) return false;
@@ -62,8 +55,7 @@ bool UserLog::WriteScore(std::string_view path, int32_t n) {
     }
     size_t at = ScoreHeaderSize;
     for (const QuestionBlock* block : StoredBlocks(*this)) {
-        for (int32_t q = 0; q < n; ++q, at += 4)
-            rt::StoreLe32(bytes.data() + at, static_cast<uint32_t>((*block)[q]));
+        for (int32_t q = 0; q < n; ++q, at += 4) rt::StoreLe32(bytes.data() + at, static_cast<uint32_t>((*block)[q]));
     }
     // Flushed at once: the user list and the record server read the file while it is open.
     return ScoreFile->Write(bytes.data(), bytes.size(), 1) && ScoreFile->Flush();
@@ -80,8 +72,7 @@ bool UserLog::ReadScore(std::string_view path, int32_t n) {
     }
     size_t at = ScoreHeaderSize;
     for (QuestionBlock* block : StoredBlocks(*this)) {
-        for (int32_t q = 0; q < n; ++q, at += 4)
-            (*block)[q] = static_cast<int32_t>(rt::LoadLe32(bytes.data() + at));
+        for (int32_t q = 0; q < n; ++q, at += 4) (*block)[q] = static_cast<int32_t>(rt::LoadLe32(bytes.data() + at));
     }
     return true;
 }

@@ -31,11 +31,8 @@ SessionClaim UserSessionLock::Claim(std::string_view userFileBase, int32_t group
         lockFile_ = lockFile;
         offset_ = offset;
         return SessionClaim::Taken;
-    case rt::LockResult::Busy:
-        rt::FileClose(fd);
-        return SessionClaim::InUse;
-    case rt::LockResult::Failed:
-        break;
+    case rt::LockResult::Busy: rt::FileClose(fd); return SessionClaim::InUse;
+    case rt::LockResult::Failed: break;
     }
     rt::FileClose(fd);
     return SessionClaim::Unavailable;

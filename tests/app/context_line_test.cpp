@@ -24,8 +24,8 @@ TEST(ContextLineTest, ExampleLine) {
 TEST(ContextLineTest, FullLineWithLooseBlanksAndLongestTexts) {
     const std::string script(20, 's');
     const std::string doc = "Pump manual, part 2 (b)";  // 23 characters, blanks included
-    const ContextLineResult r = ParseContextLine(
-        "K[0x2100:0200]   BR 6\tPT-5 LDE " + script + " F12P3:[" + doc + "] trailing");
+    const ContextLineResult r =
+        ParseContextLine("K[0x2100:0200]   BR 6\tPT-5 LDE " + script + " F12P3:[" + doc + "] trailing");
     ASSERT_TRUE(r.Accepted()) << r.ValuesRead;
     EXPECT_TRUE(r.Fields.HasCurrentDataVersion());
     EXPECT_EQ(r.Fields.RightAnswer, 6);
@@ -85,8 +85,7 @@ TEST(ContextLineTest, MalformedLinesStopAtTheFirstBadValue) {
 }
 
 TEST(ContextLineTest, ValuesBeforeTheBadOneAreKept) {
-    const ContextLineResult r =
-        ParseContextLine("K[2100:200] BR3 PT20 LDE" + std::string(21, 's') + " F4 P5:[doc]");
+    const ContextLineResult r = ParseContextLine("K[2100:200] BR3 PT20 LDE" + std::string(21, 's') + " F4 P5:[doc]");
     EXPECT_EQ(r.ValuesRead, 4);
     EXPECT_EQ(r.Fields.RightAnswer, 3);
     EXPECT_EQ(r.Fields.Points, 20);

@@ -18,8 +18,7 @@ TEST(HistoryLineTest, Format) {
 TEST(HistoryLineTest, LinesAppendToTheOpenFile) {
     orv_test::TempFolder folder;
     TBFile file;
-    HistoryLine line{.F = 1, .Step = 1, .Question = 1, .RightAnswer = 2, .ChosenAnswer = 2, .Tag = 3,
-                     .Directory = "D"};
+    HistoryLine line{.F = 1, .Step = 1, .Question = 1, .RightAnswer = 2, .ChosenAnswer = 2, .Tag = 3, .Directory = "D"};
     EXPECT_FALSE(WriteHistoryLine(file, line)) << "no file open";
 
     ASSERT_TRUE(file.Open(folder.Win("HST001.001"), IOF_TRUNC));

@@ -17,8 +17,9 @@ protected:
     void SetUp() override {
         OrvWinTest::SetUp();
         WriteProgramFolder();
-        WriteCommon("GB", {{84, "Screen"}, {85, "bad mode"}, {86, "changed"}, {87, "restart?"}, {89, "failed"},
-                           {90, "not stored"}});
+        WriteCommon(
+            "GB",
+            {{84, "Screen"}, {85, "bad mode"}, {86, "changed"}, {87, "restart?"}, {89, "failed"}, {90, "not stored"}});
         MakeWindow();
         AppConfig.Set(CfgLanguage, "GB");
         ASSERT_EQ(win->LoadCommonMessages(), 0);

@@ -133,8 +133,7 @@ TEST_F(ServicesTest, WindowScanTracesEveryWindowItReads) {
     WriteProgramFolder();
     ASSERT_TRUE(StartWindow());
     int windows = 0;
-    for (ui::HWND w = ui::FindWindowA(nullptr, nullptr); w != nullptr; w = ui::GetWindow(w, ui::GW_HWNDNEXT))
-        ++windows;
+    for (ui::HWND w = ui::FindWindowA(nullptr, nullptr); w != nullptr; w = ui::GetWindow(w, ui::GW_HWNDNEXT)) ++windows;
     EXPECT_EQ(win->FindWindowByTitle("no window has this title"), nullptr);
     win->TraceLog->Flush();
     const std::string trace = folder.Read("trace.log");

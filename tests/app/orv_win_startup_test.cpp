@@ -71,8 +71,7 @@ TEST_F(OrvWinTest, EachStartUpFailureEndsAfterItsBox) {
              EXPECT_EQ(systemBoxes[0].text, "PRODUCT.DAT: bad version 2100:200");
              EXPECT_EQ(systemBoxes[0].caption, SystemCaption(13));
          }},
-        {"product table missing", [&] { WriteIni(), WriteCommon(); },
-         [&] { EXPECT_EQ(systemBoxes.size(), 1u); }},
+        {"product table missing", [&] { WriteIni(), WriteCommon(); }, [&] { EXPECT_EQ(systemBoxes.size(), 1u); }},
         {"COMMON missing", [&] { WriteIni(), WriteProduct(); },
          [&] {
              ASSERT_EQ(systemBoxes.size(), 1u);
@@ -133,8 +132,14 @@ TEST_F(OrvWinTest, OptionLettersSetFlagsPaceAndPresetRun) {
         {"", {}, 0, 0, 0, 0, 9},
         {"-x5 -D", {}, OPT_AUTO | OPT_DEBUG, 5, 0, 0, 9},
         {"-xD", {}, OPT_AUTO, 0, 0, 0, 9},
-        {"-iwCtgbeSV?", {}, OPT_LANGMENU | OPT_NOSPLASH | OPT_QCONTEXT | OPT_NOQCONTEXT | OPT_NOSCENE |
-                               OPT_PREVBUTTON | OPT_OPTIONMENU | OPT_SILENT, 0, 0, 0, 9},
+        {"-iwCtgbeSV?",
+         {},
+         OPT_LANGMENU | OPT_NOSPLASH | OPT_QCONTEXT | OPT_NOQCONTEXT | OPT_NOSCENE | OPT_PREVBUTTON | OPT_OPTIONMENU |
+             OPT_SILENT,
+         0,
+         0,
+         0,
+         9},
         {"", {"-s1:2:1:0"}, OPT_FIXEDRUN, 0, 1, 2, 1},
         {"", {"-s1:2:1:10"}, OPT_FIXEDRUN | OPT_AUTO, 10, 1, 2, 1},
         {"", {"-s1:2"}, OPT_FIXEDRUN, 0, 1, 2, 9},
@@ -230,8 +235,8 @@ TEST_F(OrvWinTest, CommonStampOutsideYearAndMonthReplacesTheKey) {
         WriteCatalogue("MSG/GB/COMMON.MSG", Texts(120, {}), LocalStamp(c.year, c.month));
         ASSERT_EQ(win->LoadCommonMessages(), 0);
         win->ApplyCommonStampGate();
-        EXPECT_EQ(CommonMessages->Key, c.replaced ? static_cast<uint32_t>(StampReplacementKey)
-                                                  : static_cast<uint32_t>(NumericKey));
+        EXPECT_EQ(CommonMessages->Key,
+                  c.replaced ? static_cast<uint32_t>(StampReplacementKey) : static_cast<uint32_t>(NumericKey));
         EXPECT_EQ(MessageKey, static_cast<uint16_t>(NumericKey));
     }
 }

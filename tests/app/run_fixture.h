@@ -77,8 +77,10 @@ protected:
 
     void Press(int result) { answers.push_back(result); }
     void Answer(ui::TForm& form) {
-        if (auto* box = dynamic_cast<TWinBox*>(&form)) boxes.push_back(box->Label->Caption());
-        else boxes.push_back(form.Name());
+        if (auto* box = dynamic_cast<TWinBox*>(&form))
+            boxes.push_back(box->Label->Caption());
+        else
+            boxes.push_back(form.Name());
         int result = 1;
         if (!answers.empty()) {
             result = answers.front();

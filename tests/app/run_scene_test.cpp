@@ -19,9 +19,9 @@ protected:
         WriteScript("QUIET", "GoTo done\ndone:\n");
         WriteStep({{"Open the right valve", "scene", "", "K[2100:200] BR2 PT9 LDE QUIET F1 P0:[-]"},
                    {"Next one", "\nA\nB", "", "K[2100:200] BR1 PT4 LDE- F2 P0:[-]"}});
-        WriteCatalogue("MSG/GB/PMPVALVE.MSG",
-                       {"", "", "LDE- TPS0 MTX-\nLDE#1 TPS0 MTX-\nLDE#2 TPS0 MTX-\nLDEQUIET TPS0 MTX-",
-                        "Valve two is open"});
+        WriteCatalogue(
+            "MSG/GB/PMPVALVE.MSG",
+            {"", "", "LDE- TPS0 MTX-\nLDE#1 TPS0 MTX-\nLDE#2 TPS0 MTX-\nLDEQUIET TPS0 MTX-", "Valve two is open"});
         win->Engine = std::make_unique<TVTE>();
         win->Engine->SetControls(win, win->Panel1, win->Image, nullptr);
         win->Engine->Reset();

@@ -51,8 +51,7 @@ protected:
     int64_t TimedMs(Action action) {
         const auto start = std::chrono::steady_clock::now();
         action();
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     }
     int ServerBoxes() const {
         return static_cast<int>(std::count(boxes.begin(), boxes.end(), "Server localhost is silent"));
@@ -76,7 +75,8 @@ TEST_F(RunServerTest, ProgressGoesToTheServerAndStopSendsTheFiles) {
     Key('2');
     const std::vector<uint8_t> record = server->RecordOf(remote, 0);
     ASSERT_EQ(record.size(), UserRecordSize);
-    const UserRecord onServer = DecodeUserRecord(std::span<const uint8_t, UserRecordSize>(record.data(), UserRecordSize));
+    const UserRecord onServer =
+        DecodeUserRecord(std::span<const uint8_t, UserRecordSize>(record.data(), UserRecordSize));
     EXPECT_EQ(onServer.Score, 10);
     EXPECT_EQ(Stored().Score, 10);
 

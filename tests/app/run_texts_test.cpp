@@ -21,10 +21,9 @@ TEST(RunTextsTest, AnswerLines) {
         size_t shown;
     };
     const Case cases[] = {
-        {"", false, 0},                         // no line at all
-        {"\n", false, 0},                       // information page
-        {"\nA\nB\nC", false, 3},
-        {"\n1\n2\n3\n4\n5\n6\n7", false, 6},  // seven answers, six shown
+        {"", false, 0},                                                // no line at all
+        {"\n", false, 0},                                              // information page
+        {"\nA\nB\nC", false, 3}, {"\n1\n2\n3\n4\n5\n6\n7", false, 6},  // seven answers, six shown
         {"scene\nA", true, 0},
     };
     for (const Case& c : cases) {

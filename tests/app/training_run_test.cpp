@@ -34,14 +34,17 @@ protected:
         r.UserRec = BlankUserRecord();
         if (!ReadUserRecord(*UserFile, r.UserRec)) return false;
         r.Open(0);
-        if (r.UserRec.RunState == RunSetUp) r.UserRec.RunState = RunInProgress;
-        else if (!r.RestoreScore()) return false;
+        if (r.UserRec.RunState == RunSetUp)
+            r.UserRec.RunState = RunInProgress;
+        else if (!r.RestoreScore())
+            return false;
         r.SetUpSteps(ConfigText(CfgStart), false, [this](int32_t step) { missingSteps.push_back(step); });
         return true;
     }
     // The next question, presented now with its context line; false when the run is over.
     bool Next(TrainingRun& r, const std::string& contextLine) {
-        r.MoveOn(ConfigText(CfgRandom), 0, [](int n) { return rt::Rand() % n; }, CountStepQuestions);
+        r.MoveOn(
+            ConfigText(CfgRandom), 0, [](int n) { return rt::Rand() % n; }, CountStepQuestions);
         if (r.IsOver(CountStepQuestions(r.UserRec.Step) >= 0, false)) return false;
         if (!contextLine.empty()) r.Question.Take(ParseContextLine(contextLine).Fields);
         r.Presented(Now());
@@ -248,7 +251,13 @@ TEST_F(TrainingRunTest, RandomStepChoiceDrawsFromTheGivenGeneratorAndMarksTheQue
     ASSERT_TRUE(Next(run, ValveLine));
     for (int k = 0; k < 2; ++k) ASSERT_TRUE(Next(run, ""));
     std::vector<int> draws;
-    const bool begun = run.MoveOn("1-2", 0, [&](int n) { draws.push_back(n); return 0; }, CountStepQuestions);
+    const bool begun = run.MoveOn(
+        "1-2", 0,
+        [&](int n) {
+            draws.push_back(n);
+            return 0;
+        },
+        CountStepQuestions);
     EXPECT_EQ(draws, std::vector<int>{2});
     EXPECT_EQ(run.Question.Jumped, 1);
     EXPECT_EQ(run.UserRec.Step, 2) << "step 1 is done, so the group's other step";

@@ -204,8 +204,8 @@ class SecondWorkstationSession {
 public:
     explicit SecondWorkstationSession(const std::string& root) {
         ui::test::EnsureTestApplication();
-        programFolder.emplace(root, [](const ui::SystemBoxCall&) { return ui::IDOK; },
-                              orv_test::ProgramFolderScope::Sounds::Swallowed);
+        programFolder.emplace(
+            root, [](const ui::SystemBoxCall&) { return ui::IDOK; }, orv_test::ProgramFolderScope::Sounds::Swallowed);
         OptionFlags = OPT_NOSCENE;
         rt::SRand(7);
         AppConfig.Set(CfgLanguage, "GB");

@@ -37,10 +37,10 @@ void FillDistinct(Data& d) {
     d.BlinkCount = 0x0708;
     d.TickCount = 0x090A;
     d.ExpCount = -100000;
-    int32_t* ints[] = {&d.TargetX, &d.TargetY, &d.X, &d.Y, &d.StartX, &d.StartY, &d.PrevX, &d.PrevY,
-                       &d.SpeedX, &d.SpeedY, &d.TargetHeight, &d.TargetWidth, &d.Height, &d.Width,
-                       &d.OldHeight, &d.OldWidth, &d.PrevHeight, &d.PrevWidth, &d.SpeedHeight, &d.SpeedWidth,
-                       &d.ZoomHeight, &d.ZoomWidth};
+    int32_t* ints[] = {&d.TargetX,     &d.TargetY,    &d.X,          &d.Y,        &d.StartX,       &d.StartY,
+                       &d.PrevX,       &d.PrevY,      &d.SpeedX,     &d.SpeedY,   &d.TargetHeight, &d.TargetWidth,
+                       &d.Height,      &d.Width,      &d.OldHeight,  &d.OldWidth, &d.PrevHeight,   &d.PrevWidth,
+                       &d.SpeedHeight, &d.SpeedWidth, &d.ZoomHeight, &d.ZoomWidth};
     for (size_t i = 0; i < std::size(ints); ++i) *ints[i] = int32_t(0x10000 * (i + 1) + i + 1);
     d.Asleep = 0x31;
     d.Visible = 0x32;

@@ -35,9 +35,7 @@ struct RecordBuilder {
         bytes[at] = v;
         return *this;
     }
-    RecordBuilder& F32(size_t at, float v) {
-        return I32(at, std::bit_cast<int32_t>(v));
-    }
+    RecordBuilder& F32(size_t at, float v) { return I32(at, std::bit_cast<int32_t>(v)); }
     RecordBuilder& Text(size_t at, const std::string& text) {
         std::memcpy(bytes.data() + at, text.data(), text.size());
         return *this;

@@ -25,21 +25,20 @@ protected:
 
 TEST_F(ContextReplayTest, TakesTheLastParametersOfTheInstructionsThatWouldRun) {
     AppConfig.Set(CfgLanguage, "GB");
-    WriteScript("Q01",
-                "Bmp \"D\", 30, 40 @9/2\n"
-                "Bmp \"X\", 99, 99 @8/2\n"
-                "If 200, \"gb\", notgb\n"
-                "MetrixLin 0.0, 12.25, 2, 0, 0 @9/2\n"
-                "notgb:\n"
-                "If 200, \"FR\", notfr\n"
-                "MetrixLin 0.0, 99.0, 1, 0, 0 @9/2\n"
-                "notfr:\n"
-                "Loop 3, done\n"
-                "MetrixLin 0.0, 98.0, 1, 0, 0 @9/2\n"
-                "EndLoop notfr\n"
-                "done:\n"
-                "Symbol\n"
-                "MetrixLin 0.0, 97.0, 1, 0, 0 @9/2\n");
+    WriteScript("Q01", "Bmp \"D\", 30, 40 @9/2\n"
+                       "Bmp \"X\", 99, 99 @8/2\n"
+                       "If 200, \"gb\", notgb\n"
+                       "MetrixLin 0.0, 12.25, 2, 0, 0 @9/2\n"
+                       "notgb:\n"
+                       "If 200, \"FR\", notfr\n"
+                       "MetrixLin 0.0, 99.0, 1, 0, 0 @9/2\n"
+                       "notfr:\n"
+                       "Loop 3, done\n"
+                       "MetrixLin 0.0, 98.0, 1, 0, 0 @9/2\n"
+                       "EndLoop notfr\n"
+                       "done:\n"
+                       "Symbol\n"
+                       "MetrixLin 0.0, 97.0, 1, 0, 0 @9/2\n");
     TVTE& engine = MakeEngine();
     Data record = StaleDisplay();
     engine.ReplayMetrix(record);
@@ -66,11 +65,10 @@ TEST_F(ContextReplayTest, AleaTakesItsBoundsDecimalsAndPeriod) {
 }
 
 TEST_F(ContextReplayTest, BackwardJumpsEndTheReplay) {
-    WriteScript("Q01",
-                "top:\n"
-                "MetrixLin 0.0, 5.0, 1, 0, 0 @9/2\n"
-                "GoTo top\n"
-                "MetrixLin 0.0, 6.0, 1, 0, 0 @9/2\n");
+    WriteScript("Q01", "top:\n"
+                       "MetrixLin 0.0, 5.0, 1, 0, 0 @9/2\n"
+                       "GoTo top\n"
+                       "MetrixLin 0.0, 6.0, 1, 0, 0 @9/2\n");
     TVTE& engine = MakeEngine();
     Data record = StaleDisplay();
     engine.ReplayMetrix(record);

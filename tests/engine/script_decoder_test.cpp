@@ -75,15 +75,12 @@ TEST(ScriptDecoder, VariableNumberingByLetter) {
         float real;
         const char* text;
     } cases[] = {
-        {"SetPosX $1 @1/2", 12, 0, ""},        // N: slot n
-        {"SetPosX $2 @1/2", 0, 0, ""},         // N: n must stay below the count
-        {"SetPosX $0 @1/2", 0, 0, ""},
-        {"Zoom $1 @1/2", 0, 7.0f, ""},         // R: slot n - 1
-        {"Zoom $3 @1/2", 0, 0, ""},            // "hello" reads as 0
-        {"Ident $1 @1/2", 0, 0, "7"},          // S: slot n - 1
-        {"Ident $3 @1/2", 0, 0, "hello"},
-        {"Ident $4 @1/2", 0, 0, ""},
-        {"Ident $0 @1/2", 0, 0, ""},
+        {"SetPosX $1 @1/2", 12, 0, ""},                                   // N: slot n
+        {"SetPosX $2 @1/2", 0, 0, ""},                                    // N: n must stay below the count
+        {"SetPosX $0 @1/2", 0, 0, ""},    {"Zoom $1 @1/2", 0, 7.0f, ""},  // R: slot n - 1
+        {"Zoom $3 @1/2", 0, 0, ""},                                       // "hello" reads as 0
+        {"Ident $1 @1/2", 0, 0, "7"},                                     // S: slot n - 1
+        {"Ident $3 @1/2", 0, 0, "hello"}, {"Ident $4 @1/2", 0, 0, ""},   {"Ident $0 @1/2", 0, 0, ""},
     };
     for (const auto& c : cases) {
         const DecodedInstruction in = Decode(Assemble(c.source), frame);

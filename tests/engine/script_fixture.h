@@ -35,9 +35,9 @@ protected:
     void SetUp() override {
         SceneTest::SetUp();
         AppConfig.Set(CfgLanguage, "GB");
-        WriteCatalogue("MSG/GB/VTE.MSG", {"", "no script %1", "no picture %1", "no tag %1", "opcode %1/%2/%3/%4",
-                                          "duplicate %1/%2/%3/%4/%5", "missing %1/%2/%3/%4", "too many %1/%2/%3/%4",
-                                          "Scene error"});
+        WriteCatalogue("MSG/GB/VTE.MSG",
+                       {"", "no script %1", "no picture %1", "no tag %1", "opcode %1/%2/%3/%4",
+                        "duplicate %1/%2/%3/%4/%5", "missing %1/%2/%3/%4", "too many %1/%2/%3/%4", "Scene error"});
         AppendCopy(product_.Directory, "PROD");
         AppProduct = &product_;
         WinBox = ui::NewForm<TWinBox>(nullptr);

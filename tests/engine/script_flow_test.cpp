@@ -25,12 +25,17 @@ TEST_F(ScriptFlowTest, ControlKeywords) {
         int marks;
     } cases[] = {
         {"If ignores case", "DialogBox \"a\",OK -> 0\nIf 401,\"ok\",skip\n" + std::string(Mark) + "skip:\n", 1},
-        {"If jumps on a difference", "DialogBox \"a\",OK -> 0\nIf 401,\"NO\",skip\n" + std::string(Mark) + "skip:\n", 0},
+        {"If jumps on a difference", "DialogBox \"a\",OK -> 0\nIf 401,\"NO\",skip\n" + std::string(Mark) + "skip:\n",
+         0},
         {"selector 150 reads empty", "If 150,\"\",skip\n" + std::string(Mark) + "skip:\n", 1},
         {"Loop 3 runs three times", "top:\nLoop 3,done\n" + std::string(Mark) + "EndLoop top\ndone:\n", 3},
-        {"nested loops", "outer:\nLoop 2,out\ninner:\nLoop 3,in\n" + std::string(Mark) + "EndLoop inner\nin:\nEndLoop outer\nout:\n", 6},
-        {"Loop 0 runs until a jump leaves", "DialogBox \"a\",OK -> 0\ntop:\nLoop 0,done\n" + std::string(Mark) +
-             "If 402,\"FALSE\",top\nIf 403,\"FALSE\",top\nGoTo done\ndone:\n", 2},
+        {"nested loops",
+         "outer:\nLoop 2,out\ninner:\nLoop 3,in\n" + std::string(Mark) + "EndLoop inner\nin:\nEndLoop outer\nout:\n",
+         6},
+        {"Loop 0 runs until a jump leaves",
+         "DialogBox \"a\",OK -> 0\ntop:\nLoop 0,done\n" + std::string(Mark) +
+             "If 402,\"FALSE\",top\nIf 403,\"FALSE\",top\nGoTo done\ndone:\n",
+         2},
         {"GoTo out of range is refused", "GoTo 30000\n" + std::string(Mark), 1},
         {"Exit ends the script", "Exit\n" + std::string(Mark), 0},
         {"Symbol ends the script", "Symbol\n" + std::string(Mark), 0},
@@ -55,11 +60,13 @@ TEST_F(ScriptFlowTest, ControlKeywords) {
 
 TEST_F(ScriptFlowTest, LoopsNestFiveDeepAndNoMore) {
     std::string source;
-    for (int level = 0; level < 6; ++level) source += "l" + std::to_string(level) + ":\nLoop 1,e" + std::to_string(level) + "\n";
+    for (int level = 0; level < 6; ++level)
+        source += "l" + std::to_string(level) + ":\nLoop 1,e" + std::to_string(level) + "\n";
     source += Mark;
     // The sixth is refused; its body runs once and leaves by a jump.
     source += "GoTo e5\ne5:\n";
-    for (int level = 4; level >= 0; --level) source += "EndLoop l" + std::to_string(level) + "\ne" + std::to_string(level) + ":\n";
+    for (int level = 4; level >= 0; --level)
+        source += "EndLoop l" + std::to_string(level) + "\ne" + std::to_string(level) + ":\n";
     Run("S01", source);
     RunToEnd();
     ASSERT_EQ(shown_.size(), 1u);
@@ -170,9 +177,12 @@ TEST_F(ScriptFlowTest, InvalidAndTruncatedCodeIsRunError1) {
         std::string bytes;
         const char* box;
     } cases[] = {
-        {std::string("\x10\x27", 2), "opcode /10000/S01/7"},                  // no such opcode
-        {std::string("\x00\x00\xff\xff\x07\x00" "A", 7), "opcode Bmp/0/S01/7"},  // cut inside
-        {std::string("\x05", 1), "opcode /-1/S01/7"},                         // a single byte
+        {std::string("\x10\x27", 2), "opcode /10000/S01/7"},  // no such opcode
+        {std::string("\x00\x00\xff\xff\x07\x00"
+                     "A",
+                     7),
+         "opcode Bmp/0/S01/7"},                        // cut inside
+        {std::string("\x05", 1), "opcode /-1/S01/7"},  // a single byte
     };
     for (const auto& c : cases) {
         engine_.reset();
@@ -235,14 +245,13 @@ TEST_F(ScriptFlowTest, TraceLines) {
     TLogerr log(folder_ + "/TRACE.LOG", 0x0b);
     TVTE& engine = MakeEngine();
     engine.Log = &log;
-    Run("S01",
-        "Numline 3\n"
-        "Bmp \"CAR\",1,2 @5/2\n"
-        "MoveX 9,1 @5/2\n"
-        "Zoom 1.5 @5/2\n"
-        "If 200,\"gb\",0\n"
-        "Sync\n"
-        "Hide @6/2\n");
+    Run("S01", "Numline 3\n"
+               "Bmp \"CAR\",1,2 @5/2\n"
+               "MoveX 9,1 @5/2\n"
+               "Zoom 1.5 @5/2\n"
+               "If 200,\"gb\",0\n"
+               "Sync\n"
+               "Hide @6/2\n");
     RunToEnd();
     engine.Log = nullptr;
     std::vector<std::string> lines;

@@ -23,9 +23,9 @@ protected:
 TEST_F(ScriptMediaTest, VideoObjects) {
     TVTE& engine = Run("S01",
                        "Avi \"CLIP\",-7,8,ASYNC @20/3\n"
-                       "Avi \"CLIP\",0,0,ASYNC @20/3\n"   // the id exists
-                       "Avi \"NONE\",0,0,ASYNC @21/3\n"   // no clip: nothing made
-                       "Avi \"CLIP\",0,0,9 @22/3\n");     // no such mode: ignored
+                       "Avi \"CLIP\",0,0,ASYNC @20/3\n"  // the id exists
+                       "Avi \"NONE\",0,0,ASYNC @21/3\n"  // no clip: nothing made
+                       "Avi \"CLIP\",0,0,9 @22/3\n");    // no such mode: ignored
     RunToEnd();
     ui::Application->ProcessMessages();
     ASSERT_EQ(shown_.size(), 2u);
@@ -66,9 +66,8 @@ TEST_F(ScriptMediaTest, ClipInTheMainWindowsPlayer) {
 
 TEST_F(ScriptMediaTest, ZoomSizes) {
     WritePlainPicture("BIG", 20, 30, scene_test::BlueColour);
-    TVTE& engine = Run("S01",
-                       "Bmp \"CAR\",0,0 @1/2\nZoom 2.5 @1/2\n"
-                       "Bmp \"CAR\",0,0 @2/2\nZoomBmp \"BIG\",0.5 @2/2\nZoomBmp \"NONE\",3.0 @2/2\n");
+    TVTE& engine = Run("S01", "Bmp \"CAR\",0,0 @1/2\nZoom 2.5 @1/2\n"
+                              "Bmp \"CAR\",0,0 @2/2\nZoomBmp \"BIG\",0.5 @2/2\nZoomBmp \"NONE\",3.0 @2/2\n");
     RunToEnd();
     const Sprite* one = engine.FindObject(1, KindBmp);
     EXPECT_EQ(one->ZoomHeight, 20);

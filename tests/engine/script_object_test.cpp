@@ -21,14 +21,16 @@ protected:
         WritePlainPicture("BOX", 6, 100, scene_test::BlueColour);
     }
     Sprite* Bmp(int id) { return engine_->FindObject(id, KindBmp); }
-    std::vector<int> List(const TArray<int>& list) const { return std::vector<int>(list.Items, list.Items + list.Count); }
+    std::vector<int> List(const TArray<int>& list) const {
+        return std::vector<int>(list.Items, list.Items + list.Count);
+    }
 };
 
 TEST_F(ScriptObjectTest, CreatingRegistersAndReports) {
     TVTE& engine = Run("S01",
                        "Bmp \"CAR\",10,20 @100/2\n"
-                       "Bmp \"CAR\",1,1 @100/2\n"    // the id exists
-                       "Bmp \"NONE\",0,0 @101/2\n"   // no picture: the object stays without image
+                       "Bmp \"CAR\",1,1 @100/2\n"   // the id exists
+                       "Bmp \"NONE\",0,0 @101/2\n"  // no picture: the object stays without image
                        "Clear @100/2\n"
                        "Bmp \"BOX\",-3,4 @102/2\n");  // takes the freed entry
     RunToEnd();
@@ -62,13 +64,12 @@ TEST_F(ScriptObjectTest, TheHundredAndFirstObjectIsRefused) {
 
 TEST_F(ScriptObjectTest, WaitsForMotion) {
     // A moving object holds the next command on it; a blinking one never holds.
-    TVTE& engine = Run("S01",
-                       "Bmp \"CAR\",0,0 @1/2\n"
-                       "Bmp \"BOX\",0,0 @2/2\n"
-                       "Mask 2 @2/2\n"
-                       "MoveTo 20,0,5 @1/2\n"
-                       "Ident \"B\" @2/2\n"
-                       "Ident \"A\" @1/2\n");
+    TVTE& engine = Run("S01", "Bmp \"CAR\",0,0 @1/2\n"
+                              "Bmp \"BOX\",0,0 @2/2\n"
+                              "Mask 2 @2/2\n"
+                              "MoveTo 20,0,5 @1/2\n"
+                              "Ident \"B\" @2/2\n"
+                              "Ident \"A\" @1/2\n");
     Ticks(5);
     EXPECT_STREQ(Bmp(2)->Ident, "B") << "the daemon did not hold";
     EXPECT_STREQ(Bmp(1)->Ident, "") << "still moving";
@@ -83,12 +84,11 @@ TEST_F(ScriptObjectTest, WaitsForMotion) {
 }
 
 TEST_F(ScriptObjectTest, SyncWaitsForEveryBmp) {
-    Run("S01",
-        "Bmp \"CAR\",0,0 @1/2\n"
-        "Bmp \"BOX\",0,0 @2/2\n"
-        "MoveX 30,5 @1/2\n"
-        "Sync\n"
-        "BmpExist 2 -> 0\n");
+    Run("S01", "Bmp \"CAR\",0,0 @1/2\n"
+               "Bmp \"BOX\",0,0 @2/2\n"
+               "MoveX 30,5 @1/2\n"
+               "Sync\n"
+               "BmpExist 2 -> 0\n");
     Ticks(6);
     EXPECT_TRUE(Frame().empty());
     Ticks(3);
@@ -106,14 +106,13 @@ TEST_F(ScriptObjectTest, OtherKindsMoveAndResizeAtOnce) {
 }
 
 TEST_F(ScriptObjectTest, SizesAndRestore) {
-    Run("S01",
-        "Bmp \"BOX\",0,100 @1/2\n"
-        "Bmp \"BOX\",0,0 @2/2\n"
-        "SetHeight 40 @1/2\n"
-        "Restore @1/2\n"
-        "Restore @2/2\n"
-        "Bmp \"BOX\",0,100 @3/2\n"
-        "Flat 30,5 @3/2\n");
+    Run("S01", "Bmp \"BOX\",0,100 @1/2\n"
+               "Bmp \"BOX\",0,0 @2/2\n"
+               "SetHeight 40 @1/2\n"
+               "Restore @1/2\n"
+               "Restore @2/2\n"
+               "Bmp \"BOX\",0,100 @3/2\n"
+               "Flat 30,5 @3/2\n");
     RunToEnd();
     EXPECT_EQ(Bmp(1)->Height, 100);
     EXPECT_EQ(Bmp(2)->Height, 100) << "a size never set stays";
@@ -123,15 +122,14 @@ TEST_F(ScriptObjectTest, SizesAndRestore) {
 }
 
 TEST_F(ScriptObjectTest, NumericDisplays) {
-    TVTE& engine = Run("S01",
-                       "Bmp \"CAR\",0,0 @1/2\nMetrixLin 0,100,1,10,2 @1/2\n"
-                       "Bmp \"CAR\",0,0 @2/2\nMetrixLin 5,5,0,10,1 @2/2\n"
-                       "Bmp \"CAR\",0,0 @3/2\nMetrixExp 0,10,0,0,1 @3/2\n"
-                       "Bmp \"CAR\",0,0 @4/2\nAlea 9,3,0,2 @4/2\n"
-                       "Ident \"12\" @1/2\nIdent \"17\" @2/2\nIdent \"-\" @3/2\n"
-                       "ReadMetrixValue 1,2 @1/2 -> 0\n"
-                       "ReadMetrixValue 2,3 @1/2 -> 1\n"
-                       "ReadMetrixValue 2,9 @1/2 -> 2\n");
+    TVTE& engine = Run("S01", "Bmp \"CAR\",0,0 @1/2\nMetrixLin 0,100,1,10,2 @1/2\n"
+                              "Bmp \"CAR\",0,0 @2/2\nMetrixLin 5,5,0,10,1 @2/2\n"
+                              "Bmp \"CAR\",0,0 @3/2\nMetrixExp 0,10,0,0,1 @3/2\n"
+                              "Bmp \"CAR\",0,0 @4/2\nAlea 9,3,0,2 @4/2\n"
+                              "Ident \"12\" @1/2\nIdent \"17\" @2/2\nIdent \"-\" @3/2\n"
+                              "ReadMetrixValue 1,2 @1/2 -> 0\n"
+                              "ReadMetrixValue 2,3 @1/2 -> 1\n"
+                              "ReadMetrixValue 2,9 @1/2 -> 2\n");
     Ticks(12);
     EXPECT_NEAR(Bmp(1)->ValueStep, 2.0f * 100 / 30, 1e-4);
     RunToEnd(400);
@@ -243,10 +241,10 @@ TEST_F(ScriptObjectTest, TagWithoutCatalogueShowsTheSystemBox) {
 }
 
 TEST_F(ScriptObjectTest, GaugesBelongToTheirObject) {
-    TVTE& engine = Run("S01",
-                       "Bmp \"CAR\",0,0 @1/2\nBmp \"CAR\",0,0 @2/2\nBmp \"CAR\",0,0 @3/2\n"
-                       "GaugeCreateH 1,2,80,RED @1/2\nGaugeCreateV 3,4,50,RED @2/2\nGaugeCreateV 3,4,50,RED @2/2\n"
-                       "GaugeCreateH 1,2,80,RED @3/2\n");
+    TVTE& engine =
+        Run("S01", "Bmp \"CAR\",0,0 @1/2\nBmp \"CAR\",0,0 @2/2\nBmp \"CAR\",0,0 @3/2\n"
+                   "GaugeCreateH 1,2,80,RED @1/2\nGaugeCreateV 3,4,50,RED @2/2\nGaugeCreateV 3,4,50,RED @2/2\n"
+                   "GaugeCreateH 1,2,80,RED @3/2\n");
     RunToEnd();
     ASSERT_EQ(List(engine.GaugeObjects), (std::vector<int>{0, 1, 2}));
     ui::TTrackBar* second = engine.Gauges[1];
@@ -270,9 +268,8 @@ TEST_F(ScriptObjectTest, SaveToFileStaysInTheBitmapFolder) {
 }
 
 TEST_F(ScriptObjectTest, DrawingOrder) {
-    TVTE& engine = Run("S01",
-                       "Bmp \"CAR\",0,0 @1/2\nBmp \"CAR\",0,0 @2/2\nBmp \"CAR\",0,0 @3/2\n"
-                       "SendBack @3/2\nBringFront @1/2\nInsert 1 @1/2\nInsert 7 @2/2\n");
+    TVTE& engine = Run("S01", "Bmp \"CAR\",0,0 @1/2\nBmp \"CAR\",0,0 @2/2\nBmp \"CAR\",0,0 @3/2\n"
+                              "SendBack @3/2\nBringFront @1/2\nInsert 1 @1/2\nInsert 7 @2/2\n");
     RunToEnd();
     EXPECT_EQ(List(engine.ZOrder[KindBmp]), (std::vector<int>{2, 0, 1}));
 }

@@ -52,11 +52,10 @@ TEST_F(ScriptSceneTest, DialogBoxResults) {
 }
 
 TEST_F(ScriptSceneTest, DialogBoxHoldsTheScriptWhileTheSceneAnimates) {
-    TVTE& engine = Run("S01",
-                       "Bmp \"CAR\",0,0 @1/2\n"
-                       "MoveX 200,5 @1/2\n"
-                       "DialogBox \"Wait\",OK\n"
-                       "BmpExist 1 -> 0\n");
+    TVTE& engine = Run("S01", "Bmp \"CAR\",0,0 @1/2\n"
+                              "MoveX 200,5 @1/2\n"
+                              "DialogBox \"Wait\",OK\n"
+                              "BmpExist 1 -> 0\n");
     int offset = -1;
     int before = 0;
     int after = 0;
@@ -101,12 +100,11 @@ TEST_F(ScriptSceneTest, PlayFlagsAndSilence) {
 
 TEST_F(ScriptSceneTest, CursorCommands) {
     form_->SetBounds(30, 40, 200, 150);
-    Run("S01",
-        "Cursor \" hour Glass \"\n"
-        "Cursor \"POINTER\"\n"
-        "HideCursor\nHideCursor\nShowCursor\n"
-        "ClipCursor 5,6,50,60\n"
-        "CursorPos 40,50\n");
+    Run("S01", "Cursor \" hour Glass \"\n"
+               "Cursor \"POINTER\"\n"
+               "HideCursor\nHideCursor\nShowCursor\n"
+               "ClipCursor 5,6,50,60\n"
+               "CursorPos 40,50\n");
     RunToEnd();
     EXPECT_EQ(ui::Screen->Cursor(), -11);
     EXPECT_EQ(ui::Screen->CursorShowCount(), -1);
@@ -122,11 +120,10 @@ TEST_F(ScriptSceneTest, CursorCommands) {
 }
 
 TEST_F(ScriptSceneTest, ClearingSwappingAndExistence) {
-    TVTE& engine = Run("S01",
-                       "Bmp \"CAR\",0,0 @1/2\nBmp \"CAR\",0,0 @2/2\nBmp \"CAR\",0,0 @3/2\n"
-                       "Swap 1,3\nSwap 1,9\n"
-                       "Clear @2/2\nBmpExist 2 -> 0\nBmpExist 3 -> 1\n"
-                       "Mask 0 @3/2\nClearAllMask\nBmpExist 3 -> 2\n");
+    TVTE& engine = Run("S01", "Bmp \"CAR\",0,0 @1/2\nBmp \"CAR\",0,0 @2/2\nBmp \"CAR\",0,0 @3/2\n"
+                              "Swap 1,3\nSwap 1,9\n"
+                              "Clear @2/2\nBmpExist 2 -> 0\nBmpExist 3 -> 1\n"
+                              "Mask 0 @3/2\nClearAllMask\nBmpExist 3 -> 2\n");
     RunToEnd();
     EXPECT_EQ(Frame(), (std::vector<std::string>{"FALSE", "TRUE", "FALSE"}));
     ASSERT_EQ(shown_.size(), 1u);
@@ -167,11 +164,10 @@ TEST_F(ScriptSceneTest, ShowAndHideMasks) {
 TEST_F(ScriptSceneTest, ReadMessagePaths) {
     WriteCatalogue("MSG/GB/S01.MSG", {"zero", "own one"});
     WriteCatalogue("MSG/GB/OTHER.MSG", {"zero", "other one"});
-    Run("S01",
-        "ReadMessage 1 -> 0\n"
-        "ReadMessage 1,\"OTHER\" -> 1\n"
-        "ReadMessage 1,\"MISSING\" -> 1\n"
-        "ReadMessage 1,\"..\\\\..\\\\OUT\" -> 1\n");
+    Run("S01", "ReadMessage 1 -> 0\n"
+               "ReadMessage 1,\"OTHER\" -> 1\n"
+               "ReadMessage 1,\"MISSING\" -> 1\n"
+               "ReadMessage 1,\"..\\\\..\\\\OUT\" -> 1\n");
     RunToEnd();
     EXPECT_EQ(Frame(), (std::vector<std::string>{"own one", "other one"}));
     EXPECT_TRUE(shown_.empty());

@@ -24,7 +24,8 @@ protected:
         WritePlainPicture("BACK", 160, 120, FieldColour);
         // A plus-shaped picture: its mask is black where it is drawn, white elsewhere.
         const auto plus = [](int x, int y) { return x == 4 || x == 5 || y == 4 || y == 5; };
-        for (const auto& [name, colour] : {std::pair{"CARA", scene_test::RedColour}, std::pair{"CARB", scene_test::BlueColour}}) {
+        for (const auto& [name, colour] :
+             {std::pair{"CARA", scene_test::RedColour}, std::pair{"CARB", scene_test::BlueColour}}) {
             const Colour shown = colour;
             WritePicture(std::string("BMP/") + name + ".BMP", 10, 10,
                          [&](int x, int y) { return plus(x, y) ? shown : None; });
@@ -48,15 +49,14 @@ protected:
 };
 
 TEST_F(ScriptVisibleTest, PlaysAndDrawsTheScene) {
-    TVTE& engine = Run("SCENE",
-                       "Load \"BACK\" @3518/0\n"
-                       "Bmp \"CARA\",0,10 @1/2\n"
-                       "Bmp \"CARB\",150,60 @2/2\n"
-                       "Bmp \"NUM\",70,100 @3/2\n"
-                       "MoveX 140,5 @1/2\n"
-                       "MoveX 0,5 @2/2\n"
-                       "MetrixLin 0,9,0,3,0 @3/2\n"
-                       "Sync\n");
+    TVTE& engine = Run("SCENE", "Load \"BACK\" @3518/0\n"
+                                "Bmp \"CARA\",0,10 @1/2\n"
+                                "Bmp \"CARB\",150,60 @2/2\n"
+                                "Bmp \"NUM\",70,100 @3/2\n"
+                                "MoveX 140,5 @1/2\n"
+                                "MoveX 0,5 @2/2\n"
+                                "MetrixLin 0,9,0,3,0 @3/2\n"
+                                "Sync\n");
     Ticks(7);
     Grab("scene_start.png");
     const Sprite* a = engine.FindObject(1, KindBmp);

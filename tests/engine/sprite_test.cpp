@@ -23,7 +23,8 @@ protected:
     void WriteDigits() {
         const std::string names = "0123456789#-";
         for (int i = 0; i < 12; ++i)
-            WritePicture(std::string("BMP/D") + names[size_t(i)] + ".BMP", 2, 2, [i](int, int) { return DigitColour(i); });
+            WritePicture(std::string("BMP/D") + names[size_t(i)] + ".BMP", 2, 2,
+                         [i](int, int) { return DigitColour(i); });
         WritePicture("BMP/D.BMP", 2, 2, [](int, int) { return DigitColour(DigitBlank); });
     }
     Sprite& Display() {
@@ -45,7 +46,8 @@ protected:
     }
     static double ShownValue(Sprite& object) {
         std::string text;
-        for (int d : ShownDigits(object)) text += d < 10 ? char('0' + d) : d == DigitPoint ? '.' : d == DigitMinus ? '-' : ' ';
+        for (int d : ShownDigits(object))
+            text += d < 10 ? char('0' + d) : d == DigitPoint ? '.' : d == DigitMinus ? '-' : ' ';
         return std::atof(text.c_str());
     }
 };
@@ -185,9 +187,9 @@ TEST_F(SpriteTest, CursorNamesMapToScreenCursorIndexes) {
         bool accepted;
         int index;
     } cases[] = {
-        {"curs21", true, 50},    {"curs50", true, 79},   {"curs01", true, 30},   {"ARROW", true, -2},
-        {"DEFAULT", true, 0},    {"HOURGLASS", true, -11}, {"CROSS", true, -3},  {"NODROP", true, -13},
-        {"arrow", false, 0},     {"curs51", false, 0},   {"curs00", false, 0},   {"pointer", false, 0},
+        {"curs21", true, 50}, {"curs50", true, 79},     {"curs01", true, 30}, {"ARROW", true, -2},
+        {"DEFAULT", true, 0}, {"HOURGLASS", true, -11}, {"CROSS", true, -3},  {"NODROP", true, -13},
+        {"arrow", false, 0},  {"curs51", false, 0},     {"curs00", false, 0}, {"pointer", false, 0},
     };
     for (const Case& c : cases) {
         object.SetCursorIndex(7);

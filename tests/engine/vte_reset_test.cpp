@@ -74,7 +74,8 @@ TEST_F(VteResetTest, ConstructionRegistersTheProgramsCursorsFrom30On) {
     picture.Pixels.assign(64, Black);
     std::filesystem::create_directories(folder_ + "/CURSORS");
     for (const char* name : {"curs01", "curs50"})
-        ASSERT_TRUE(tools::bmp::WriteFile(folder_ + "/CURSORS/" + name + ".cur", tools::bmp::EncodeCursor(picture, WhiteColour, 1, 1)));
+        ASSERT_TRUE(tools::bmp::WriteFile(folder_ + "/CURSORS/" + name + ".cur",
+                                          tools::bmp::EncodeCursor(picture, WhiteColour, 1, 1)));
     ui::SetCursorResourceFolder(folder_ + "/CURSORS");
     ui::Screen->Reset();
     MakeEngine();

@@ -157,8 +157,8 @@ TEST_F(VteTickTest, TraceLinesBracketEveryPhaseWithOptionR) {
     std::ifstream in(logPath);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), "start " + now + "\nbkg (1) " + now + "\nsprite start (1) " + now + "\nsprite end (1) " + now +
-                              "\nend " + now + "\n");
+    EXPECT_EQ(text.str(), "start " + now + "\nbkg (1) " + now + "\nsprite start (1) " + now + "\nsprite end (1) " +
+                              now + "\nend " + now + "\n");
 }
 
 TEST_F(VteTickTest, TransparentObjectWithoutMaskIsSkippedAndReportedOnceUnderOptionD) {

@@ -52,8 +52,7 @@ protected:
     }
 
     void WriteCatalogue(const std::string& relative, std::vector<std::string> texts,
-                        std::optional<std::vector<std::string>> formats = std::nullopt,
-                        uint32_t modulus = NumericKey) {
+                        std::optional<std::vector<std::string>> formats = std::nullopt, uint32_t modulus = NumericKey) {
         msgc::CatalogueSpec spec;
         spec.texts = std::move(texts);
         spec.formats = std::move(formats);

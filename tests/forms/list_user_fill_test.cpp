@@ -74,8 +74,8 @@ TEST_F(ListUserFill, MissingFilesLeaveTheTreeOrTheListEmpty) {
 
     temp.MakeDirs(GroupFolder());
     temp.MakeDirs(UserFolder());
-    ASSERT_TRUE(users::BuildUserFiles("G 1 Alpha\n", temp.Win(GroupFolder() + "/GROUP"),
-                                      temp.Win("elsewhere/USERS")).ok);
+    ASSERT_TRUE(
+        users::BuildUserFiles("G 1 Alpha\n", temp.Win(GroupFolder() + "/GROUP"), temp.Win("elsewhere/USERS")).ok);
     UsrList->lblUsers->SetCaption("before");
     UsrList->FormShow(UsrList);
     EXPECT_EQ(TreeTexts(), (Strings{"Trainer", "Alpha"}));
@@ -126,9 +126,8 @@ TEST_F(ListUserFill, UsersBeyondTheTagAreNotListed) {
 }
 
 TEST_F(ListUserFill, StatusAndIconsFollowTheRecordAndTheScoreFile) {
-    BuildFiles(
-        "G 1 Alpha\nU 1 1 NEWBIE\nU 1 2 READY secret\nU 1 3 MIDWAY\nU 1 4 DONE\nU 1 5 NOSCORE\n"
-        "U 1 6 TOOMANY\nU 1 7 SHORT\nU 1 8 LATER\n");
+    BuildFiles("G 1 Alpha\nU 1 1 NEWBIE\nU 1 2 READY secret\nU 1 3 MIDWAY\nU 1 4 DONE\nU 1 5 NOSCORE\n"
+               "U 1 6 TOOMANY\nU 1 7 SHORT\nU 1 8 LATER\n");
     PatchUser(1, 1, [](UserRecord& r) { r.RunState = RunNone; });
     PatchUser(1, 2, [](UserRecord& r) { r.OptionsAllowed = 1; });
     auto inRun = [](int32_t step, int32_t question, int32_t total) {
@@ -147,7 +146,7 @@ TEST_F(ListUserFill, StatusAndIconsFollowTheRecordAndTheScoreFile) {
     PatchUser(1, 6, inRun(1, 1, 1024));
     WriteScore(1, 6, 2, 4, 1);
     PatchUser(1, 7, inRun(2, 0, 5));
-    WriteScore(1, 7, 4, 4, 1);  // shorter than five questions need
+    WriteScore(1, 7, 4, 4, 1);        // shorter than five questions need
     PatchUser(1, 8, inRun(3, 9, 5));  // a step the score file keeps no count for
     WriteScore(1, 8, 5, 4, 1);
     Show();

@@ -114,7 +114,8 @@ TEST_F(ListUserLogin, DebugOptionShowsTheSettingsInForce) {
     ChooseUser("SMITH (grp:2 - id:7)");
     ASSERT_EQ(SeenKinds(), (Strings{"box", "box"}));
     EXPECT_EQ(seen[0].caption, "Settings");
-    EXPECT_EQ(seen[0].text, "grp: " + UserFile->Dir + "\\INI.002\nlang: GB\ngaz: N2\nunit: \nsymb: \ndir: \nstart: 1\nrand: ");
+    EXPECT_EQ(seen[0].text,
+              "grp: " + UserFile->Dir + "\\INI.002\nlang: GB\ngaz: N2\nunit: \nsymb: \ndir: \nstart: 1\nrand: ");
     EXPECT_EQ(seen[1].caption, "Bravo (ID: 2)");
     ExpectRun(519);
 }

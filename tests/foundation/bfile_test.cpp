@@ -33,7 +33,10 @@ protected:
             [this](std::string_view path) { return hidden.count(fs::weakly_canonical(fs::path(path)).string()) > 0; },
             [this](std::string_view path, bool on) {
                 const std::string key = fs::weakly_canonical(fs::path(path)).string();
-                if (on) hidden.insert(key); else hidden.erase(key);
+                if (on)
+                    hidden.insert(key);
+                else
+                    hidden.erase(key);
                 return true;
             },
         });
@@ -139,8 +142,7 @@ TEST_F(BFileTest, PathsThatCannotBeOpened) {
 
     // A folder and name that fit their buffers but not the full path together.
     TBFile joined;
-    EXPECT_EQ(joined.Open(std::string(200, 'n'), Win(std::string(100, 'd')), IOF_BINARY | IOF_TRUNC,
-                          IOF_SHARE_DEFAULT),
+    EXPECT_EQ(joined.Open(std::string(200, 'n'), Win(std::string(100, 'd')), IOF_BINARY | IOF_TRUNC, IOF_SHARE_DEFAULT),
               0);
     EXPECT_EQ(joined.Open(std::string(512, 'n'), "", IOF_BINARY | IOF_TRUNC, IOF_SHARE_DEFAULT), 0);
     EXPECT_EQ(joined.Open("", "", IOF_BINARY | IOF_TRUNC, IOF_SHARE_DEFAULT), 0);
@@ -179,15 +181,12 @@ TEST_F(BFileTest, ModeWordSelectsTheRuntimeMode) {
         const char* after;  // contents after writing "X"; null when no file
     };
     const Case cases[] = {
-        {0x01, true, true, "old"},      {0x01, false, false, nullptr},
-        {0x02, true, true, "X"},        {0x03, false, true, "X"},
-        {0x03, true, true, "Xld"},      {0x07, true, true, "oldX"},
-        {0x22, false, false, nullptr},  {0x23, true, true, "Xld"},
-        {0x13, true, true, "X"},        {0x0a, true, true, "oldX"},
-        {0x2b, true, true, "oldX"},     {0x1a, true, true, "X"},
-        {0x3b, true, true, "X"},        {0x00, true, false, "old"},
-        {0x10, true, false, "old"},     {0x20, true, false, "old"},
-        {0x18, true, false, "old"},
+        {0x01, true, true, "old"},     {0x01, false, false, nullptr}, {0x02, true, true, "X"},
+        {0x03, false, true, "X"},      {0x03, true, true, "Xld"},     {0x07, true, true, "oldX"},
+        {0x22, false, false, nullptr}, {0x23, true, true, "Xld"},     {0x13, true, true, "X"},
+        {0x0a, true, true, "oldX"},    {0x2b, true, true, "oldX"},    {0x1a, true, true, "X"},
+        {0x3b, true, true, "X"},       {0x00, true, false, "old"},    {0x10, true, false, "old"},
+        {0x20, true, false, "old"},    {0x18, true, false, "old"},
     };
     for (const Case& c : cases) {
         const std::string name = "M" + std::to_string(c.mode) + (c.existsBefore ? "E" : "N");
@@ -228,7 +227,9 @@ TEST_F(BFileTest, ReadLineDropsTheDelimiterAndReportsTheLength) {
         {"ab\ncd", {{3, "ab"}, {2, "cd"}, {0, ""}}},
         {"ab\ncd\n", {{3, "ab"}, {3, "cd"}, {0, ""}}},
         {"\n\n", {{1, ""}, {1, ""}, {0, ""}}},
-        {"a\xff" "b\n", {{1, "a"}, {2, "b"}, {0, ""}}},
+        {"a\xff"
+         "b\n",
+         {{1, "a"}, {2, "b"}, {0, ""}}},
         {"", {{0, ""}, {0, ""}}},
     };
     int fileNo = 0;

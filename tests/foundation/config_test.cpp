@@ -51,8 +51,7 @@ TEST(Config, EveryKeyTextReachesItsSlotAndALaterLineWins) {
     Config config;
     for (int slot = 0; slot < ConfigSlotCount; ++slot)
         ASSERT_TRUE(config.ParseLine((std::string(NameTable[slot]) + "v" + std::to_string(slot)).c_str()));
-    for (int slot = 0; slot < ConfigSlotCount; ++slot)
-        EXPECT_EQ(config.Get(slot), "v" + std::to_string(slot));
+    for (int slot = 0; slot < ConfigSlotCount; ++slot) EXPECT_EQ(config.Get(slot), "v" + std::to_string(slot));
     config.ParseLine("Unit=second");
     EXPECT_STREQ(config.Get(CfgUnit), "second");
 }

@@ -20,17 +20,16 @@ TEST_F(IniFile, PathCutsOnlyTheExtensionOfTheFileName) {
 }
 
 TEST_F(IniFile, LoadReadsCrLfLinesAndALaterLineWins) {
-    WriteFile("orvane.INI",
-              "; settings\r\n"
-              "Language=GB\r\n"
-              "\r\n"
-              " Gaz=air\r\n"
-              "Unit =SI\r\n"
-              "Level=2 \r\n"
-              "Symbol=100%s\r\n"
-              "Other=1\r\n"
-              "language=FR\r\n"
-              "Flag=");
+    WriteFile("orvane.INI", "; settings\r\n"
+                            "Language=GB\r\n"
+                            "\r\n"
+                            " Gaz=air\r\n"
+                            "Unit =SI\r\n"
+                            "Level=2 \r\n"
+                            "Symbol=100%s\r\n"
+                            "Other=1\r\n"
+                            "language=FR\r\n"
+                            "Flag=");
     ASSERT_EQ(LoadIniFile(), 0);
     EXPECT_STREQ(AppConfig.Get(CfgLanguage), "FR");
     EXPECT_STREQ(AppConfig.Get(CfgLevel), "2 ");

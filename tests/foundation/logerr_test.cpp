@@ -102,7 +102,8 @@ TEST_F(LogerrTest, LongLinesRaiseTheReadLengthAndReadWhole) {
 }
 
 TEST_F(LogerrTest, ByteFFSplitsALineAsBefore) {
-    WriteFile("FF.TXT", "ab\xff" "cd\n");
+    WriteFile("FF.TXT", "ab\xff"
+                        "cd\n");
     TLogerr log(Win("FF.TXT"), IOF_KEEP, '\n');
     std::string line;
     ASSERT_EQ(log.ReadLine(line, 0), 1);

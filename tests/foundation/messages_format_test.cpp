@@ -73,16 +73,11 @@ TEST_F(MessagesFormatTest, HostileFormatsFromTheFileFormatAsText) {
         std::vector<MessageArg> args;
         std::string expected;
     } cases[] = {
-        {"%n", {7}, "7"},
-        {"%s", {7}, "7"},
-        {"%*d", {7}, "7"},
-        {"%500d", {7}, "7"},
-        {"%.500f", {1.5}, "1.5"},
-        {"%ls", {"wide"}, "wide"},
-        {"%lc", {65}, "65"},
-        {"%p", {7}, "7"},
-        {"%hhn", {7}, "7"},
-        {"%80d", {7}, std::string(79, ' ') + "7"},
+        {"%n", {7}, "7"},         {"%s", {7}, "7"},
+        {"%*d", {7}, "7"},        {"%500d", {7}, "7"},
+        {"%.500f", {1.5}, "1.5"}, {"%ls", {"wide"}, "wide"},
+        {"%lc", {65}, "65"},      {"%p", {7}, "7"},
+        {"%hhn", {7}, "7"},       {"%80d", {7}, std::string(79, ' ') + "7"},
         {"%.80lf", {1e300}, ""},  // checked below: cut to 80
     };
     std::vector<std::string> texts;
@@ -106,10 +101,9 @@ TEST_F(MessagesFormatTest, ArgFormatGivesSpecificationsAndClasses) {
         const char* spec;
         ArgumentClass argClass;
     } cases[] = {
-        {0, 1, "%d", ArgInt},         {0, 2, "%02.1lf", ArgDouble}, {0, 3, "%.80s", ArgText},
-        {0, 4, "%lu", ArgUnsignedLong}, {0, 5, "%c", ArgChar},    {0, 6, "%e", ArgFloat},
-        {0, 7, "%lf", ArgDouble},     {0, 8, "%X", ArgInt},         {0, 9, "%s", ArgText},
-        {1, 1, "%G", ArgDouble},      {5, 1, "%s", ArgText},
+        {0, 1, "%d", ArgInt},  {0, 2, "%02.1lf", ArgDouble}, {0, 3, "%.80s", ArgText}, {0, 4, "%lu", ArgUnsignedLong},
+        {0, 5, "%c", ArgChar}, {0, 6, "%e", ArgFloat},       {0, 7, "%lf", ArgDouble}, {0, 8, "%X", ArgInt},
+        {0, 9, "%s", ArgText}, {1, 1, "%G", ArgDouble},      {5, 1, "%s", ArgText},
     };
     for (const auto& c : cases) {
         std::string spec;

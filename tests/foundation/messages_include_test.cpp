@@ -18,23 +18,23 @@ protected:
         WriteCatalogue("MSG/GB/UNITS.CNV", units);
         WriteCatalogue("MSG/GB/MAIN.CNV", {"metre\nfoot"});
         const char* const texts[] = {
-            "a %@[OTHER 0] b",                // 0
-            "[%@[OTHER 1]]",                  // 1
-            "own: %@[3].",                    // 2
-            "three",                          // 3
-            "alt %@[? 0]",                    // 4
-            "cut %@[OTHER 0 and the rest",    // 5
-            "x%@[NOPE 0]y%@[OTHER 9]z",       // 6
-            "%@[OTHER 0]%@[OTHER 2]",         // 7
-            "p=%#[UNITS 0] and %#[0]!",       // 8
+            "a %@[OTHER 0] b",                                 // 0
+            "[%@[OTHER 1]]",                                   // 1
+            "own: %@[3].",                                     // 2
+            "three",                                           // 3
+            "alt %@[? 0]",                                     // 4
+            "cut %@[OTHER 0 and the rest",                     // 5
+            "x%@[NOPE 0]y%@[OTHER 9]z",                        // 6
+            "%@[OTHER 0]%@[OTHER 2]",                          // 7
+            "p=%#[UNITS 0] and %#[0]!",                        // 8
             "%#[UNITS 1]|%#[UNITS 2]|%#[UNITS 7]|%#[NONE 0]",  // 9
-            "%#[? 0]",                        // 10
-            "out %@[..\\..\\..\\OUT\\OUT 0]",  // 11
-            "%#[UNITS 0",                     // 12
-            "%#[UNITS 3]",                    // 13
-            "%#[UNITS 4]",                    // 14
-            "%@[3] 5 more",                   // 15
-            "%@[3] more",                     // 16
+            "%#[? 0]",                                         // 10
+            "out %@[..\\..\\..\\OUT\\OUT 0]",                  // 11
+            "%#[UNITS 0",                                      // 12
+            "%#[UNITS 3]",                                     // 13
+            "%#[UNITS 4]",                                     // 14
+            "%@[3] 5 more",                                    // 15
+            "%@[3] more",                                      // 16
         };
         main = WriteCatalogue("MSG/GB/MAIN.MSG", std::vector<std::string>(std::begin(texts), std::end(texts)));
         messages.Load(main, TestKey);

@@ -16,12 +16,14 @@ struct Segment {
 };
 
 std::ostream& operator<<(std::ostream& out, const Segment& s) {
-    return out << "(" << s.start << ", " << s.length << ", 0x" << std::hex << s.attr << std::dec << ", " << s.font << ")";
+    return out << "(" << s.start << ", " << s.length << ", 0x" << std::hex << s.attr << std::dec << ", " << s.font
+               << ")";
 }
 
 std::vector<Segment> Segments(const TMessages& m) {
     std::vector<Segment> out;
-    for (size_t i = 0; i < m.SegStarts.size(); ++i) out.push_back({m.SegStarts[i], m.SegLengths[i], m.SegAttrs[i], m.SegFonts[i]});
+    for (size_t i = 0; i < m.SegStarts.size(); ++i)
+        out.push_back({m.SegStarts[i], m.SegLengths[i], m.SegAttrs[i], m.SegFonts[i]});
     return out;
 }
 
@@ -35,14 +37,20 @@ TEST(MessagesMarkupTest, ParseMarkupTable) {
         std::string plain;
         std::vector<Segment> segments;
     } cases[] = {
-        {"colours and styles", "%r%[red%] plain %u%o%[blue bold%]", "red plain blue bold",
+        {"colours and styles",
+         "%r%[red%] plain %u%o%[blue bold%]",
+         "red plain blue bold",
          {{0, 3, 0x10, Sans}, {10, 9, 0x31, Sans}}},
-        {"nesting keeps the enclosing formatting", "%[a%]%u%[b%r%[c%]%[d%]%]", "abcd",
+        {"nesting keeps the enclosing formatting",
+         "%[a%]%u%[b%r%[c%]%[d%]%]",
+         "abcd",
          {{0, 1, 0x00, Sans}, {1, 3, 0x30, Sans}, {2, 1, 0x10, Sans}, {3, 1, 0x30, Sans}}},
         {"styles add up, colours replace", "%o%i%g%y%[x%]", "x", {{0, 1, 0x59, Sans}}},
         {"stray close restores the defaults", "%r%]%[x%]", "x", {{0, 1, 0x00, Sans}}},
         {"unclosed segments keep length 0", "%[abc%[de", "abcde", {{0, 0, 0, Sans}, {3, 0, 0, Sans}}},
-        {"fonts apply to later segments", "%[a%]%$[Arial]%[b%]%]%[c%]", "abc",
+        {"fonts apply to later segments",
+         "%[a%]%$[Arial]%[b%]%]%[c%]",
+         "abc",
          {{0, 1, 0, Sans}, {1, 1, 0, "Arial"}, {2, 1, 0, Sans}}},
         {"font names keep 128 characters", "%$[" + longFont + "]%[z%]", "z", {{0, 1, 0, std::string(128, 'F')}}},
         {"unterminated font takes the rest", "ab%$[Arial", "ab", {}},
@@ -65,7 +73,8 @@ TEST(MessagesMarkupTest, DefaultsComeFromTheCatalogue) {
     EXPECT_EQ(m.DefaultFont, "Courier New is a lon");
     std::string text = "%[a%]%r%]%[b%]";
     m.ParseMarkup(text.data());
-    EXPECT_EQ(Segments(m), (std::vector<Segment>{{0, 1, 0x42, "Courier New is a lon"}, {1, 1, 0x42, "Courier New is a lon"}}));
+    EXPECT_EQ(Segments(m),
+              (std::vector<Segment>{{0, 1, 0x42, "Courier New is a lon"}, {1, 1, 0x42, "Courier New is a lon"}}));
 }
 
 TEST(MessagesMarkupTest, SegmentQueriesFindTheFirstSegmentAtAPosition) {

@@ -170,13 +170,18 @@ TEST_F(MsgBoxTest, PressedButtonGivesItsModalResult) {
         const char* press;
         int result;
     } cases[] = {
-        {BbOk, "BitBtn1", ui::mrOk},           {BbYes, "BitBtn1", ui::mrYes},
-        {BbYesNo, "BitBtn2", ui::mrYes},      {BbYesNo, "BitBtn3", ui::mrNo},
-        {BbOkCancel, "BitBtn3", ui::mrCancel}, {BbYesNoCancel, "BitBtn1", ui::mrNo},
-        {BbAbortRetryIgnore, "BitBtn2", ui::mrAbort}, {BbAbortRetryIgnore, "BitBtn1", ui::mrRetry},
+        {BbOk, "BitBtn1", ui::mrOk},
+        {BbYes, "BitBtn1", ui::mrYes},
+        {BbYesNo, "BitBtn2", ui::mrYes},
+        {BbYesNo, "BitBtn3", ui::mrNo},
+        {BbOkCancel, "BitBtn3", ui::mrCancel},
+        {BbYesNoCancel, "BitBtn1", ui::mrNo},
+        {BbAbortRetryIgnore, "BitBtn2", ui::mrAbort},
+        {BbAbortRetryIgnore, "BitBtn1", ui::mrRetry},
         {BbAbortRetryIgnore, "BitBtn3", ui::mrIgnore},
     };
-    for (const auto& c : cases) EXPECT_EQ(Show("Pick", c.kind, BiNone, 0, nullptr, c.press), c.result) << c.kind << c.press;
+    for (const auto& c : cases)
+        EXPECT_EQ(Show("Pick", c.kind, BiNone, 0, nullptr, c.press), c.result) << c.kind << c.press;
 }
 
 TEST_F(MsgBoxTest, WideLinesWidenTheLabelUpToALimit) {
@@ -209,7 +214,8 @@ TEST_F(MsgBoxTest, IconsBringPicturesAndSounds) {
         int16_t icon;
         int width;
         const char* sound;
-    } cases[] = {{BiWarning, 22, "SND\\warn.WAV"}, {BiQuestion, 24, "SND\\quest.WAV"}, {BiInformation, 26, "SND\\info.WAV"}};
+    } cases[] = {
+        {BiWarning, 22, "SND\\warn.WAV"}, {BiQuestion, 24, "SND\\quest.WAV"}, {BiInformation, 26, "SND\\info.WAV"}};
     for (const auto& c : cases) {
         sounds.clear();
         Show("i", BbOk, c.icon);

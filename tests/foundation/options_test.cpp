@@ -52,24 +52,16 @@ TEST_P(FlagWords, ScanGivesLettersInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, FlagWords,
-    testing::Values(
-        FlagCase{"-SD", {"S", "D", "-1", "-1"}},
-        FlagCase{"-S -D", {"S", "D", "-1", "-1"}},
-        FlagCase{"-S -- -D", {"S", "-1", "-1"}},
-        FlagCase{"-Z -S", {"?", "S", "-1", "-1"}},
-        FlagCase{"-ZS -D", {"?", "D", "-1", "-1"}},  // the rest of a word with a bad letter is skipped
-        FlagCase{"-S:", {"S", "?", "-1", "-1"}},
-        FlagCase{"-x", {"?", "-1", "-1"}},
-        FlagCase{"-x5 -r trace.log -S", {"x=5", "r=trace.log", "S", "-1", "-1"}},
-        FlagCase{"-x -S", {"x=-S", "-1", "-1"}},
-        FlagCase{"-S  -D", {"S", "-1", "-1"}},
-        FlagCase{" -S", {"?", "-1", "-1"}},
-        FlagCase{"S", {"?", "-1", "-1"}},
-        FlagCase{"/S /D", {"S", "D", "-1", "-1"}},
-        FlagCase{"/S -D", {"S", "-1", "-1"}},
-        FlagCase{"- -S", {"-1", "-1"}},
-        FlagCase{"-S words", {"S", "-1", "-1"}},
-        FlagCase{"", {"-1", "-1"}}));
+    testing::Values(FlagCase{"-SD", {"S", "D", "-1", "-1"}}, FlagCase{"-S -D", {"S", "D", "-1", "-1"}},
+                    FlagCase{"-S -- -D", {"S", "-1", "-1"}}, FlagCase{"-Z -S", {"?", "S", "-1", "-1"}},
+                    FlagCase{"-ZS -D", {"?", "D", "-1", "-1"}},  // the rest of a word with a bad letter is skipped
+                    FlagCase{"-S:", {"S", "?", "-1", "-1"}}, FlagCase{"-x", {"?", "-1", "-1"}},
+                    FlagCase{"-x5 -r trace.log -S", {"x=5", "r=trace.log", "S", "-1", "-1"}},
+                    FlagCase{"-x -S", {"x=-S", "-1", "-1"}}, FlagCase{"-S  -D", {"S", "-1", "-1"}},
+                    FlagCase{" -S", {"?", "-1", "-1"}}, FlagCase{"S", {"?", "-1", "-1"}},
+                    FlagCase{"/S /D", {"S", "D", "-1", "-1"}}, FlagCase{"/S -D", {"S", "-1", "-1"}},
+                    FlagCase{"- -S", {"-1", "-1"}}, FlagCase{"-S words", {"S", "-1", "-1"}},
+                    FlagCase{"", {"-1", "-1"}}));
 
 struct CommandLineCase {
     std::vector<std::string> args;  // after the program name
@@ -92,18 +84,15 @@ TEST_P(CommandLine, ScanGivesLettersInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLine,
-    testing::Values(
-        CommandLineCase{{"-l", "FR"}, {"l=FR", "-1", "-1"}},
-        CommandLineCase{{"/lFR"}, {"l=FR", "-1", "-1"}},
-        CommandLineCase{{"-Z", "-l", "FR"}, {"?", "-1", "-1"}},
-        CommandLineCase{{"-Zl", "FR"}, {"?", "l=FR", "-1", "-1"}},  // goes on inside the word
-        CommandLineCase{{"-l", "-s", "-s", "1:2:3:4"}, {"l=-s", "s=1:2:3:4", "-1", "-1"}},
-        CommandLineCase{{"-l"}, {"?", "-1", "-1"}},
-        CommandLineCase{{"-l", "GB", "extra", "-s", "1:1"}, {"l=GB", "-1", "-1"}},
-        CommandLineCase{{"GB"}, {"?", "-1", "-1"}},
-        CommandLineCase{{""}, {"?", "-1", "-1"}},
-        CommandLineCase{{"--", "-l", "GB"}, {"-1", "-1"}},
-        CommandLineCase{{}, {"-1", "-1"}}));
+    testing::Values(CommandLineCase{{"-l", "FR"}, {"l=FR", "-1", "-1"}},
+                    CommandLineCase{{"/lFR"}, {"l=FR", "-1", "-1"}},
+                    CommandLineCase{{"-Z", "-l", "FR"}, {"?", "-1", "-1"}},
+                    CommandLineCase{{"-Zl", "FR"}, {"?", "l=FR", "-1", "-1"}},  // goes on inside the word
+                    CommandLineCase{{"-l", "-s", "-s", "1:2:3:4"}, {"l=-s", "s=1:2:3:4", "-1", "-1"}},
+                    CommandLineCase{{"-l"}, {"?", "-1", "-1"}},
+                    CommandLineCase{{"-l", "GB", "extra", "-s", "1:1"}, {"l=GB", "-1", "-1"}},
+                    CommandLineCase{{"GB"}, {"?", "-1", "-1"}}, CommandLineCase{{""}, {"?", "-1", "-1"}},
+                    CommandLineCase{{"--", "-l", "GB"}, {"-1", "-1"}}, CommandLineCase{{}, {"-1", "-1"}}));
 
 TEST(Options, ValuePointsIntoTheScannedWord) {
     ResetOptionScans();

@@ -13,8 +13,7 @@ namespace {
 
 std::string Line(const std::string& name, const std::string& version, const std::string& language,
                  const std::string& code = "TRN.01", const std::string& directory = "C:\\TRN") {
-    return "[" + name + "][info][" + directory + "][" + code + "][" + version + "][six][extra][" + language +
-           "]\n";
+    return "[" + name + "][info][" + directory + "][" + code + "][" + version + "][six][extra][" + language + "]\n";
 }
 
 TEST(ProductVersion, ParseVersionPair) {
@@ -23,9 +22,9 @@ TEST(ProductVersion, ParseVersionPair) {
         uint32_t expected;
     };
     const Case cases[] = {
-        {"2100:0200", 0x21000200u},   {"21FF:02AB", 0x21000200u}, {"0x2100:0x0200", 0x21000200u},
-        {"2100", 0x21000000u},        {"2100-0200", 0u},          {":0200", 0x200u},
-        {"FFFF:FFFF", 0xFF00FF00u},   {"12345:0200", 0x23000200u}, {"", 0u},
+        {"2100:0200", 0x21000200u}, {"21FF:02AB", 0x21000200u},  {"0x2100:0x0200", 0x21000200u},
+        {"2100", 0x21000000u},      {"2100-0200", 0u},           {":0200", 0x200u},
+        {"FFFF:FFFF", 0xFF00FF00u}, {"12345:0200", 0x23000200u}, {"", 0u},
     };
     for (const auto& c : cases) EXPECT_EQ(static_cast<uint32_t>(ParseVersionPair(c.text)), c.expected) << c.text;
     EXPECT_EQ(VersionPart("21FF:02AB", 1), 0x200);
@@ -77,8 +76,8 @@ TEST_F(ProductTable, LoadFillsEveryListWithOneEntry) {
     ASSERT_EQ(product.Load(), 1);
     ASSERT_EQ(product.Load(), 1);  // a second load starts from empty lists
     const std::vector<std::pair<TArray<char*>*, const char*>> texts = {
-        {&product.Name, "Name"},           {&product.Info, "Info"},       {&product.Directory, "C:\\DIR"},
-        {&product.Code, "TRN.A.B"},        {&product.Version, "21FF:02AB"}, {&product.Extra, "Extra"},
+        {&product.Name, "Name"},    {&product.Info, "Info"},         {&product.Directory, "C:\\DIR"},
+        {&product.Code, "TRN.A.B"}, {&product.Version, "21FF:02AB"}, {&product.Extra, "Extra"},
         {&product.Language, "gb"},
     };
     for (const auto& [list, expected] : texts) {

@@ -30,8 +30,8 @@ struct SplitCase {
 
 TEST(StringHelpers, SplitCharKeepsInnerEmptyFieldsButNotAFinalOne) {
     const SplitCase cases[] = {
-        {"a#b", {"a", "b"}},   {"a#b#", {"a", "b"}}, {"", {}},       {"a##b#", {"a", "", "b"}},
-        {"#a", {"", "a"}},     {"#", {""}},          {"abc", {"abc"}},
+        {"a#b", {"a", "b"}}, {"a#b#", {"a", "b"}}, {"", {}},         {"a##b#", {"a", "", "b"}},
+        {"#a", {"", "a"}},   {"#", {""}},          {"abc", {"abc"}},
     };
     for (const auto& c : cases) {
         FieldList fields;
@@ -94,9 +94,9 @@ TEST(StringHelpers, FindSeparatorAndGetField) {
         const char* expected;
     };
     const Case cases[] = {
-        {"[A][B]", 2, '[', ']', "B"},  {"[A][B]", 3, '[', ']', ""},   {"[A][B]", 1, '[', ']', "A"},
-        {"[]x", 1, '[', ']', ""},      {"[open", 1, '[', ']', "open"}, {"3#1#2", 0, '#', '#', "3"},
-        {"3#1#2", 2, '#', '#', "2"},   {"", 0, '#', '#', ""},
+        {"[A][B]", 2, '[', ']', "B"}, {"[A][B]", 3, '[', ']', ""},    {"[A][B]", 1, '[', ']', "A"},
+        {"[]x", 1, '[', ']', ""},     {"[open", 1, '[', ']', "open"}, {"3#1#2", 0, '#', '#', "3"},
+        {"3#1#2", 2, '#', '#', "2"},  {"", 0, '#', '#', ""},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(GetField(c.text, c.n, c.separator, c.terminator), c.expected) << c.text << " " << c.n;
@@ -104,7 +104,10 @@ TEST(StringHelpers, FindSeparatorAndGetField) {
 
 TEST(StringHelpers, SplitBracketFieldsStopsAtFirstEmptyGroup) {
     const SplitCase cases[] = {
-        {"[A][][C]", {"A"}}, {"[A] x [B]", {"A", "B"}}, {"no groups", {}}, {"[only", {"only"}},
+        {"[A][][C]", {"A"}},
+        {"[A] x [B]", {"A", "B"}},
+        {"no groups", {}},
+        {"[only", {"only"}},
     };
     for (const auto& c : cases) {
         FieldList fields;
@@ -129,10 +132,9 @@ TEST(StringHelpers, HexToInt) {
         int expected;
     };
     const Case cases[] = {
-        {"0x1f", 0, 31},          {"12G4", 0, 0},    {"0x", 0, 0},        {"1A", 4, 0x1A00},
-        {"ff", 0, 255},           {"0X2100", 0, 0x2100}, {"12345", 3, 0x123}, {"", 0, 0},
-        {"0x1f", 1, 0},           {"0x1f", 2, 0},    {"0x1f", 3, 1},      {"ABCDEF", 0, 0xABCDEF},
-        {"FFFFFFFF", 0, -1},
+        {"0x1f", 0, 31},       {"12G4", 0, 0},          {"0x", 0, 0},        {"1A", 4, 0x1A00}, {"ff", 0, 255},
+        {"0X2100", 0, 0x2100}, {"12345", 3, 0x123},     {"", 0, 0},          {"0x1f", 1, 0},    {"0x1f", 2, 0},
+        {"0x1f", 3, 1},        {"ABCDEF", 0, 0xABCDEF}, {"FFFFFFFF", 0, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(HexToInt(c.text, c.count), c.expected) << c.text << "," << c.count;
 }

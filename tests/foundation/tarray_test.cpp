@@ -213,11 +213,8 @@ TEST(TArray, MoveKeepsTheOthersInOrder) {
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {0, 2, 1, {2, 3, 1, 4}},
-        {3, 1, 1, {1, 4, 2, 3}},
-        {1, 1, 1, {1, 2, 3, 4}},
-        {0, 3, 1, {2, 3, 4, 1}},
-        {4, 0, 0, {1, 2, 3, 4}},  // no element to move: nothing changes
+        {0, 2, 1, {2, 3, 1, 4}}, {3, 1, 1, {1, 4, 2, 3}}, {1, 1, 1, {1, 2, 3, 4}},
+        {0, 3, 1, {2, 3, 4, 1}}, {4, 0, 0, {1, 2, 3, 4}},  // no element to move: nothing changes
         {0, 4, 0, {1, 2, 3, 4}},
     };
     for (const Case& c : cases) {

@@ -51,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ResetOptionScans();
     TArray<char*> words(4);
     SplitChar(words, config.Get(CfgFlag), ' ');
-    for (int letter = GetOptWords(words, FlagOptions); letter != -1; letter = GetOptWords(words, FlagOptions)) {
-    }
+    for (int letter = GetOptWords(words, FlagOptions); letter != -1; letter = GetOptWords(words, FlagOptions)) {}
     FreeFieldTexts(words);
 
     const size_t lastLine = bytes.rfind('\n');

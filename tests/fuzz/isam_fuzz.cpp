@@ -17,11 +17,9 @@ constexpr size_t RecordRoom = 64 * 1024;
 // the record.
 void ReadAlong(int handle, std::vector<uint8_t>& record) {
     if (isread(handle, record.data(), ISR_FIRST) < 0) return;
-    for (int i = 0; i < ReadLimit && isread(handle, record.data(), ISR_NEXT) == 0; ++i) {
-    }
+    for (int i = 0; i < ReadLimit && isread(handle, record.data(), ISR_NEXT) == 0; ++i) {}
     if (isread(handle, record.data(), ISR_LAST) < 0) return;
-    for (int i = 0; i < ReadLimit && isread(handle, record.data(), ISR_PREV) == 0; ++i) {
-    }
+    for (int i = 0; i < ReadLimit && isread(handle, record.data(), ISR_PREV) == 0; ++i) {}
 }
 
 void ReadEveryOrder(int handle, std::vector<uint8_t>& record) {

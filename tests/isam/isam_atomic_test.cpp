@@ -169,8 +169,7 @@ TEST_F(IsamCorruptNodes, DamagedNodesFailWithCorrupt) {
         uint8_t record[8] = {};
         int rc = h < 0 ? -1 : isread(h, record, ISR_FIRST);
         if (rc == 0) {
-            while ((rc = isread(h, record, ISR_NEXT)) == 0) {
-            }
+            while ((rc = isread(h, record, ISR_NEXT)) == 0) {}
         }
         EXPECT_EQ(is_error, ISE_CORRUPT) << d.what;
         EXPECT_FALSE(isamtest::Reports().empty()) << d.what;
@@ -197,7 +196,8 @@ TEST_F(IsamCorruptNodes, DamagedFreeListsFailWithCorrupt) {
         std::function<void(std::vector<uint8_t>&)> apply;
     };
     const Damage cases[] = {
-        {"entry 1", [&](auto& b) {
+        {"entry 1",
+         [&](auto& b) {
              isamtest::PutBe16(b, node, 10);
              isamtest::PutBe32(b, node + 6, 1);
          }},

@@ -139,20 +139,23 @@ TEST_F(IsamCache, AChangeMadeElsewhereIsWhatTheNextCallReads) {
         std::function<void(const std::string& path, int32_t appended)> change;
     };
     const Case cases[] = {
-        {"another handle of this process", 0, [](const std::string& path, int32_t appended) {
+        {"another handle of this process", 0,
+         [](const std::string& path, int32_t appended) {
              int other = isopen(path.c_str(), ISM_INOUT | ISM_MANLOCK);
              ASSERT_GE(other, 0);
              Change(other, nullptr, appended);
              isclose(other);
          }},
-        {"the same file under another name", 0, [](const std::string& path, int32_t appended) {
+        {"the same file under another name", 0,
+         [](const std::string& path, int32_t appended) {
              isamtest::WriteBytes(path + "_LINK.lnk", std::vector<uint8_t>(path.begin(), path.end()));
              int other = isopen((path + "_LINK").c_str(), ISM_INOUT | ISM_MANLOCK);
              ASSERT_GE(other, 0);
              Change(other, nullptr, appended);
              isclose(other);
          }},
-        {"another process", 0, [](const std::string& path, int32_t appended) {
+        {"another process", 0,
+         [](const std::string& path, int32_t appended) {
              InOtherProcess([&] {
                  int other = isopen(path.c_str(), ISM_INOUT | ISM_MANLOCK);
                  ASSERT_GE(other, 0);
@@ -160,7 +163,8 @@ TEST_F(IsamCache, AChangeMadeElsewhereIsWhatTheNextCallReads) {
              });
          }},
         // Far more than the reader's view of the data file holds: it maps the file again.
-        {"another process growing the data file", 2000, [](const std::string& path, int32_t appended) {
+        {"another process growing the data file", 2000,
+         [](const std::string& path, int32_t appended) {
              InOtherProcess([&] {
                  int other = isopen(path.c_str(), ISM_INOUT | ISM_MANLOCK);
                  ASSERT_GE(other, 0);

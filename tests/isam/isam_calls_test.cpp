@@ -57,17 +57,21 @@ TEST_F(IsamCalls, FilteredReads) {
     EXPECT_EQ(is_get_long(record.data()), 40);
 
     // A stale error from before the read is not taken for the filter's own.
-    ASSERT_EQ(issetfilter(h, [](int, void*, int) {
-                  filterError = is_error;
-                  return 1;
-              }), 0);
+    ASSERT_EQ(issetfilter(h,
+                          [](int, void*, int) {
+                              filterError = is_error;
+                              return 1;
+                          }),
+              0);
     is_error = ISE_LOCKED;
     ASSERT_EQ(isread(h, record.data(), ISR_FIRST), 0);
     EXPECT_EQ(filterError, 0);
-    ASSERT_EQ(issetfilter(h, [](int, void*, int) {
-                  is_error = ISE_NOTOPEN;
-                  return 0;
-              }), 0);
+    ASSERT_EQ(issetfilter(h,
+                          [](int, void*, int) {
+                              is_error = ISE_NOTOPEN;
+                              return 0;
+                          }),
+              0);
     EXPECT_EQ(isread(h, record.data(), ISR_FIRST), -1);
     EXPECT_EQ(is_error, ISE_NOTOPEN);
 }

@@ -269,7 +269,8 @@ TEST_F(IsamFiles, CorruptIndexFilesAreRefused) {
         {"entry length 0", [&](auto& b) { isamtest::PutBe16(b, entry, 0); }},
         {"entry length 3", [&](auto& b) { isamtest::PutBe16(b, entry, 3); }},
         {"chain cycle", [&](auto& b) { isamtest::PutBe32(b, chain + 2, 2); }},
-        {"nine parts", [&](auto& b) {
+        {"nine parts",
+         [&](auto& b) {
              isamtest::PutBe16(b, entry, 7 + 45);
              isamtest::PutBe16(b, chain, 6 + 52);
          }},

@@ -43,17 +43,21 @@ TEST(IsamKeyCompare, OrdersEveryKindAsDescribed) {
     const CompareCase cases[] = {
         {"INT first byte signed", Key(0, {{0, 2, KT_INT}}), Bytes({0xFF, 0xFE}), Bytes({0x00, 0x01}), 0, -1},
         {"INT later byte unsigned", Key(0, {{0, 2, KT_INT}}), Bytes({0x01, 0x80}), Bytes({0x01, 0x7F}), 0, 1},
-        {"LONG negative first", Key(0, {{0, 4, KT_LONG}}), Bytes({0x80, 0, 0, 0}), Bytes({0x7F, 0xFF, 0xFF, 0xFF}), 0, -1},
+        {"LONG negative first", Key(0, {{0, 4, KT_LONG}}), Bytes({0x80, 0, 0, 0}), Bytes({0x7F, 0xFF, 0xFF, 0xFF}), 0,
+         -1},
         {"CHAR unsigned", Key(0, {{0, 1, KT_CHAR}}), Bytes({0x80}), Bytes({0x7F}), 0, 1},
         {"DESC reverses", Key(0, {{0, 1, KT_CHAR | KT_DESC}}), Bytes({'A'}), Bytes({'B'}), 0, 1},
-        {"DESC only its part", Key(0, {{0, 1, KT_CHAR}, {1, 1, KT_CHAR | KT_DESC}}), Bytes({'A', 'B'}), Bytes({'A', 'C'}), 0, 1},
-        {"first part decides", Key(0, {{0, 1, KT_CHAR}, {1, 1, KT_CHAR | KT_DESC}}), Bytes({'A', 'Z'}), Bytes({'B', 'A'}), 0, -1},
+        {"DESC only its part", Key(0, {{0, 1, KT_CHAR}, {1, 1, KT_CHAR | KT_DESC}}), Bytes({'A', 'B'}),
+         Bytes({'A', 'C'}), 0, 1},
+        {"first part decides", Key(0, {{0, 1, KT_CHAR}, {1, 1, KT_CHAR | KT_DESC}}), Bytes({'A', 'Z'}),
+         Bytes({'B', 'A'}), 0, -1},
         {"partial length", Key(0, {{0, 4, KT_CHAR}}), Bytes({'A', 'B', 'C', 'D'}), Bytes({'A', 'B', 'X', 'Y'}), 2, 0},
         {"STRING NUL sorts first", Key(0, {{0, 3, KT_STRING}}), Bytes({'A', 0, 0}), Bytes({'A', 'A', 0}), 0, -1},
         {"MLONG numeric", Key(0, {{0, 4, KT_MLONG}}), Machine<int32_t>(-1), Machine<int32_t>(1), 0, -1},
         {"MSHORT numeric", Key(0, {{0, 2, KT_MSHORT}}), Machine<int16_t>(300), Machine<int16_t>(-300), 0, 1},
         {"DOUBLE numeric", Key(0, {{0, 8, KT_DOUBLE}}), Machine(-2.5), Machine(1.0), 0, -1},
-        {"FLOAT NaN after numbers", Key(0, {{0, 4, KT_FLOAT}}), Machine(std::numeric_limits<float>::quiet_NaN()), Machine(1.0f), 0, 1},
+        {"FLOAT NaN after numbers", Key(0, {{0, 4, KT_FLOAT}}), Machine(std::numeric_limits<float>::quiet_NaN()),
+         Machine(1.0f), 0, 1},
         {"equal", Key(0, {{0, 4, KT_LONG}}), Bytes({0, 0, 0, 9}), Bytes({0, 0, 0, 9}), 0, 0},
     };
     for (const CompareCase& c : cases) {
@@ -134,8 +138,8 @@ std::vector<std::string> RoundTrip(const std::vector<std::string>& keys, int fla
     int pos = 2;
     for (size_t i = 0; i < keys.size(); ++i) {
         const uint8_t* previous = i ? reinterpret_cast<const uint8_t*>(keys[i - 1].data()) : nullptr;
-        int length = is_key_compress(node.data() + pos, previous,
-                                     reinterpret_cast<const uint8_t*>(keys[i].data()), flags, keylen);
+        int length = is_key_compress(node.data() + pos, previous, reinterpret_cast<const uint8_t*>(keys[i].data()),
+                                     flags, keylen);
         if (length == 0) node[pos - 4] |= 0x80;  // the previous entry's repeat bit
         pos += length;
         is_put_be32(node.data() + pos, static_cast<uint32_t>(i + 1));
@@ -168,8 +172,8 @@ TEST(IsamKeyCompress, MalformedCountsAreRefused) {
     uint8_t key[8] = {};
     const std::vector<uint8_t> bad[] = {Bytes({0, 0, 0x80, 0, 0, 0, 0, 1}), Bytes({0, 0, 5, 4, 0, 0, 0, 1})};
     for (const auto& node : bad)
-        EXPECT_EQ(is_entry_expand(node.data(), static_cast<int>(node.size()), key,
-                                  KF_LEADCOMP | KF_TRAILCOMP, 8, 0, 2), -1);
+        EXPECT_EQ(is_entry_expand(node.data(), static_cast<int>(node.size()), key, KF_LEADCOMP | KF_TRAILCOMP, 8, 0, 2),
+                  -1);
 }
 
 TEST(IsamFieldHelpers, BigEndianAndTextFields) {

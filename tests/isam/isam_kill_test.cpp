@@ -234,10 +234,11 @@ TEST_F(IsamKill, AKillAtEachStepOfAReorganisationIsSettledOnOpen) {
     const Model before = Contents(h);
     isclose(h);
     int steps = 0;
-    for (int n = 1; KilledAt(n, [&] {
-             int f = isopen(path.c_str(), ISM_INOUT | ISM_EXCLUSIVE);
-             iscluster(f, &ByCategory);
-         });
+    for (int n = 1; KilledAt(n,
+                             [&] {
+                                 int f = isopen(path.c_str(), ISM_INOUT | ISM_EXCLUSIVE);
+                                 iscluster(f, &ByCategory);
+                             });
          ++n) {
         SCOPED_TRACE("killed at step " + std::to_string(n));
         ++steps;
@@ -277,7 +278,7 @@ namespace {
 
 // Writes, a rewrite and a delete: a ring of several records of every kind.
 const Op RingOps[] = {{0, Record(501, 1)}, {0, Record(502, 2)}, {1, Record(4, 3)},
-                       {2, Record(6, 0)},   {0, Record(503, 5)}, {1, Record(502, 8)}};
+                      {2, Record(6, 0)},   {0, Record(503, 5)}, {1, Record(502, 8)}};
 
 class IsamRing : public IsamKill {
 protected:
@@ -318,11 +319,12 @@ TEST_F(IsamRing, AKillAtEachStepOfChangesAndTheirCheckpointLeavesACompletedPrefi
         Prepare(durable ? "CPD" : "CPP");
         if (durable) setenv("ORV_ISAM_SYNC", "1", 1);
         int steps = 0;
-        for (int n = 1; KilledAt(n, [&] {
-                 int w = isopen(path_.c_str(), ISM_INOUT | ISM_MANLOCK);
-                 for (const Op& op : RingOps) Perform(w, op);
-                 isclose(w);
-             });
+        for (int n = 1; KilledAt(n,
+                                 [&] {
+                                     int w = isopen(path_.c_str(), ISM_INOUT | ISM_MANLOCK);
+                                     for (const Op& op : RingOps) Perform(w, op);
+                                     isclose(w);
+                                 });
              ++n) {
             SCOPED_TRACE("killed at step " + std::to_string(n));
             ++steps;

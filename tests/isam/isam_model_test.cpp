@@ -168,7 +168,8 @@ const Variant ModelVariants[] = {
     {"PlainUnique", Key(0, {{TextStart, TextLength, KT_CHAR}}), 20, false},
     {"PlainDuplicates", Key(KF_DUPS, {{TextStart, TextLength, KT_CHAR}}), 20, false},
     {"LeadTrailCompressed", Key(KF_LEADCOMP | KF_TRAILCOMP, {{TextStart, TextLength, KT_CHAR}}), 20, false},
-    {"DuplicateCompressed", Key(KF_DUPS | KF_DUPCOMP | KF_LEADCOMP | KF_TRAILCOMP, {{TextStart, TextLength, KT_CHAR}}), 20, false},
+    {"DuplicateCompressed", Key(KF_DUPS | KF_DUPCOMP | KF_LEADCOMP | KF_TRAILCOMP, {{TextStart, TextLength, KT_CHAR}}),
+     20, false},
     {"DescendingIntSmallCache", Key(KF_DUPS, {{NumberStart, 2, KT_INT | KT_DESC}}), 2, true},
 };
 

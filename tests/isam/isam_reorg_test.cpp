@@ -313,7 +313,8 @@ TEST_F(IsamReorg, ClusterPreconditionsLeaveTheHandleWorking) {
     EXPECT_EQ(isread(ex, record.data(), ISR_EQUAL), 0);
     isclose(ex);
     isclose(keys);
-    EXPECT_EQ(Files(), (std::vector<std::string>{"KEYS.idx", "KEYS.jnl", "KEYS.lck", "PRE.dat", "PRE.idx", "PRE.jnl", "PRE.lck"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"KEYS.idx", "KEYS.jnl", "KEYS.lck", "PRE.dat", "PRE.idx", "PRE.jnl",
+                                                 "PRE.lck"}));
 }
 
 TEST_F(IsamReorg, FailuresDuringAddIndexOrClusterLeaveASoundFile) {

@@ -83,8 +83,8 @@ void ExpectChange(const std::vector<std::string>& events, bool durable, bool sha
 }
 
 TEST_F(IsamSyncOrder, AChangeSyncsOnlyTheJournalAndACheckpointSyncsTheFilesBeforeItIsMarked) {
-    for (auto [durable, mode] : {std::pair{false, ISM_MANLOCK}, {false, ISM_EXCLUSIVE}, {true, ISM_MANLOCK},
-                                 {true, ISM_EXCLUSIVE}}) {
+    for (auto [durable, mode] :
+         {std::pair{false, ISM_MANLOCK}, {false, ISM_EXCLUSIVE}, {true, ISM_MANLOCK}, {true, ISM_EXCLUSIVE}}) {
         SCOPED_TRACE(std::string(durable ? "durable" : "plain") + (mode == ISM_EXCLUSIVE ? " exclusive" : " shared"));
         int h = Open(durable, mode);
         for (int32_t id = 1; id <= 20; ++id) ASSERT_EQ(iswrite(h, Row(id, id % 3).data()), 0);
@@ -99,8 +99,8 @@ TEST_F(IsamSyncOrder, AChangeSyncsOnlyTheJournalAndACheckpointSyncsTheFilesBefor
             ExpectChange(events, durable, mode != ISM_EXCLUSIVE);
         }
         std::vector<std::string> closing = Traced([&] { return isclose(h); });
-        std::vector<std::string> expected = durable ? std::vector<std::string>{"Sidx", "Sdat", "Wjnl", "Sjnl"}
-                                                    : std::vector<std::string>{"Wjnl"};
+        std::vector<std::string> expected =
+            durable ? std::vector<std::string>{"Sidx", "Sdat", "Wjnl", "Sjnl"} : std::vector<std::string>{"Wjnl"};
         EXPECT_EQ(closing, expected) << Joined(closing);
     }
 }

@@ -119,10 +119,8 @@ TEST_F(IsamTree, MiddleSplitPlacesTheNewEntryByItsOffset) {
         int inserted;
         std::vector<int> left, right;
     } cases[] = {
-        {35, {10, 20, 30, 35}, {40, 50, 60, 70}},
-        {25, {10, 20, 25, 30}, {40, 50, 60, 70}},
-        {45, {10, 20, 30}, {40, 45, 50, 60, 70}},
-        {5, {5, 10, 20, 30}, {40, 50, 60, 70}},
+        {35, {10, 20, 30, 35}, {40, 50, 60, 70}}, {25, {10, 20, 25, 30}, {40, 50, 60, 70}},
+        {45, {10, 20, 30}, {40, 45, 50, 60, 70}}, {5, {5, 10, 20, 30}, {40, 50, 60, 70}},
         {75, {10, 20, 30, 40, 50, 60, 70}, {75}},
     };
     int round = 0;
@@ -143,7 +141,8 @@ TEST_F(IsamTree, MiddleSplitPlacesTheNewEntryByItsOffset) {
         auto keysOf = [&](int32_t node) {
             std::vector<int> out;
             for (int pos = 2; pos < tree.Used(node); pos += 140)
-                out.push_back(std::stoi(std::string(reinterpret_cast<const char*>(&tree.idx[tree.At(node) + pos]), 4)) - 1000);
+                out.push_back(std::stoi(std::string(reinterpret_cast<const char*>(&tree.idx[tree.At(node) + pos]), 4)) -
+                              1000);
             return out;
         };
         EXPECT_EQ(keysOf(children[0]), c.left) << c.inserted;

@@ -18,13 +18,12 @@
 
 namespace {
 
-const char* const List =
-    "G 1 Morning\n"
-    "G 2 Evening\n"
-    "\n"
-    "U 1 1 Anna\n"
-    "U 1 2 Bert secret\r\n"
-    "U 2 1 Carla\n";
+const char* const List = "G 1 Morning\n"
+                         "G 2 Evening\n"
+                         "\n"
+                         "U 1 1 Anna\n"
+                         "U 1 2 Bert secret\r\n"
+                         "U 2 1 Carla\n";
 
 class LocalFileTest : public TempFilesTest {
 protected:
@@ -44,8 +43,7 @@ protected:
     }
     void BuildFiles(const std::string& folder) {
         std::filesystem::create_directories(Host(folder));
-        users::BuildResult built =
-            users::BuildUserFiles(List, Win(folder + "/GROUP"), Win(folder + "/USERS"));
+        users::BuildResult built = users::BuildUserFiles(List, Win(folder + "/GROUP"), Win(folder + "/USERS"));
         ASSERT_TRUE(built.ok) << built.error;
         ASSERT_EQ(built.groups, 2);
         ASSERT_EQ(built.users, 3);
@@ -68,10 +66,8 @@ TEST_F(LocalFileTest, OpenSplitsThePathAndGivesTheEngineTheBase) {
         std::string dir;
     };
     const Case cases[] = {
-        {Win("data/GROUP"), WinDir("data")},
-        {Win("data/GROUP.idx"), WinDir("data")},
-        {Win("data/GROUP.dat"), WinDir("data")},
-        {Win("v1.2/GROUP"), WinDir("v1.2")},
+        {Win("data/GROUP"), WinDir("data")},     {Win("data/GROUP.idx"), WinDir("data")},
+        {Win("data/GROUP.dat"), WinDir("data")}, {Win("v1.2/GROUP"), WinDir("v1.2")},
         {Win("v1.2/GROUP.x"), WinDir("v1.2")},
     };
     for (const Case& c : cases) {
@@ -190,8 +186,8 @@ TEST_F(LocalFileTest, AccessDeniedFallsBackToAnOpenWithoutLocks) {
     fs::permissions(host, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     for (const char* name : {"data/USERS.idx", "data/USERS.dat"})
         fs::permissions(Host(name), fs::perms::owner_read | fs::perms::others_read);
-    fs::permissions(Host("data"), fs::perms::owner_read | fs::perms::owner_exec |
-                                      fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(Host("data"),
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
     const std::string path = Win("data/USERS");
     if (geteuid() != 0) {
         EXPECT_TRUE(OpensReadOnly(path));
@@ -199,11 +195,10 @@ TEST_F(LocalFileTest, AccessDeniedFallsBackToAnOpenWithoutLocks) {
     }
     // Permissions do not bind the superuser: run the open as nobody, in a child process.
     constexpr unsigned nobody = 65534;
-    EXPECT_EXIT(std::exit(setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0 &&
-                                  OpensReadOnly(path)
-                              ? 0
-                              : 1),
-                testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        std::exit(setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0 && OpensReadOnly(path) ? 0
+                                                                                                                  : 1),
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LocalFileTest, BadListsBuildNothing) {

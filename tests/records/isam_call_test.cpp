@@ -68,9 +68,15 @@ TEST(IsamCallKeys, TextPartLengthsRoundUpToFourAndStopAt128) {
 
 TEST(IsamCallErrors, ErrorNumbersGiveTheirTexts) {
     const std::pair<int, std::string> cases[] = {
-        {100, "illegal duplicate"}, {111, "record not found"}, {134, "out of room in lock table"},
-        {2, std::strerror(2)},      {13, std::strerror(13)},   {50, ""},
-        {99, ""},                   {135, ""},                 {-1, ""},
+        {100, "illegal duplicate"},
+        {111, "record not found"},
+        {134, "out of room in lock table"},
+        {2, std::strerror(2)},
+        {13, std::strerror(13)},
+        {50, ""},
+        {99, ""},
+        {135, ""},
+        {-1, ""},
     };
     for (const auto& [number, text] : cases) EXPECT_EQ(IsamErrorText(number), text) << number;
 }

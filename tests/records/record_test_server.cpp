@@ -42,8 +42,7 @@ RecordTestServer::RecordTestServer(std::string sandboxFolder) : sandbox_(std::mo
     address.sin_port = 0;
     socklen_t length = sizeof address;
     if (listenFd_ >= 0 && bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        listen(listenFd_, 4) == 0 &&
-        getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        listen(listenFd_, 4) == 0 && getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
         port_ = ntohs(address.sin_port);
     }
     thread_ = std::thread([this] { Run(); });
@@ -169,8 +168,7 @@ void RecordTestServer::Handle(const RequestFrame& request, RequestFrame& reply, 
     reply.rt = 0;
     reply.isr = 0;
     switch (request.rq) {
-    case ISIDENTIFY:
-        break;
+    case ISIDENTIFY: break;
     case ISOPEN: {
         std::string name(request.file, strnlen(request.file, sizeof request.file));
         if (files_.count(name)) {
@@ -182,12 +180,8 @@ void RecordTestServer::Handle(const RequestFrame& request, RequestFrame& reply, 
         }
         break;
     }
-    case ISSTART:
-        HandleStart(request, reply, state);
-        break;
-    case ISREAD:
-        HandleRead(request, reply, state);
-        break;
+    case ISSTART: HandleStart(request, reply, state); break;
+    case ISREAD: HandleRead(request, reply, state); break;
     case ISREWCURR: {
         auto found = files_.find(state.currentFile);
         if (found == files_.end() || state.position < 0 ||
@@ -200,20 +194,13 @@ void RecordTestServer::Handle(const RequestFrame& request, RequestFrame& reply, 
         std::memcpy(record.data(), request.data, record.size());
         break;
     }
-    case ISGETFILE:
-        HandleGetFile(request, reply);
-        break;
-    case ISSENDFILE:
-        HandleSendFile(request, reply);
-        break;
-    default:
-        reply.rt = -1;
-        reply.isr = ISE_BADARG;
+    case ISGETFILE: HandleGetFile(request, reply); break;
+    case ISSENDFILE: HandleSendFile(request, reply); break;
+    default: reply.rt = -1; reply.isr = ISE_BADARG;
     }
 }
 
-const RecordTestServer::RecordFile* RecordTestServer::OpenFile(const Connection& state,
-                                                               RequestFrame& reply) const {
+const RecordTestServer::RecordFile* RecordTestServer::OpenFile(const Connection& state, RequestFrame& reply) const {
     auto found = files_.find(state.currentFile);
     if (found != files_.end()) return &found->second;
     reply.rt = -1;
@@ -303,8 +290,7 @@ void RecordTestServer::HandleSendFile(const RequestFrame& request, RequestFrame&
         reply.isr = ENOENT;
         return;
     }
-    std::ofstream out(path, request.nrec == 1 ? std::ios::binary | std::ios::trunc
-                                               : std::ios::binary | std::ios::app);
+    std::ofstream out(path, request.nrec == 1 ? std::ios::binary | std::ios::trunc : std::ios::binary | std::ios::app);
     out.write(reinterpret_cast<const char*>(request.data), request.len);
     if (!out) {
         reply.rt = -1;

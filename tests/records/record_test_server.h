@@ -80,8 +80,7 @@ public:
     // Every new connection is reset at once, before anything is read.
     void ResetOnAccept(bool on) { resetOnAccept_ = on; }
     // A record file the server opens by exactly this name.
-    void AddRecordFile(const std::string& name, size_t recordLength,
-                       std::vector<std::vector<uint8_t>> records);
+    void AddRecordFile(const std::string& name, size_t recordLength, std::vector<std::vector<uint8_t>> records);
     std::vector<uint8_t> RecordOf(const std::string& name, size_t index);
 
     std::vector<RequestFrame> Requests();

@@ -14,11 +14,11 @@
 
 namespace {
 
-using rectest::RecordTestServer;
-using rectest::ReplyScript;
 using rectest::CloseConnection;
 using rectest::CutAfter;
 using rectest::Edit;
+using rectest::RecordTestServer;
+using rectest::ReplyScript;
 using rectest::Silence;
 using rectest::WrongIds;
 
@@ -230,9 +230,7 @@ TEST_F(RemoteClientTest, SendToAResetConnectionFailsWithoutSignal) {
 TEST_F(RemoteClientTest, ReadCopiesExactlyTheRecordLength) {
     server->AddRecordFile("?:\\DATA\\USERS", 148, {UserRecordBytes(1, 1, 0)});
     ASSERT_EQ(client->Open("?:\\DATA\\USERS", ISM_INOUT | ISM_EXCLUSIVE), 0);
-    ScriptFor(ISREAD, 0, Edit([](RequestFrame& reply) {
-                                         std::memset(reply.data, 0xAB, sizeof reply.data);
-                                     }));
+    ScriptFor(ISREAD, 0, Edit([](RequestFrame& reply) { std::memset(reply.data, 0xAB, sizeof reply.data); }));
     struct {
         uint8_t record[148];
         uint8_t guard[64];
@@ -352,9 +350,9 @@ TEST_F(RemoteClientTest, SendFileSplitsTheFileIntoBlocks) {
 TEST_F(RemoteClientTest, SendFileStoppedByTheServerEndsWithItsResult) {
     WriteFile("local/SCO", Pattern(2500));
     ScriptFor(ISSENDFILE, 2, Edit([](RequestFrame& reply) {
-        reply.len = 0;
-        reply.rt = 7;
-    }));
+                  reply.len = 0;
+                  reply.rt = 7;
+              }));
     EXPECT_EQ(client->SendFile("?:\\OUT", Win("local/SCO")), 7);
     EXPECT_EQ(server->Requests().size(), 2u);
     EXPECT_EQ(client->SendFile("?:\\OUT", Win("local/MISSING")), -1);
@@ -387,12 +385,9 @@ TEST_F(RemoteClientTest, FailedGetFileKeepsTheOldLocalFile) {
         int32_t blockLimit;
     };
     const Case cases[] = {
-        {"oversized block", "?:\\GROUP.dat", 2,
-         Edit([](RequestFrame& reply) { reply.len = 1025; }), 100},
-        {"negative length", "?:\\GROUP.dat", 2,
-         Edit([](RequestFrame& reply) { reply.len = -5; }), 100},
-        {"failure mid-transfer", "?:\\GROUP.dat", 2,
-         Edit([](RequestFrame& reply) { reply.rt = -1; }), 100},
+        {"oversized block", "?:\\GROUP.dat", 2, Edit([](RequestFrame& reply) { reply.len = 1025; }), 100},
+        {"negative length", "?:\\GROUP.dat", 2, Edit([](RequestFrame& reply) { reply.len = -5; }), 100},
+        {"failure mid-transfer", "?:\\GROUP.dat", 2, Edit([](RequestFrame& reply) { reply.rt = -1; }), 100},
         {"connection closed mid-transfer", "?:\\GROUP.dat", 3, CloseConnection(), 100},
         {"more blocks than allowed", "?:\\GROUP.dat", 0, {}, 2},
         {"no such remote file", "?:\\NONE.dat", 0, {}, 100},

@@ -56,8 +56,8 @@ struct SampleUser {
     int32_t runState;
 };
 const SampleUser Users[] = {
-    {1, 1, "ALICE", "", 1, 0},      {1, 2, "BRUNO", "VALVE", 0, 0}, {1, 3, "JEAN DUPONT", "", 0, 1},
-    {2, 1, "CLAIRE", "", 0, -1},    {2, 2, "DAVID", "", 1, -1},
+    {1, 1, "ALICE", "", 1, 0},   {1, 2, "BRUNO", "VALVE", 0, 0}, {1, 3, "JEAN DUPONT", "", 0, 1},
+    {2, 1, "CLAIRE", "", 0, -1}, {2, 2, "DAVID", "", 1, -1},
 };
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
@@ -68,7 +68,8 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     size_t from = 0;
-    for (size_t lf; (lf = text.find('\n', from)) != std::string::npos; from = lf + 1) lines.push_back(text.substr(from, lf - from));
+    for (size_t lf; (lf = text.find('\n', from)) != std::string::npos; from = lf + 1)
+        lines.push_back(text.substr(from, lf - from));
     lines.push_back(text.substr(from));
     return lines;
 }
@@ -180,7 +181,8 @@ TEST_F(SampleProduct, CataloguesLoadWithTheNumericKeyAndMatchAcrossLanguages) {
     // the messages of a user at work elsewhere and of the record server, up to 204.
     EXPECT_EQ(Load("GB", "COMMON")->Count, 205u);
     EXPECT_STREQ(Load("GB", "COMMON")->GetRaw(1), "Orvane training");
-    EXPECT_STREQ(Load("FR", "COMMON")->GetRaw(0), "Fran\xE7" "ais (FR)");
+    EXPECT_STREQ(Load("FR", "COMMON")->GetRaw(0), "Fran\xE7"
+                                                  "ais (FR)");
     // One click on a name logs in.
     EXPECT_STREQ(Load("GB", "COMMON")->GetRaw(14), "Click your name to begin the training.");
     auto sounds = std::make_unique<TMessages>(std::string_view(), 0u);
@@ -205,8 +207,8 @@ TEST_F(SampleProduct, InclusionsAndConversionsNameExistingMessages) {
                 const std::string text = catalogue->GetRaw(n);
                 for (std::sregex_iterator it(text.begin(), text.end(), reference), end; it != end; ++it) {
                     const bool conversion = (*it)[1] == "#";
-                    const std::string target = "MSG\\" + std::string(language) + "\\" + (*it)[2].str() +
-                                               (conversion ? ".CNV" : ".MSG");
+                    const std::string target =
+                        "MSG\\" + std::string(language) + "\\" + (*it)[2].str() + (conversion ? ".CNV" : ".MSG");
                     SCOPED_TRACE(name + " #" + std::to_string(n) + " -> " + target);
                     std::unique_ptr<TMessages> other = Load(target);
                     const unsigned number = static_cast<unsigned>(std::stoi((*it)[3].str()));
@@ -248,8 +250,8 @@ TEST_F(SampleProduct, EveryQuestionHasAValidContextLineItsScriptAndItsDocument) 
                 int right = 0, points = 0, history = 0, page = 0;
                 char script[64] = {};
                 char document[64] = {};
-                const int read = std::sscanf(line.c_str(), "K[%lX:%lX] BR%d PT%d LDE%20s F%d P%d:[%23[^]]", &high,
-                                             &low, &right, &points, script, &history, &page, document);
+                const int read = std::sscanf(line.c_str(), "K[%lX:%lX] BR%d PT%d LDE%20s F%d P%d:[%23[^]]", &high, &low,
+                                             &right, &points, script, &history, &page, document);
                 ASSERT_EQ(read, 8) << line;
                 EXPECT_EQ(high, 0x2100u);
                 EXPECT_EQ(low, 0x200u);
@@ -312,8 +314,10 @@ TEST_F(SampleProduct, ScriptsNameExistingPicturesSoundsClipsAndObjectCatalogues)
                         char name[32] = {};
                         int tps = 0;
                         char mtx[32] = {};
-                        ASSERT_EQ(std::sscanf(reaction.c_str(), "LDE%31s TPS%d MTX%31s", name, &tps, mtx), 3) << reaction;
-                        EXPECT_TRUE(name[0] == '#' || std::string(name) == "-" || fs::exists(std::string("LDE/") + name));
+                        ASSERT_EQ(std::sscanf(reaction.c_str(), "LDE%31s TPS%d MTX%31s", name, &tps, mtx), 3)
+                            << reaction;
+                        EXPECT_TRUE(name[0] == '#' || std::string(name) == "-" ||
+                                    fs::exists(std::string("LDE/") + name));
                     }
                     EXPECT_FALSE(std::string(object->GetRaw(3)).empty());
                 }
@@ -323,7 +327,8 @@ TEST_F(SampleProduct, ScriptsNameExistingPicturesSoundsClipsAndObjectCatalogues)
     }
     EXPECT_EQ(scripts, 8);
     // A numeric display, a gauge, a moving object with a pop-up menu, a sound and a clip.
-    for (int opcode : std::initializer_list<int>{OpMetrixLin, OpGaugeH, OpGaugeTrackBar, OpMoveTo, OpTag, OpPlay, OpAviPlayer})
+    for (int opcode :
+         std::initializer_list<int>{OpMetrixLin, OpGaugeH, OpGaugeTrackBar, OpMoveTo, OpTag, OpPlay, OpAviPlayer})
         EXPECT_EQ(opcodes.count(opcode), 1u) << opcode;
 }
 
@@ -340,7 +345,8 @@ TEST_F(SampleProduct, PicturesMasksAndTheDigitSetLoad) {
     EXPECT_EQ(product.Height(), 689);
     for (const char* digit : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "#", "-", ""})
         ExpectPicture(std::string("DIG") + digit);
-    for (const char* name : {"LOGO", "NEEDLE", "VALVE", "SPEAKER", "BOTTLE"}) EXPECT_TRUE(fs::exists(std::string("BMP/MASK/") + name + ".BMP"));
+    for (const char* name : {"LOGO", "NEEDLE", "VALVE", "SPEAKER", "BOTTLE"})
+        EXPECT_TRUE(fs::exists(std::string("BMP/MASK/") + name + ".BMP"));
 }
 
 TEST_F(SampleProduct, GroupAndUserFilesHoldTheUsersAndTheirSettings) {
@@ -364,13 +370,15 @@ TEST_F(SampleProduct, GroupAndUserFilesHoldTheUsersAndTheirSettings) {
             EXPECT_EQ(user.NameText(), expected.name);
             EXPECT_EQ(user.OptionsAllowed, expected.options);
             EXPECT_EQ(user.RunState, expected.runState);
-            EXPECT_EQ(user.PasswordText(), *expected.password == '\0' ? "" : PrepareScrambled(expected.password, NumericKey));
+            EXPECT_EQ(user.PasswordText(),
+                      *expected.password == '\0' ? "" : PrepareScrambled(expected.password, NumericKey));
         }
         groups.Close();
         users.Close();
         // The night shift confirms names and counts four questions a step; DAVID uses imperial units.
-        for (const auto& [file, key, value] : {std::tuple{"INI.002", CfgCheckId, "1"}, std::tuple{"INI.002", CfgEvaluate, "4"},
-                                               std::tuple{"INI002.002", CfgUnit, "US"}}) {
+        for (const auto& [file, key, value] :
+             {std::tuple{"INI.002", CfgCheckId, "1"}, std::tuple{"INI.002", CfgEvaluate, "4"},
+              std::tuple{"INI002.002", CfgUnit, "US"}}) {
             AppConfig.Clear();
             std::ifstream in(folder + "/" + file);
             ASSERT_TRUE(in) << file;
@@ -384,7 +392,8 @@ TEST_F(SampleProduct, GroupAndUserFilesHoldTheUsersAndTheirSettings) {
 TEST_F(SampleProduct, TheRunLeftHalfDoneHasItsScoreHistoryAndScene) {
     UserRecord jean = BlankUserRecord();
     ioIsam users;
-    ASSERT_GE(users.Open(std::string(ORV_SAMPLE_DIR) + "/DEMO/GB/USERS", ISM_INPUT, static_cast<int>(UserRecordSize)), 0);
+    ASSERT_GE(users.Open(std::string(ORV_SAMPLE_DIR) + "/DEMO/GB/USERS", ISM_INPUT, static_cast<int>(UserRecordSize)),
+              0);
     jean.GroupId = 1;
     jean.UserId = 3;
     ASSERT_TRUE(ReadUserRecord(users, jean));

@@ -78,10 +78,13 @@ protected:
         ini.replace(flag, ini.find('\n', flag) - flag, "Flag=" + flags);
         temp.Write("orvane.INI", ini);
 
-        programFolder.emplace(temp.Host(), [this](const ui::SystemBoxCall& box) {
-            systemBoxes.push_back(box.text);
-            return ui::IDOK;
-        }, orv_test::ProgramFolderScope::Sounds::Swallowed);
+        programFolder.emplace(
+            temp.Host(),
+            [this](const ui::SystemBoxCall& box) {
+                systemBoxes.push_back(box.text);
+                return ui::IDOK;
+            },
+            orv_test::ProgramFolderScope::Sounds::Swallowed);
         ASSERT_TRUE(programFolder->Entered());
         rt::ResetAllowedRoots();
         ui::SetModalHook([this](ui::TForm& form) {

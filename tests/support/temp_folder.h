@@ -46,12 +46,8 @@ public:
         std::ifstream in(Host(relative), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    void MakeDirs(const std::string& relative) const {
-        std::filesystem::create_directories(Host(relative));
-    }
-    bool Exists(const std::string& relative) const {
-        return std::filesystem::exists(Host(relative));
-    }
+    void MakeDirs(const std::string& relative) const { std::filesystem::create_directories(Host(relative)); }
+    bool Exists(const std::string& relative) const { return std::filesystem::exists(Host(relative)); }
 
 private:
     // Tests take write rights away from folders; give them back so removal reaches everything.

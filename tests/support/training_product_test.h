@@ -66,8 +66,8 @@ protected:
                    "[Trainer][info][" + temp.Win("PROD") + "][" + productCode + "][2100:0200][6][x][GB]\n");
         AppProduct = new Product;
         ASSERT_EQ(AppProduct->Load(), 1);
-        WriteCatalogue("MSG/GB/MSGBOX.MSG", {"Yes", "No", "OK", "Cancel", "Ignore", "Retry", "Abort", "", "", "",
-                                             "", ""});
+        WriteCatalogue("MSG/GB/MSGBOX.MSG",
+                       {"Yes", "No", "OK", "Cancel", "Ignore", "Retry", "Abort", "", "", "", "", ""});
     }
 
     void LeaveProgramFolder() {

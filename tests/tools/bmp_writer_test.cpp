@@ -13,13 +13,13 @@ TEST(BmpWriter, OneBitFileHasTheExactLayout) {
     IndexedImage image{3, 2, {{0, 0, 0}, {255, 255, 255}}, {1, 0, 1, 0, 1, 0}};
     std::vector<uint8_t> file = EncodeIndexed(image, 1);
     const std::vector<uint8_t> expected = {
-        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,         // file header
-        40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 1, 0,         // size, width, height, planes, bits
-        0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,          // compression, image size, resolution
-        2, 0, 0, 0, 0, 0, 0, 0,                                  // colours used, important
-        0, 0, 0, 0, 255, 255, 255, 0,                            // palette
-        0x40, 0, 0, 0,                                           // bottom row: 0 1 0
-        0xA0, 0, 0, 0,                                           // top row: 1 0 1
+        'B',  'M', 70, 0, 0,   0,   0,   0, 0, 0, 62, 0, 0, 0,        // file header
+        40,   0,   0,  0, 3,   0,   0,   0, 2, 0, 0,  0, 1, 0, 1, 0,  // size, width, height, planes, bits
+        0,    0,   0,  0, 8,   0,   0,   0, 0, 0, 0,  0, 0, 0, 0, 0,  // compression, image size, resolution
+        2,    0,   0,  0, 0,   0,   0,   0,                           // colours used, important
+        0,    0,   0,  0, 255, 255, 255, 0,                           // palette
+        0x40, 0,   0,  0,                                             // bottom row: 0 1 0
+        0xA0, 0,   0,  0,                                             // top row: 1 0 1
     };
     EXPECT_EQ(file, expected);
     EXPECT_EQ(EncodeIndexed(image, 1), file);  // deterministic
@@ -61,9 +61,9 @@ TEST(BmpWriter, CursorCarriesHotSpotAndMask) {
     RgbImage image{2, 1, {{1, 1, 1}, {255, 0, 255}}};
     std::vector<uint8_t> file = EncodeCursor(image, {255, 0, 255}, 1, 0);
     ASSERT_EQ(file.size(), 22u + 40u + 8u + 4u);
-    EXPECT_EQ(file[2], 2);   // a cursor
-    EXPECT_EQ(file[10], 1);  // hot spot x
-    EXPECT_EQ(U32(file, 22 + 8), 2u);  // colour and mask rows counted together
+    EXPECT_EQ(file[2], 2);              // a cursor
+    EXPECT_EQ(file[10], 1);             // hot spot x
+    EXPECT_EQ(U32(file, 22 + 8), 2u);   // colour and mask rows counted together
     EXPECT_EQ(file[22 + 40 + 3], 255);  // first pixel opaque
     EXPECT_EQ(file[22 + 40 + 7], 0);    // second pixel clear
     EXPECT_EQ(file[22 + 48], 0x40);     // its mask bit

@@ -23,8 +23,8 @@ std::vector<uint8_t> Assembled(const std::string& source) {
 
 TEST(LdeAssembler, CompiledFormOfTheExamples) {
     EXPECT_EQ(Assembled("Bmp \"CAR\",10,20 @100/2"),
-              Bytes({0x00, 0x00, 0xff, 0xff, 0x07, 0x00, 0x43, 0x41, 0x52, 0x00, 0x05, 0x00, 0x0a, 0x00, 0x05, 0x00,
-                     0x14, 0x00, 0x64, 0x00, 0x02, 0x00}));
+              Bytes({0x00, 0x00, 0xff, 0xff, 0x07, 0x00, 0x43, 0x41, 0x52, 0x00, 0x05,
+                     0x00, 0x0a, 0x00, 0x05, 0x00, 0x14, 0x00, 0x64, 0x00, 0x02, 0x00}));
     EXPECT_EQ(Assembled("Numline 5"), Bytes({0xfa, 0x03, 0x05, 0x00}));
     EXPECT_EQ(Assembled("DialogBox \"Go?\",YESNO -> 0"),
               Bytes({0x4b, 0x00, 0x00, 0x00, 0x07, 0x00, 0x47, 0x6f, 0x3f, 0x00, 0x05, 0x00, 0x01, 0x00}));
@@ -44,17 +44,16 @@ TEST(LdeAssembler, OperandKindsAndSignatureChoice) {
 }
 
 TEST(LdeAssembler, LabelsCommentsAndKeywords) {
-    const std::vector<uint8_t> bytes = Assembled(
-        "# a loop\n"
-        "top:\n"
-        "Loop 3, done   # count, exit\n"
-        "If 401, \"yes\", top\n"
-        "EndLoop top\n"
-        "done:\n"
-        "Sync\n");
+    const std::vector<uint8_t> bytes = Assembled("# a loop\n"
+                                                 "top:\n"
+                                                 "Loop 3, done   # count, exit\n"
+                                                 "If 401, \"yes\", top\n"
+                                                 "EndLoop top\n"
+                                                 "done:\n"
+                                                 "Sync\n");
     // Loop at 0 (6 bytes), If at 6 (2 + 2 + 4 + 2 = 10 bytes), EndLoop at 16 (4 bytes), Sync at 20.
-    EXPECT_EQ(bytes, Bytes({0xf0, 0x03, 3, 0, 20, 0, 0xe8, 0x03, 0x91, 0x01, 'y', 'e', 's', 0, 0, 0, 0xf1, 0x03, 0, 0,
-                            73, 0, 0xff, 0xff}));
+    EXPECT_EQ(bytes, Bytes({0xf0, 0x03, 3, 0, 20,   0,    0xe8, 0x03, 0x91, 0x01, 'y',  'e',
+                            's',  0,    0, 0, 0xf1, 0x03, 0,    0,    73,   0,    0xff, 0xff}));
 }
 
 TEST(LdeAssembler, BadLinesAreReportedWithTheirNumber) {
@@ -63,16 +62,16 @@ TEST(LdeAssembler, BadLinesAreReportedWithTheirNumber) {
         int line;
     } cases[] = {
         {"Sync\nFrobnicate 1\n", 2},
-        {"Bmp \"A\",1,2\n", 1},             // object command without @id/kind
-        {"Sync @1/2\n", 1},                 // scene-wide command with an object
-        {"Sync\n\nMoveTo 1,2 @1/2\n", 3},   // no MoveTo with two operands
-        {"Color PURPLE @1/2\n", 1},         // not a colour
-        {"Play \"X\",YESNO\n", 1},          // a dialog kind is no sound mode
-        {"SetPosX 40000 @1/2\n", 1},        // outside 16 bits
-        {"GoTo nowhere\n", 1},              // unknown label
-        {"a:\na:\n", 2},                    // label twice
-        {"Display \"open\n", 1},            // unterminated text
-        {"Numline 1 -> 2\n", 1},            // keywords have no result
+        {"Bmp \"A\",1,2\n", 1},            // object command without @id/kind
+        {"Sync @1/2\n", 1},                // scene-wide command with an object
+        {"Sync\n\nMoveTo 1,2 @1/2\n", 3},  // no MoveTo with two operands
+        {"Color PURPLE @1/2\n", 1},        // not a colour
+        {"Play \"X\",YESNO\n", 1},         // a dialog kind is no sound mode
+        {"SetPosX 40000 @1/2\n", 1},       // outside 16 bits
+        {"GoTo nowhere\n", 1},             // unknown label
+        {"a:\na:\n", 2},                   // label twice
+        {"Display \"open\n", 1},           // unterminated text
+        {"Numline 1 -> 2\n", 1},           // keywords have no result
     };
     for (const auto& c : cases) {
         const lde::AssembleResult result = lde::Assemble(c.source);
@@ -93,8 +92,8 @@ TEST(LdeAssembler, CommandWritesTheFileOrReports) {
     const std::string written = folder.Read("good.bin");
     const std::vector<uint8_t> bytes(written.begin(), written.end());
     EXPECT_EQ(bytes, Bytes({0xfa, 0x03, 0x05, 0x00}));
-    const std::string bad = tool + " " + folder.Host("bad.txt") + " " + folder.Host("bad.bin") + " 2>" +
-                            folder.Host("err.txt");
+    const std::string bad =
+        tool + " " + folder.Host("bad.txt") + " " + folder.Host("bad.bin") + " 2>" + folder.Host("err.txt");
     EXPECT_NE(std::system(bad.c_str()), 0);
     EXPECT_FALSE(folder.Exists("bad.bin"));
     const std::string message = folder.Read("err.txt");

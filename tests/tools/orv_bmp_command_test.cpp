@@ -19,19 +19,19 @@ namespace fs = std::filesystem;
 int RunBmp(const orv_test::TempFolder& folder, const std::string& description) {
     const std::string path = folder.Host("pictures.txt");
     std::ofstream(path) << description;
-    const std::string command = std::string("'") + ORV_BMP_PATH + "' '" + path + "' '" + folder.Host("out") + "' 2>/dev/null";
+    const std::string command =
+        std::string("'") + ORV_BMP_PATH + "' '" + path + "' '" + folder.Host("out") + "' 2>/dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(OrvBmpCommand, PictureMaskAndCursorFromOneDescription) {
     orv_test::TempFolder folder;
-    ASSERT_EQ(RunBmp(folder,
-                     "# comment line\n"
-                     "picture BMP/DISC.BMP 40 20 000000 FF0000\n"
-                     "mask BMP/MASK/DISC.BMP 40 20   # the same disc\n"
-                     "\n"
-                     "cursor CURSORS/curs01.cur 32 00FF00 3 4\n"),
+    ASSERT_EQ(RunBmp(folder, "# comment line\n"
+                             "picture BMP/DISC.BMP 40 20 000000 FF0000\n"
+                             "mask BMP/MASK/DISC.BMP 40 20   # the same disc\n"
+                             "\n"
+                             "cursor CURSORS/curs01.cur 32 00FF00 3 4\n"),
               0);
     ui::TBitmap picture;
     ui::TBitmap mask;
@@ -50,10 +50,9 @@ TEST(OrvBmpCommand, PictureMaskAndCursorFromOneDescription) {
 
 TEST(OrvBmpCommand, FlagsOfBandsAndOfACross) {
     orv_test::TempFolder folder;
-    ASSERT_EQ(RunBmp(folder,
-                     "bands RES/FR.BMP 30 20 v 0000FF FFFFFF FF0000\n"
-                     "bands RES/DE.BMP 30 21 h 000000 FF0000 FFCC00\n"
-                     "cross RES/GB.BMP 30 20 000080 FF0000\n"),
+    ASSERT_EQ(RunBmp(folder, "bands RES/FR.BMP 30 20 v 0000FF FFFFFF FF0000\n"
+                             "bands RES/DE.BMP 30 21 h 000000 FF0000 FFCC00\n"
+                             "cross RES/GB.BMP 30 20 000080 FF0000\n"),
               0);
     ui::TBitmap fr, de, gb;
     ASSERT_TRUE(fr.LoadFromFile(folder.Host("out/RES/FR.BMP")));
@@ -76,16 +75,16 @@ TEST(OrvBmpCommand, BadLinesAreRefused) {
     const char* const lines[] = {
         "picture ../ESCAPE.BMP 8 8 000000 FFFFFF\n",  // outside the output folder
         "picture /tmp/ESCAPE.BMP 8 8 000000 FFFFFF\n",
-        "picture A.BMP 8 8 00000 FFFFFF\n",           // colour of five digits
-        "picture A.BMP 0 8 000000 FFFFFF\n",          // empty picture
-        "mask A.BMP 8\n",                             // no height
-        "cursor A.cur 32 FFFFFF 40 0\n",              // hot spot outside
-        "sprite A.BMP 8 8\n",                         // unknown kind
-        "picture\n",                                  // no path
-        "bands A.BMP 8 8 d 000000\n",                 // no direction
-        "bands A.BMP 8 8 h\n",                        // no colour
-        "bands A.BMP 8 8 h 000000 red\n",             // a word that is no colour
-        "cross A.BMP 8 0 000000 FFFFFF\n",            // empty picture
+        "picture A.BMP 8 8 00000 FFFFFF\n",   // colour of five digits
+        "picture A.BMP 0 8 000000 FFFFFF\n",  // empty picture
+        "mask A.BMP 8\n",                     // no height
+        "cursor A.cur 32 FFFFFF 40 0\n",      // hot spot outside
+        "sprite A.BMP 8 8\n",                 // unknown kind
+        "picture\n",                          // no path
+        "bands A.BMP 8 8 d 000000\n",         // no direction
+        "bands A.BMP 8 8 h\n",                // no colour
+        "bands A.BMP 8 8 h 000000 red\n",     // a word that is no colour
+        "cross A.BMP 8 0 000000 FFFFFF\n",    // empty picture
     };
     for (const char* line : lines) {
         orv_test::TempFolder folder;

@@ -20,7 +20,8 @@ TEST(PdfWriterTest, CrossReferencesPointAtTheirObjectsAndLongTextsGetPages) {
         ASSERT_EQ(pdf.compare(table, 5, "xref\n"), 0);
         const size_t count = std::stoul(pdf.substr(table + 7));
         for (size_t object = 1; object < count; ++object) {
-            const size_t offset = std::stoul(pdf.substr(table + 7 + pdf.substr(table + 7).find('\n') + 1 + 20 * object, 10));
+            const size_t offset =
+                std::stoul(pdf.substr(table + 7 + pdf.substr(table + 7).find('\n') + 1 + 20 * object, 10));
             EXPECT_EQ(pdf.compare(offset, std::to_string(object).size() + 6, std::to_string(object) + " 0 obj"), 0)
                 << object;
         }

@@ -34,11 +34,11 @@ protected:
 };
 
 TEST_F(UsersBuilderTest, QuotedNamesPasswordsAndFields) {
-    const users::BuildResult built = Build(
-        "# a comment line\n"
-        "G 1 \"NIGHT SHIFT\"\n"
-        "U 1 2 \"JEAN DUPONT\" SECRET\n"
-        "U 1 3 ALICE options=1 state=1 step=1 question=3 total=6 score=30 max=40 maxstep=1 kind=2\n");
+    const users::BuildResult built =
+        Build("# a comment line\n"
+              "G 1 \"NIGHT SHIFT\"\n"
+              "U 1 2 \"JEAN DUPONT\" SECRET\n"
+              "U 1 3 ALICE options=1 state=1 step=1 question=3 total=6 score=30 max=40 maxstep=1 kind=2\n");
     ASSERT_TRUE(built.ok) << built.error;
     EXPECT_EQ(built.groups, 1);
     EXPECT_EQ(built.users, 2);

@@ -14,8 +14,8 @@ using rt::AppendLe32;
 using ui::bmp::InfoHeaderSize;
 
 bool SizesValid(int width, int height, size_t pixelCount, int maxSide = MaxSide) {
-    return width >= 1 && height >= 1 && width <= maxSide && height <= maxSide &&
-           int64_t(width) * height <= MaxPixels && pixelCount == size_t(width) * size_t(height);
+    return width >= 1 && height >= 1 && width <= maxSide && height <= maxSide && int64_t(width) * height <= MaxPixels &&
+           pixelCount == size_t(width) * size_t(height);
 }
 
 size_t RowStride(int width, int bits) { return size_t(ui::bmp::RowStride(width, bits)); }
@@ -103,7 +103,7 @@ std::vector<uint8_t> EncodeCursor(const RgbImage& image, Colour transparent, int
     AppendLe32(out, kDirectorySize);
     // The picture's header counts the colour rows and the mask rows together.
     ui::bmp::AppendInfoHeader(out, image.Width, 2 * image.Height, 32,
-                  uint32_t((colourStride + maskStride) * size_t(image.Height)), 0);
+                              uint32_t((colourStride + maskStride) * size_t(image.Height)), 0);
     for (int y = image.Height - 1; y >= 0; --y) {
         for (int x = 0; x < image.Width; ++x) {
             const Colour& c = image.Pixels[size_t(y) * size_t(image.Width) + size_t(x)];

@@ -39,8 +39,7 @@ constexpr int64_t MaxPixels = int64_t(1) << 26;
 // 1, 4 or 8 bits per pixel. Empty when the depth is another, a side is not in 1..MaxSide,
 // the pixel count does not match, the palette is empty or larger than the depth allows, or an
 // index lies past the palette.
-std::vector<uint8_t> EncodeIndexed(const IndexedImage& image, int bitsPerPixel,
-                                   RowOrder order = RowOrder::BottomUp);
+std::vector<uint8_t> EncodeIndexed(const IndexedImage& image, int bitsPerPixel, RowOrder order = RowOrder::BottomUp);
 // 24 bits per pixel; empty on bad sizes.
 std::vector<uint8_t> EncodeRgb(const RgbImage& image, RowOrder order = RowOrder::BottomUp);
 // A one-picture .cur file (32-bit colour and a transparency mask): pixels of the transparent

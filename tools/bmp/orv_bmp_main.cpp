@@ -78,9 +78,8 @@ std::vector<uint8_t> Flag(int width, int height, ColourAt colourAt) {
 
 std::vector<uint8_t> Bands(int width, int height, bool across, const std::vector<Colour>& colours) {
     const int64_t n = static_cast<int64_t>(colours.size());
-    return Flag(width, height, [&](int x, int y) {
-        return colours[static_cast<size_t>(across ? y * n / height : x * n / width)];
-    });
+    return Flag(width, height,
+                [&](int x, int y) { return colours[static_cast<size_t>(across ? y * n / height : x * n / width)]; });
 }
 
 std::vector<uint8_t> Cross(int width, int height, Colour back, Colour fore) {
@@ -128,9 +127,12 @@ std::vector<uint8_t> Digit(char character, int width, int height, Colour back, C
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < w; ++x) {
             bool on = false;
-            if (character >= '0' && character <= '9') on = OnSegment(SegmentsOf[character - '0'], x, y, w, height);
-            else if (character == '-') on = OnSegment(MinusSegments, x, y, w, height);
-            else if (character == '#') on = x >= w / 4 && x < w * 3 / 4 && y >= height - w && y < height - w / 4;
+            if (character >= '0' && character <= '9')
+                on = OnSegment(SegmentsOf[character - '0'], x, y, w, height);
+            else if (character == '-')
+                on = OnSegment(MinusSegments, x, y, w, height);
+            else if (character == '#')
+                on = x >= w / 4 && x < w * 3 / 4 && y >= height - w && y < height - w / 4;
             image.Pixels.push_back(on ? fore : back);
         }
     return tools::bmp::EncodeRgb(image);

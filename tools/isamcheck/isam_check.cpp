@@ -88,8 +88,8 @@ private:
                 fail("node %ld out of order at entry %ld", node, static_cast<long>(i));
         if (nb.level == 0) {
             for (size_t i = 0; i < list.size(); ++i)
-                leaves.push_back({std::vector<uint8_t>(list.key(i), list.key(i) + ix->keylen),
-                                  list.serials[i], list.ptrs[i]});
+                leaves.push_back(
+                    {std::vector<uint8_t>(list.key(i), list.key(i) + ix->keylen), list.serials[i], list.ptrs[i]});
             return;
         }
         for (size_t i = 0; i < list.size(); ++i) {
@@ -97,8 +97,7 @@ private:
             walk_node(ix, static_cast<int32_t>(list.ptrs[i]), nb.level - 1, leaves);
             if (i + 1 == list.size()) continue;
             const LeafEntry& top = leaves.back();
-            if (leaves.size() > before &&
-                compare(ix, top.key.data(), top.serial, list.key(i), list.serials[i]) > 0)
+            if (leaves.size() > before && compare(ix, top.key.data(), top.serial, list.key(i), list.serials[i]) > 0)
                 fail("separator %ld of node %ld is below its subtree", static_cast<long>(i), node);
         }
     }
@@ -114,10 +113,8 @@ private:
         std::vector<LeafEntry> leaves;
         walk_node(ix, ix->desc.root, -1, leaves);
         for (size_t k = 1; k < leaves.size(); ++k) {
-            int c = compare(ix, leaves[k - 1].key.data(), leaves[k - 1].serial, leaves[k].key.data(),
-                            leaves[k].serial);
-            if (c >= 0)
-                fail("index %ld out of order at leaf entry %ld", i, static_cast<long>(k));
+            int c = compare(ix, leaves[k - 1].key.data(), leaves[k - 1].serial, leaves[k].key.data(), leaves[k].serial);
+            if (c >= 0) fail("index %ld out of order at leaf entry %ld", i, static_cast<long>(k));
         }
         entries_.push_back(std::move(leaves));
     }
@@ -138,8 +135,7 @@ private:
                 if (list == 1) {
                     mark(n, 'f');
                     ++freeNodeNumbers_;
-                }
-                else if (!freeRecords_.insert(n).second || n < 1 || n > ctx_->freeLists[1].last)
+                } else if (!freeRecords_.insert(n).second || n < 1 || n > ctx_->freeLists[1].last)
                     fail("free record number %ld repeated or out of range", n);
             }
             node = static_cast<int32_t>(is_get_be32(bytes.data() + 2));
@@ -154,7 +150,8 @@ private:
         for (int32_t n = 1; n <= ctx_->freeLists[1].last; ++n) {
             is_slot_read(ctx_, nullptr, n);
             if (!is_slot_live(ctx_)) {
-                if (ctx_->slot[ctx_->recordLength] != 0) fail("slot %ld has state %ld", n, ctx_->slot[ctx_->recordLength]);
+                if (ctx_->slot[ctx_->recordLength] != 0)
+                    fail("slot %ld has state %ld", n, ctx_->slot[ctx_->recordLength]);
                 continue;
             }
             if (freeRecords_.count(n)) fail("live record %ld is on the free list", n);
@@ -214,8 +211,7 @@ IsamCheckResult IsamCheckFile(const std::string& name) {
     }
     try {
         is_op_unlock(ctx);
-    } catch (const IsRaised&) {
-    }
+    } catch (const IsRaised&) {}
     ctx->curOp = 0;
     isclose(handle);
     return result;

@@ -48,7 +48,9 @@ std::string_view Trim(std::string_view text) {
 // Records the error and gives the empty result of any kind.
 struct Failure {
     template <class T>
-    operator std::optional<T>() const { return std::nullopt; }
+    operator std::optional<T>() const {
+        return std::nullopt;
+    }
     operator bool() const { return false; }
 };
 Failure Fail(std::string& error, std::string message) {
@@ -249,9 +251,7 @@ private:
         rt::AppendLe16(bytes_, static_cast<uint16_t>(static_cast<int16_t>(value)));
     }
 
-    void Float(double value) {
-        rt::AppendLe32(bytes_, std::bit_cast<uint32_t>(static_cast<float>(value)));
-    }
+    void Float(double value) { rt::AppendLe32(bytes_, std::bit_cast<uint32_t>(static_cast<float>(value))); }
 
     void Text(const std::string& text) {
         bytes_.insert(bytes_.end(), text.begin(), text.end());
@@ -292,7 +292,8 @@ private:
             const Token& token = tokens[k];
             switch (letters[k]) {
             case 'S':
-                if (token.Kind != TokenKind::Text) return Fail(error_, "operand " + std::to_string(k + 1) + " must be a text");
+                if (token.Kind != TokenKind::Text)
+                    return Fail(error_, "operand " + std::to_string(k + 1) + " must be a text");
                 Text(token.Text);
                 break;
             case 'R':

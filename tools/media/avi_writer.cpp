@@ -12,7 +12,7 @@ constexpr uint32_t AvifHasIndex = 0x10;
 constexpr uint32_t AviifKeyframe = 0x10;
 
 struct Layout {
-    uint32_t rowBytes = 0;    // a DIB row, padded to four bytes
+    uint32_t rowBytes = 0;  // a DIB row, padded to four bytes
     uint32_t frameBytes = 0;
     uint32_t audioChunkFrames = 0;  // sound frames stored beside each picture
 };
@@ -26,7 +26,8 @@ bool Valid(const AviClip& clip, Layout& layout) {
         if (f.size() != pixelBytes) return false;
     layout.rowBytes = (static_cast<uint32_t>(clip.width) * 3 + 3) & ~3u;
     layout.frameBytes = layout.rowBytes * static_cast<uint32_t>(clip.height);
-    if (static_cast<uint64_t>(layout.frameBytes) * clip.frames.size() + clip.audio.size() * 2 > MaxRiffBytes) return false;
+    if (static_cast<uint64_t>(layout.frameBytes) * clip.frames.size() + clip.audio.size() * 2 > MaxRiffBytes)
+        return false;
     if (clip.audioRate != 0) {
         if (clip.audioRate < 1000 || clip.audioRate > 192000) return false;
         if (clip.audioChannels < 1 || clip.audioChannels > 2) return false;
@@ -51,9 +52,8 @@ void AppendDib(RiffBytes& out, const AviClip& clip, const std::vector<uint8_t>& 
     }
 }
 
-void AppendStreamHeader(RiffBytes& out, const char (&type)[5], const char (&handler)[5], uint32_t scale,
-                        uint32_t rate, uint32_t length, uint32_t bufferSize, uint32_t sampleSize,
-                        int width, int height) {
+void AppendStreamHeader(RiffBytes& out, const char (&type)[5], const char (&handler)[5], uint32_t scale, uint32_t rate,
+                        uint32_t length, uint32_t bufferSize, uint32_t sampleSize, int width, int height) {
     out.Tag("strh");
     out.U32(56);
     out.Tag(type);

@@ -11,14 +11,11 @@
 
 namespace {
 
-int Arg(int argc, char** argv, int index, int fallback) {
-    return index < argc ? std::atoi(argv[index]) : fallback;
-}
+int Arg(int argc, char** argv, int index, int fallback) { return index < argc ? std::atoi(argv[index]) : fallback; }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: orv_media_make wav OUT [ms [hz [rate [channels [bits]]]]]\n"
-                 "       orv_media_make avi OUT [width [height [frames [fps [hz]]]]]\n");
+    std::fprintf(stderr, "usage: orv_media_make wav OUT [ms [hz [rate [channels [bits]]]]]\n"
+                         "       orv_media_make avi OUT [width [height [frames [fps [hz]]]]]\n");
     return 2;
 }
 
@@ -31,7 +28,8 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> bytes;
     if (kind == "wav") {
         const mediatools::WavFormat format{Arg(argc, argv, 6, 1), Arg(argc, argv, 5, 22050), Arg(argc, argv, 7, 16)};
-        bytes = mediatools::MakeWav(format, mediatools::MakeTone(format, Arg(argc, argv, 3, 300), Arg(argc, argv, 4, 440)));
+        bytes =
+            mediatools::MakeWav(format, mediatools::MakeTone(format, Arg(argc, argv, 3, 300), Arg(argc, argv, 4, 440)));
     } else if (kind == "avi") {
         mediatools::AviClip clip =
             mediatools::PatternClip(Arg(argc, argv, 3, 160), Arg(argc, argv, 4, 120), Arg(argc, argv, 5, 20));

@@ -16,9 +16,7 @@ constexpr size_t MaxRiffBytes = 256u * 1024u * 1024u;
 
 class RiffBytes {
 public:
-    void Tag(const char (&fourcc)[5]) {
-        bytes_.insert(bytes_.end(), fourcc, fourcc + 4);
-    }
+    void Tag(const char (&fourcc)[5]) { bytes_.insert(bytes_.end(), fourcc, fourcc + 4); }
     void U16(uint16_t v) { rt::AppendLe16(bytes_, v); }
     void U32(uint32_t v) { rt::AppendLe32(bytes_, v); }
     // Size and body of a format chunk for plain PCM, as both WAVE and AVI files store it.

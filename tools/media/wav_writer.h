@@ -9,7 +9,7 @@
 namespace mediatools {
 
 struct WavFormat {
-    int channels = 1;       // 1 or 2
+    int channels = 1;  // 1 or 2
     int sampleRate = 22050;
     int bitsPerSample = 16;  // 8 (unsigned) or 16 (signed)
 };

@@ -15,13 +15,12 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: orv-msgc [--key K] [--header-key H] [--modulus M] [--version MAJOR.MINOR]\n"
-                 "                [--stamp UNIX] [--formats F] [--cp1252] SOURCE OUT.MSG\n"
-                 "SOURCE: a line \"#N\" starts message N (ascending); the lines after it are its text.\n"
-                 "A text line that begins with '\\' is escaped: \\\\ \\# \\r \\xHH give a backslash,\n"
-                 "'#', CR and any byte (so a text may hold \"#5\", end in CR, or carry any byte).\n"
-                 "The source is UTF-8, converted to cp1252; --cp1252 takes its bytes as they are.\n");
+    std::fprintf(stderr, "usage: orv-msgc [--key K] [--header-key H] [--modulus M] [--version MAJOR.MINOR]\n"
+                         "                [--stamp UNIX] [--formats F] [--cp1252] SOURCE OUT.MSG\n"
+                         "SOURCE: a line \"#N\" starts message N (ascending); the lines after it are its text.\n"
+                         "A text line that begins with '\\' is escaped: \\\\ \\# \\r \\xHH give a backslash,\n"
+                         "'#', CR and any byte (so a text may hold \"#5\", end in CR, or carry any byte).\n"
+                         "The source is UTF-8, converted to cp1252; --cp1252 takes its bytes as they are.\n");
     return 2;
 }
 

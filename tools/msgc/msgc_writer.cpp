@@ -19,11 +19,16 @@ bool IsUtf8(std::string_view text) {
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
         size_t follow = 0;
-        if (c < 0x80) follow = 0;
-        else if (c >= 0xC2 && c <= 0xDF) follow = 1;
-        else if (c >= 0xE0 && c <= 0xEF) follow = 2;
-        else if (c >= 0xF0 && c <= 0xF4) follow = 3;
-        else return false;
+        if (c < 0x80)
+            follow = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            follow = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            follow = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            follow = 3;
+        else
+            return false;
         if (follow > 0 && i + follow >= text.size()) return false;
         for (size_t k = 1; k <= follow; ++k)
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -184,9 +189,7 @@ bool ParseSource(std::string_view source, std::vector<std::string>& texts, std::
     return true;
 }
 
-std::vector<std::string> ParseFormats(std::string_view text) {
-    return rt::SplitLines(text);
-}
+std::vector<std::string> ParseFormats(std::string_view text) { return rt::SplitLines(text); }
 
 bool WriteFileBytes(const std::string& hostPath, std::string_view bytes, std::string& error) {
     std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);

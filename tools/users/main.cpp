@@ -7,14 +7,13 @@
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr,
-                     "usage: orv-users LIST GROUP USERS\n"
-                     "LIST, one record a line ('#' starts a comment line):\n"
-                     "  G id name                                      a group (id 1..255)\n"
-                     "  U group id name [password] [field=value ...]   a user (id 1..255)\n"
-                     "A name with blanks goes in double quotes: U 1 2 \"JEAN DUPONT\" SECRET\n"
-                     "Fields: options=1 (may open the options dialog), state, step, first, question,\n"
-                     "total, base, tries, score, max, maxstep, history, retries, kind.\n");
+        std::fprintf(stderr, "usage: orv-users LIST GROUP USERS\n"
+                             "LIST, one record a line ('#' starts a comment line):\n"
+                             "  G id name                                      a group (id 1..255)\n"
+                             "  U group id name [password] [field=value ...]   a user (id 1..255)\n"
+                             "A name with blanks goes in double quotes: U 1 2 \"JEAN DUPONT\" SECRET\n"
+                             "Fields: options=1 (may open the options dialog), state, step, first, question,\n"
+                             "total, base, tries, score, max, maxstep, history, retries, kind.\n");
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);

@@ -38,7 +38,8 @@ std::string ScoreBytes(const int32_t steps[4], const std::vector<Question>& ques
     for (int i = 0; i < 4; ++i) rt::AppendLe32(bytes, static_cast<uint32_t>(steps[i]));
     const int fieldOfBlock[6] = {0, 1, -1, 2, 3, 4};
     for (int field : fieldOfBlock)
-        for (const Question& q : questions) rt::AppendLe32(bytes, field < 0 ? 0u : static_cast<uint32_t>(q.values[field]));
+        for (const Question& q : questions)
+            rt::AppendLe32(bytes, field < 0 ? 0u : static_cast<uint32_t>(q.values[field]));
     return bytes;
 }
 

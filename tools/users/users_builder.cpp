@@ -34,12 +34,10 @@ struct UserField {
     int32_t UserRecord::*field;
 };
 constexpr UserField UserFields[] = {
-    {"step", &UserRecord::Step},         {"first", &UserRecord::FirstStep},
-    {"question", &UserRecord::Question}, {"total", &UserRecord::QuestionTotal},
-    {"base", &UserRecord::StepBase},     {"tries", &UserRecord::TriesLeft},
-    {"state", &UserRecord::RunState},    {"score", &UserRecord::Score},
-    {"max", &UserRecord::MaxScore},      {"maxstep", &UserRecord::MaxStep},
-    {"history", &UserRecord::HistoryTag}, {"retries", &UserRecord::Retries},
+    {"step", &UserRecord::Step},           {"first", &UserRecord::FirstStep},    {"question", &UserRecord::Question},
+    {"total", &UserRecord::QuestionTotal}, {"base", &UserRecord::StepBase},      {"tries", &UserRecord::TriesLeft},
+    {"state", &UserRecord::RunState},      {"score", &UserRecord::Score},        {"max", &UserRecord::MaxScore},
+    {"maxstep", &UserRecord::MaxStep},     {"history", &UserRecord::HistoryTag}, {"retries", &UserRecord::Retries},
 };
 
 bool ParseNumber(const std::string& text, long low, long high, long& value) {
@@ -187,8 +185,7 @@ GroupBytes MakeGroupRecord(int32_t groupId, std::string_view name) {
     return record;
 }
 
-UserBytes MakeUserRecord(int32_t groupId, int32_t userId, std::string_view name,
-                         std::string_view storedPassword) {
+UserBytes MakeUserRecord(int32_t groupId, int32_t userId, std::string_view name, std::string_view storedPassword) {
     UserRecord user = BlankUserRecord();
     user.UserId = userId;
     user.GroupId = groupId;
@@ -199,8 +196,7 @@ UserBytes MakeUserRecord(int32_t groupId, int32_t userId, std::string_view name,
     return record;
 }
 
-BuildResult BuildUserFiles(std::string_view list, std::string_view groupBase,
-                           std::string_view usersBase) {
+BuildResult BuildUserFiles(std::string_view list, std::string_view groupBase, std::string_view usersBase) {
     BuildResult result;
     std::vector<Group> groups;
     std::vector<UserRecord> users;

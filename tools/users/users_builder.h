@@ -29,8 +29,7 @@ using UserBytes = std::array<uint8_t, UserRecordSize>;
 
 // A blank record with the numbers and texts set; the password is given in stored form.
 GroupBytes MakeGroupRecord(int32_t groupId, std::string_view name);
-UserBytes MakeUserRecord(int32_t groupId, int32_t userId, std::string_view name,
-                         std::string_view storedPassword);
+UserBytes MakeUserRecord(int32_t groupId, int32_t userId, std::string_view name, std::string_view storedPassword);
 
 struct BuildResult {
     bool ok = false;
@@ -40,7 +39,6 @@ struct BuildResult {
 };
 
 // Parses the whole list first; on any failure neither file is left behind.
-BuildResult BuildUserFiles(std::string_view list, std::string_view groupBase,
-                           std::string_view usersBase);
+BuildResult BuildUserFiles(std::string_view list, std::string_view groupBase, std::string_view usersBase);
 
 }  // namespace users

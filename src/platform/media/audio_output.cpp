@@ -76,9 +76,7 @@ Device& Dev() {
     return device;
 }
 
-int16_t Mix(int32_t a, int32_t b) {
-    return static_cast<int16_t>(std::clamp(a + b, -32768, 32767));
-}
+int16_t Mix(int32_t a, int32_t b) { return static_cast<int16_t>(std::clamp(a + b, -32768, 32767)); }
 
 void FillBuffer(void* user, Uint8* stream, int len) {
     auto& d = *static_cast<Device*>(user);

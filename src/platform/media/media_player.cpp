@@ -141,21 +141,21 @@ void TMediaPlayer::SetVisibleButtons(TButtonSet buttons) {
 
 std::string TMediaPlayer::ErrorMessage() const {
     switch (error_) {
-        case mpeNone: return "";
-        case mpeNoFileName: return "No file name is given.";
-        case mpeFileNotFound: return "The file " + fileName_ + " cannot be found.";
-        case mpeCannotPlay: return "The file " + fileName_ + " is not a video clip that can be played.";
-        case mpeNotOpen: return "No clip is open.";
+    case mpeNone: return "";
+    case mpeNoFileName: return "No file name is given.";
+    case mpeFileNotFound: return "The file " + fileName_ + " cannot be found.";
+    case mpeCannotPlay: return "The file " + fileName_ + " is not a video clip that can be played.";
+    case mpeNotOpen: return "No clip is open.";
     }
     return "";
 }
 
 TMPModes TMediaPlayer::Mode() const {
     switch (playback_.State()) {
-        case PlayState::NotReady: return mpNotReady;
-        case PlayState::Stopped: return mpStopped;
-        case PlayState::Playing: return mpPlaying;
-        case PlayState::Paused: return mpPaused;
+    case PlayState::NotReady: return mpNotReady;
+    case PlayState::Stopped: return mpStopped;
+    case PlayState::Playing: return mpPlaying;
+    case PlayState::Paused: return mpPaused;
     }
     return mpNotReady;
 }
@@ -191,14 +191,16 @@ void TMediaPlayer::Close() {
 void TMediaPlayer::Play() {
     if (!EnsureOpen()) return;
     playback_.Play(rt::NowMs());
-    if (playback_.State() == PlayState::Playing) timer_->SetInterval(static_cast<unsigned>(playback_.FrameIntervalMs()));
+    if (playback_.State() == PlayState::Playing)
+        timer_->SetInterval(static_cast<unsigned>(playback_.FrameIntervalMs()));
     AfterCommand();
 }
 
 void TMediaPlayer::Pause() {
     if (!EnsureOpen()) return;
     playback_.Pause(rt::NowMs());
-    if (playback_.State() == PlayState::Playing) timer_->SetInterval(static_cast<unsigned>(playback_.FrameIntervalMs()));
+    if (playback_.State() == PlayState::Playing)
+        timer_->SetInterval(static_cast<unsigned>(playback_.FrameIntervalMs()));
     AfterCommand();
 }
 
@@ -240,15 +242,15 @@ void TMediaPlayer::SetPosition(int position) {
 
 void TMediaPlayer::ClickButton(TMPBtnType button) {
     switch (button) {
-        case btPlay: Play(); break;
-        case btPause: Pause(); break;
-        case btStop: Stop(); break;
-        case btNext: Next(); break;
-        case btPrev: Previous(); break;
-        case btStep: Step(); break;
-        case btBack: Back(); break;
-        case btRecord:
-        case btEject: break;  // a clip is neither recorded nor ejected
+    case btPlay: Play(); break;
+    case btPause: Pause(); break;
+    case btStop: Stop(); break;
+    case btNext: Next(); break;
+    case btPrev: Previous(); break;
+    case btStep: Step(); break;
+    case btBack: Back(); break;
+    case btRecord:
+    case btEject: break;  // a clip is neither recorded nor ejected
     }
 }
 

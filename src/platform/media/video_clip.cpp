@@ -62,7 +62,7 @@ struct VideoClip::State {
     int64_t nextIndex = 0;  // frame the decoder yields next when reading on
     bool draining = false;  // end of file met: the decoder is being flushed
     bool collectSound = false;
-    VideoFrame last;        // the frame read last, served again without decoding
+    VideoFrame last;  // the frame read last, served again without decoding
     std::vector<int16_t> sound;
 
     ~State() {
@@ -157,9 +157,12 @@ struct VideoClip::State {
             if (room > 0) {
                 std::vector<int16_t> out(static_cast<size_t>(room) * audio::Channels);
                 uint8_t* dst = reinterpret_cast<uint8_t*>(out.data());
-                const int got = swr_convert(resampler, &dst, room, const_cast<const uint8_t**>(soundFrame->extended_data),
-                                            soundFrame->nb_samples);
-                if (got > 0) sound.insert(sound.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(got) * audio::Channels);
+                const int got =
+                    swr_convert(resampler, &dst, room, const_cast<const uint8_t**>(soundFrame->extended_data),
+                                soundFrame->nb_samples);
+                if (got > 0)
+                    sound.insert(sound.end(), out.begin(),
+                                 out.begin() + static_cast<std::ptrdiff_t>(got) * audio::Channels);
             }
             av_frame_unref(soundFrame);
         }

@@ -9,9 +9,9 @@
 namespace media {
 
 struct WaveSound {
-    int channels = 0;       // 1 or 2
-    int sampleRate = 0;     // frames per second
-    int bitsPerSample = 0;  // 8 (unsigned) or 16 (signed little-endian)
+    int channels = 0;           // 1 or 2
+    int sampleRate = 0;         // frames per second
+    int bitsPerSample = 0;      // 8 (unsigned) or 16 (signed little-endian)
     std::vector<uint8_t> data;  // whole frames only
 };
 

@@ -43,9 +43,7 @@ bool sndPlaySoundA(const char* name, unsigned flags) {
     return true;
 }
 
-void SetSoundRecorder(std::function<bool(const SoundCall&)> recorder) {
-    Recorder() = std::move(recorder);
-}
+void SetSoundRecorder(std::function<bool(const SoundCall&)> recorder) { Recorder() = std::move(recorder); }
 
 bool SoundPlaying() { return audio::SoundPlaying(); }
 

@@ -26,8 +26,7 @@ ClockState& State() {
 int64_t NowMs() {
     const ClockState& s = State();
     if (s.manual) return s.manualNow;
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -73,9 +72,7 @@ void SetManualNow(int64_t nowMs) {
     if (s.manual) s.manualNow = nowMs;
 }
 
-void SetClockAdvancer(std::function<void(int64_t targetMs)> advancer) {
-    State().advancer = std::move(advancer);
-}
+void SetClockAdvancer(std::function<void(int64_t targetMs)> advancer) { State().advancer = std::move(advancer); }
 
 int Rand() {
     unsigned& seed = State().randState;

@@ -98,10 +98,10 @@ int OpenHostFile(std::string_view winPath, int openFlags) {
 int FileOpen(std::string_view winPath, unsigned flags) {
     int access;
     switch (flags & OF_READWRITE) {
-        case OF_READ: access = O_RDONLY; break;
-        case OF_WRITE: access = O_WRONLY; break;
-        case OF_READWRITE: access = O_RDWR; break;
-        default: return static_cast<int>(Fail(EINVAL));
+    case OF_READ: access = O_RDONLY; break;
+    case OF_WRITE: access = O_WRONLY; break;
+    case OF_READWRITE: access = O_RDWR; break;
+    default: return static_cast<int>(Fail(EINVAL));
     }
     int openFlags = access | O_CLOEXEC;
     if (flags & OF_CREATE) openFlags |= O_CREAT;
@@ -123,9 +123,7 @@ int64_t FileSeek(int fd, int64_t offset, int whence) {
     return position;
 }
 
-int64_t FileRead(int fd, void* buffer, size_t count) {
-    return Transfer(IoOp::Read, fd, buffer, count, -1);
-}
+int64_t FileRead(int fd, void* buffer, size_t count) { return Transfer(IoOp::Read, fd, buffer, count, -1); }
 
 int64_t FileWrite(int fd, const void* buffer, size_t count) {
     return Transfer(IoOp::Write, fd, const_cast<void*>(buffer), count, -1);

@@ -14,8 +14,7 @@ namespace {
 
 HiddenProvider DefaultHiddenProvider() {
     // Linux files are never hidden; asking to hide one succeeds and changes nothing.
-    return HiddenProvider{[](std::string_view) { return false; },
-                          [](std::string_view, bool) { return true; }};
+    return HiddenProvider{[](std::string_view) { return false; }, [](std::string_view, bool) { return true; }};
 }
 
 HiddenProvider& Hidden() {

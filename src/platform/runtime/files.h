@@ -37,13 +37,13 @@ void ResetHiddenProvider();
 constexpr unsigned OF_READ = 0x01;
 constexpr unsigned OF_WRITE = 0x02;
 constexpr unsigned OF_READWRITE = OF_READ | OF_WRITE;
-constexpr unsigned OF_CREATE = 0x04;     // create when missing
+constexpr unsigned OF_CREATE = 0x04;  // create when missing
 constexpr unsigned OF_TRUNCATE = 0x08;
-constexpr unsigned OF_EXCL = 0x10;       // fail when it exists
-constexpr unsigned OF_NOFOLLOW = 0x20;   // refuse a symbolic link as the last component
+constexpr unsigned OF_EXCL = 0x10;                       // fail when it exists
+constexpr unsigned OF_NOFOLLOW = 0x20;                   // refuse a symbolic link as the last component
 int FileOpen(std::string_view winPath, unsigned flags);  // descriptor, or -1
 bool FileClose(int fd);
-int64_t FileSeek(int fd, int64_t offset, int whence);    // new position, or -1
+int64_t FileSeek(int fd, int64_t offset, int whence);  // new position, or -1
 // Reads up to count bytes (fewer only at the end of the file); -1 on failure.
 int64_t FileRead(int fd, void* buffer, size_t count);
 // Writes all count bytes; the count written (short only on failure, then errno is set) or -1.

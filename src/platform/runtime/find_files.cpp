@@ -76,8 +76,7 @@ std::vector<FoundFile> FindFiles(std::string_view winPattern) {
         found.push_back(std::move(file));
     }
     closedir(dir);
-    std::sort(found.begin(), found.end(),
-              [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+    std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
     if (found.empty()) SetLastError(ERROR_FILE_NOT_FOUND);
     return found;
 }

@@ -19,8 +19,7 @@ namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool HasDrive(std::string_view path) {
-    return path.size() >= 2 && path[1] == ':' &&
-           (std::isalpha(static_cast<unsigned char>(path[0])) || path[0] == '?');
+    return path.size() >= 2 && path[1] == ':' && (std::isalpha(static_cast<unsigned char>(path[0])) || path[0] == '?');
 }
 
 // Case folding of cp1252 letters, so accented names match the way Windows matches them.
@@ -28,19 +27,18 @@ unsigned char FoldCase(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
     switch (c) {
-        case 0x8A: return 0x9A;
-        case 0x8C: return 0x9C;
-        case 0x8E: return 0x9E;
-        case 0x9F: return 0xFF;
-        default: return c;
+    case 0x8A: return 0x9A;
+    case 0x8C: return 0x9C;
+    case 0x8E: return 0x9E;
+    case 0x9F: return 0xFF;
+    default: return c;
     }
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i])))
-            return false;
+        if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i]))) return false;
     }
     return true;
 }
@@ -163,8 +161,7 @@ PathParts SplitPath(std::string_view path) {
     return parts;
 }
 
-std::string MakePath(std::string_view drive, std::string_view dir, std::string_view name,
-                     std::string_view ext) {
+std::string MakePath(std::string_view drive, std::string_view dir, std::string_view name, std::string_view ext) {
     std::string path;
     if (!drive.empty()) {
         path += drive[0];
@@ -254,7 +251,7 @@ bool MakeFolders(std::string_view winFolder) {
     std::string host;
     if (!ResolveHost(winFolder, host)) return false;
     // Existing components are already resolved, so each missing prefix is made as written.
-    for (size_t slash = host.find('/', 1); ; slash = host.find('/', slash + 1)) {
+    for (size_t slash = host.find('/', 1);; slash = host.find('/', slash + 1)) {
         std::string prefix = host.substr(0, slash);
         struct stat st;
         if (stat(prefix.c_str(), &st) != 0) {

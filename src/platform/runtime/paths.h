@@ -19,8 +19,7 @@ struct PathParts {
     std::string ext;
 };
 PathParts SplitPath(std::string_view path);
-std::string MakePath(std::string_view drive, std::string_view dir, std::string_view name,
-                     std::string_view ext);
+std::string MakePath(std::string_view drive, std::string_view dir, std::string_view name, std::string_view ext);
 
 // Maps a Windows-form path to a host path: '\' and '/' separate, any "X:" drive is the
 // root, '?' as first character stands for the program's drive, ".." is collapsed lexically,

@@ -64,9 +64,7 @@ bool Remember(pid_t pid) {
     return false;
 }
 
-bool LooksLikePath(const std::string& program) {
-    return program.find_first_of("\\/:") != std::string::npos;
-}
+bool LooksLikePath(const std::string& program) { return program.find_first_of("\\/:") != std::string::npos; }
 
 int WaitFor(pid_t pid) {
     int status;

@@ -65,9 +65,7 @@ std::string ProgramFolder() {
 
 char ProgramDrive() { return 'C'; }
 
-void SetProgramPath(std::string_view hostExecutablePath) {
-    programHost = std::string(hostExecutablePath);
-}
+void SetProgramPath(std::string_view hostExecutablePath) { programHost = std::string(hostExecutablePath); }
 
 uint32_t GetDriveTypeA(const char* rootPath) {
     char drive = ProgramDrive();

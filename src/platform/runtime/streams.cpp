@@ -37,13 +37,13 @@ bool ParseMode(const char* mode, StreamMode& parsed) {
     }
     int writeAccess = update ? O_RDWR : O_WRONLY;
     switch (kind) {
-        case 'r': parsed.openFlags = update ? O_RDWR : O_RDONLY; break;
-        case 'w': parsed.openFlags = writeAccess | O_CREAT | O_TRUNC; break;
-        case 'a':
-            parsed.openFlags = writeAccess | O_CREAT | O_APPEND;
-            parsed.append = true;
-            break;
-        default: return false;
+    case 'r': parsed.openFlags = update ? O_RDWR : O_RDONLY; break;
+    case 'w': parsed.openFlags = writeAccess | O_CREAT | O_TRUNC; break;
+    case 'a':
+        parsed.openFlags = writeAccess | O_CREAT | O_APPEND;
+        parsed.append = true;
+        break;
+    default: return false;
     }
     parsed.plain = std::string(1, kind) + (update ? "+" : "");
     return true;
@@ -60,8 +60,8 @@ FILE* OpenStream(std::string_view winPath, const char* mode) {
     }
     int fd = OpenHostFile(winPath, parsed.openFlags | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    FILE* stream = parsed.binary ? fdopen(fd, parsed.plain.c_str())
-                                 : OpenTextStream(fd, parsed.plain.c_str(), parsed.append);
+    FILE* stream =
+        parsed.binary ? fdopen(fd, parsed.plain.c_str()) : OpenTextStream(fd, parsed.plain.c_str(), parsed.append);
     if (!stream) {
         int err = errno;
         close(fd);

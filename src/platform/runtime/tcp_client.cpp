@@ -17,8 +17,7 @@ namespace {
 
 // Network waits run on real time, whatever clock the program's timers use.
 int64_t MonotonicMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -41,8 +40,7 @@ int PollUntil(int fd, short events, int64_t deadline, short& revents) {
 
 // Connects one address within the deadline; the descriptor or -1 with errno set.
 int ConnectAddress(const addrinfo& address, int64_t deadline) {
-    int fd = socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                    address.ai_protocol);
+    int fd = socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
     if (fd < 0) return -1;
     int err = 0;
     if (connect(fd, address.ai_addr, address.ai_addrlen) != 0) {

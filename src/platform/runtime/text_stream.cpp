@@ -18,8 +18,8 @@ constexpr size_t RawChunk = 4096;
 struct TextCookie {
     int fd = -1;
     bool append = false;
-    int64_t pos = 0;            // file offset of the next byte the reader gets
-    std::vector<char> raw;      // bytes read ahead from the file, starting at rawPos
+    int64_t pos = 0;        // file offset of the next byte the reader gets
+    std::vector<char> raw;  // bytes read ahead from the file, starting at rawPos
     int64_t rawPos = 0;
     FILE* stream = nullptr;
 };
@@ -32,8 +32,7 @@ bool FillFrom(TextCookie& c) {
     int64_t have = static_cast<int64_t>(c.raw.size());
     if (c.pos >= c.rawPos && c.pos + 1 < c.rawPos + have) return true;
     std::vector<char> fresh;
-    if (c.pos >= c.rawPos && c.pos < c.rawPos + have)
-        fresh.assign(c.raw.begin() + (c.pos - c.rawPos), c.raw.end());
+    if (c.pos >= c.rawPos && c.pos < c.rawPos + have) fresh.assign(c.raw.begin() + (c.pos - c.rawPos), c.raw.end());
     size_t kept = fresh.size();
     fresh.resize(kept + RawChunk);
     ssize_t got;

@@ -14,39 +14,36 @@ TBevel::TBevel(TComponent* owner) : TControl(owner, detail::NewWidget<detail::Pa
         QColor light(255, 255, 255);
         QColor dark(128, 128, 128);
         switch (shape_) {
-            case bsBox:
-                detail::DrawBevel(p, r, raised, 1);
-                break;
-            case bsFrame:
-                detail::DrawBevel(p, r, !raised, 1);
-                detail::DrawBevel(p, r.adjusted(1, 1, -1, -1), raised, 1);
-                break;
-            case bsTopLine:
-                p.setPen(raised ? light : dark);
-                p.drawLine(0, 0, Width() - 1, 0);
-                p.setPen(raised ? dark : light);
-                p.drawLine(0, 1, Width() - 1, 1);
-                break;
-            case bsBottomLine:
-                p.setPen(raised ? light : dark);
-                p.drawLine(0, Height() - 2, Width() - 1, Height() - 2);
-                p.setPen(raised ? dark : light);
-                p.drawLine(0, Height() - 1, Width() - 1, Height() - 1);
-                break;
-            case bsLeftLine:
-                p.setPen(raised ? light : dark);
-                p.drawLine(0, 0, 0, Height() - 1);
-                p.setPen(raised ? dark : light);
-                p.drawLine(1, 0, 1, Height() - 1);
-                break;
-            case bsRightLine:
-                p.setPen(raised ? light : dark);
-                p.drawLine(Width() - 2, 0, Width() - 2, Height() - 1);
-                p.setPen(raised ? dark : light);
-                p.drawLine(Width() - 1, 0, Width() - 1, Height() - 1);
-                break;
-            case bsSpacer:
-                break;
+        case bsBox: detail::DrawBevel(p, r, raised, 1); break;
+        case bsFrame:
+            detail::DrawBevel(p, r, !raised, 1);
+            detail::DrawBevel(p, r.adjusted(1, 1, -1, -1), raised, 1);
+            break;
+        case bsTopLine:
+            p.setPen(raised ? light : dark);
+            p.drawLine(0, 0, Width() - 1, 0);
+            p.setPen(raised ? dark : light);
+            p.drawLine(0, 1, Width() - 1, 1);
+            break;
+        case bsBottomLine:
+            p.setPen(raised ? light : dark);
+            p.drawLine(0, Height() - 2, Width() - 1, Height() - 2);
+            p.setPen(raised ? dark : light);
+            p.drawLine(0, Height() - 1, Width() - 1, Height() - 1);
+            break;
+        case bsLeftLine:
+            p.setPen(raised ? light : dark);
+            p.drawLine(0, 0, 0, Height() - 1);
+            p.setPen(raised ? dark : light);
+            p.drawLine(1, 0, 1, Height() - 1);
+            break;
+        case bsRightLine:
+            p.setPen(raised ? light : dark);
+            p.drawLine(Width() - 2, 0, Width() - 2, Height() - 1);
+            p.setPen(raised ? dark : light);
+            p.drawLine(Width() - 1, 0, Width() - 1, Height() - 1);
+            break;
+        case bsSpacer: break;
         }
     };
     SetBounds(0, 0, 50, 50);

@@ -18,17 +18,17 @@ struct KindInfo {
 
 KindInfo InfoOf(TBitBtnKind kind) {
     switch (kind) {
-        case bkOK: return {"OK", mrOk, QStyle::SP_DialogOkButton};
-        case bkCancel: return {"Cancel", mrCancel, QStyle::SP_DialogCancelButton};
-        case bkHelp: return {"&Help", mrNone, QStyle::SP_DialogHelpButton};
-        case bkYes: return {"&Yes", mrYes, QStyle::SP_DialogYesButton};
-        case bkNo: return {"&No", mrNo, QStyle::SP_DialogNoButton};
-        case bkClose: return {"&Close", mrNone, QStyle::SP_DialogCloseButton};
-        case bkAbort: return {"Abort", mrAbort, QStyle::SP_DialogAbortButton};
-        case bkRetry: return {"&Retry", mrRetry, QStyle::SP_DialogRetryButton};
-        case bkIgnore: return {"&Ignore", mrIgnore, QStyle::SP_DialogIgnoreButton};
-        case bkAll: return {"&All", 8, QStyle::SP_DialogYesToAllButton};
-        default: return {"", mrNone, QStyle::SP_CustomBase};
+    case bkOK: return {"OK", mrOk, QStyle::SP_DialogOkButton};
+    case bkCancel: return {"Cancel", mrCancel, QStyle::SP_DialogCancelButton};
+    case bkHelp: return {"&Help", mrNone, QStyle::SP_DialogHelpButton};
+    case bkYes: return {"&Yes", mrYes, QStyle::SP_DialogYesButton};
+    case bkNo: return {"&No", mrNo, QStyle::SP_DialogNoButton};
+    case bkClose: return {"&Close", mrNone, QStyle::SP_DialogCloseButton};
+    case bkAbort: return {"Abort", mrAbort, QStyle::SP_DialogAbortButton};
+    case bkRetry: return {"&Retry", mrRetry, QStyle::SP_DialogRetryButton};
+    case bkIgnore: return {"&Ignore", mrIgnore, QStyle::SP_DialogIgnoreButton};
+    case bkAll: return {"&All", 8, QStyle::SP_DialogYesToAllButton};
+    default: return {"", mrNone, QStyle::SP_CustomBase};
     }
 }
 

@@ -96,9 +96,7 @@ bool TBitmap::LoadFromBytes(std::span<const uint8_t> bytes) {
     return true;
 }
 
-std::vector<uint8_t> TBitmap::SaveToBytes() const {
-    return detail::EncodeBmp(*image_, format_, palette_);
-}
+std::vector<uint8_t> TBitmap::SaveToBytes() const { return detail::EncodeBmp(*image_, format_, palette_); }
 
 bool TBitmap::SaveToFile(const std::string& path) const {
     std::vector<uint8_t> bytes = SaveToBytes();

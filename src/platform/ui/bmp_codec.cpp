@@ -25,12 +25,12 @@ constexpr int64_t MaxPixels = int64_t(1) << 26;
 
 int BitsOf(TPixelFormat format) {
     switch (format) {
-        case pf1bit: return 1;
-        case pf4bit: return 4;
-        case pf8bit: return 8;
-        case pf16bit: return 16;
-        case pf24bit: return 24;
-        case pf32bit: return 32;
+    case pf1bit: return 1;
+    case pf4bit: return 4;
+    case pf8bit: return 8;
+    case pf16bit: return 16;
+    case pf24bit: return 24;
+    case pf32bit: return 32;
     }
     return 24;
 }
@@ -104,8 +104,7 @@ std::vector<TColor> PaletteFor(const QImage& image, int bits, const std::vector<
 // Run-length coded 8 or 4-bit pixels, bottom row first. Pixels the codes place outside the
 // picture are dropped; a stream that ends before its end mark is refused.
 template <typename PaletteColour>
-bool DecodeRunLengths(std::span<const uint8_t> codes, unsigned bits, const PaletteColour& colour,
-                      QImage& image) {
+bool DecodeRunLengths(std::span<const uint8_t> codes, unsigned bits, const PaletteColour& colour, QImage& image) {
     int64_t x = 0, y = 0;
     auto put = [&](unsigned index) {
         if (x < image.width() && y < image.height()) {
@@ -124,29 +123,29 @@ bool DecodeRunLengths(std::span<const uint8_t> codes, unsigned bits, const Palet
             continue;
         }
         switch (value) {
-            case 0:  // end of line
-                x = 0;
-                ++y;
-                break;
-            case 1:  // end of picture
-                return true;
-            case 2:  // move right and up
-                if (at + 2 > codes.size()) return false;
-                x += codes[at];
-                y += codes[at + 1];
-                at += 2;
-                break;
-            default: {  // literal pixels, padded to a 16-bit boundary
-                size_t length = bits == 8 ? value : (value + 1) / 2;
-                size_t padded = length + (length & 1);
-                if (at + padded > codes.size()) return false;
-                for (unsigned i = 0; i < value; ++i) {
-                    uint8_t b = codes[at + (bits == 8 ? i : i / 2)];
-                    put(bits == 8 ? b : (i % 2 == 0 ? b >> 4 : b & 0x0F));
-                }
-                at += padded;
-                break;
+        case 0:  // end of line
+            x = 0;
+            ++y;
+            break;
+        case 1:  // end of picture
+            return true;
+        case 2:  // move right and up
+            if (at + 2 > codes.size()) return false;
+            x += codes[at];
+            y += codes[at + 1];
+            at += 2;
+            break;
+        default: {  // literal pixels, padded to a 16-bit boundary
+            size_t length = bits == 8 ? value : (value + 1) / 2;
+            size_t padded = length + (length & 1);
+            if (at + padded > codes.size()) return false;
+            for (unsigned i = 0; i < value; ++i) {
+                uint8_t b = codes[at + (bits == 8 ? i : i / 2)];
+                put(bits == 8 ? b : (i % 2 == 0 ? b >> 4 : b & 0x0F));
             }
+            at += padded;
+            break;
+        }
         }
     }
     return false;
@@ -159,8 +158,7 @@ std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes) {
     uint32_t offBits = rt::LoadLe32(&bytes[10]);
     uint32_t headerSize = rt::LoadLe32(&bytes[14]);
     bool core = headerSize == 12;
-    if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 &&
-        headerSize != 124) {
+    if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124) {
         return {};
     }
     if (bytes.size() < FileHeaderSize + headerSize) return {};
@@ -183,8 +181,7 @@ std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes) {
     }
     bool topDown = height < 0;
     height = topDown ? -height : height;
-    if (planes != 1 || width <= 0 || height <= 0 || width > MaxSide || height > MaxSide ||
-        width * height > MaxPixels) {
+    if (planes != 1 || width <= 0 || height <= 0 || width > MaxSide || height > MaxSide || width * height > MaxPixels) {
         return {};
     }
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return {};
@@ -254,20 +251,20 @@ std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes) {
         QRgb* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int64_t x = 0; x < width; ++x) {
             switch (bits) {
-                case 1: dst[x] = paletteColour((src[x >> 3] >> (7 - (x & 7))) & 1); break;
-                case 4: dst[x] = paletteColour((src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F); break;
-                case 8: dst[x] = paletteColour(src[x]); break;
-                case 16: {
-                    uint32_t p = uint32_t(src[2 * x] | (src[2 * x + 1] << 8));
-                    dst[x] = qRgb(red.Read(p), green.Read(p), blue.Read(p));
-                    break;
-                }
-                case 24: dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]); break;
-                default: {
-                    uint32_t p = rt::LoadLe32(src + 4 * x);
-                    dst[x] = qRgb(red.Read(p), green.Read(p), blue.Read(p));
-                    break;
-                }
+            case 1: dst[x] = paletteColour((src[x >> 3] >> (7 - (x & 7))) & 1); break;
+            case 4: dst[x] = paletteColour((src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F); break;
+            case 8: dst[x] = paletteColour(src[x]); break;
+            case 16: {
+                uint32_t p = uint32_t(src[2 * x] | (src[2 * x + 1] << 8));
+                dst[x] = qRgb(red.Read(p), green.Read(p), blue.Read(p));
+                break;
+            }
+            case 24: dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]); break;
+            default: {
+                uint32_t p = rt::LoadLe32(src + 4 * x);
+                dst[x] = qRgb(red.Read(p), green.Read(p), blue.Read(p));
+                break;
+            }
             }
         }
     }
@@ -275,8 +272,7 @@ std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes) {
     return result;
 }
 
-std::vector<uint8_t> EncodeBmp(const QImage& source, TPixelFormat format,
-                               const std::vector<TColor>& palette) {
+std::vector<uint8_t> EncodeBmp(const QImage& source, TPixelFormat format, const std::vector<TColor>& palette) {
     if (source.isNull() || source.width() <= 0 || source.height() <= 0) return {};
     QImage image = source.convertToFormat(QImage::Format_RGB32);
     int bits = BitsOf(format);
@@ -305,26 +301,26 @@ std::vector<uint8_t> EncodeBmp(const QImage& source, TPixelFormat format,
         for (int64_t x = 0; x < width; ++x) {
             QRgb p = src[x];
             switch (bits) {
-                case 1: line[x >> 3] |= uint8_t((mapper.IndexOf(p) & 1) << (7 - (x & 7))); break;
-                case 4: line[x >> 1] |= uint8_t((mapper.IndexOf(p) & 0x0F) << ((x & 1) ? 0 : 4)); break;
-                case 8: line[x] = mapper.IndexOf(p); break;
-                case 16: {
-                    uint16_t v = uint16_t(((qRed(p) >> 3) << 10) | ((qGreen(p) >> 3) << 5) | (qBlue(p) >> 3));
-                    line[2 * x] = uint8_t(v);
-                    line[2 * x + 1] = uint8_t(v >> 8);
-                    break;
-                }
-                case 24:
-                    line[3 * x] = uint8_t(qBlue(p));
-                    line[3 * x + 1] = uint8_t(qGreen(p));
-                    line[3 * x + 2] = uint8_t(qRed(p));
-                    break;
-                default:
-                    line[4 * x] = uint8_t(qBlue(p));
-                    line[4 * x + 1] = uint8_t(qGreen(p));
-                    line[4 * x + 2] = uint8_t(qRed(p));
-                    line[4 * x + 3] = 0;
-                    break;
+            case 1: line[x >> 3] |= uint8_t((mapper.IndexOf(p) & 1) << (7 - (x & 7))); break;
+            case 4: line[x >> 1] |= uint8_t((mapper.IndexOf(p) & 0x0F) << ((x & 1) ? 0 : 4)); break;
+            case 8: line[x] = mapper.IndexOf(p); break;
+            case 16: {
+                uint16_t v = uint16_t(((qRed(p) >> 3) << 10) | ((qGreen(p) >> 3) << 5) | (qBlue(p) >> 3));
+                line[2 * x] = uint8_t(v);
+                line[2 * x + 1] = uint8_t(v >> 8);
+                break;
+            }
+            case 24:
+                line[3 * x] = uint8_t(qBlue(p));
+                line[3 * x + 1] = uint8_t(qGreen(p));
+                line[3 * x + 2] = uint8_t(qRed(p));
+                break;
+            default:
+                line[4 * x] = uint8_t(qBlue(p));
+                line[4 * x + 1] = uint8_t(qGreen(p));
+                line[4 * x + 2] = uint8_t(qRed(p));
+                line[4 * x + 3] = 0;
+                break;
             }
         }
         out.insert(out.end(), line.begin(), line.end());

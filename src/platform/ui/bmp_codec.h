@@ -24,7 +24,6 @@ std::optional<DecodedBmp> DecodeBmp(std::span<const uint8_t> bytes);
 // Writes a bottom-up, uncompressed file of the format's depth. Indexed formats use the
 // palette given (each pixel takes its exact or nearest entry); without one, the picture's
 // own colours in scan order make it, as far as they fit.
-std::vector<uint8_t> EncodeBmp(const QImage& image, TPixelFormat format,
-                               const std::vector<TColor>& palette);
+std::vector<uint8_t> EncodeBmp(const QImage& image, TPixelFormat format, const std::vector<TColor>& palette);
 
 }  // namespace ui::detail

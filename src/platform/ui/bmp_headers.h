@@ -30,8 +30,8 @@ inline void AppendFileHeader(std::vector<uint8_t>& out, uint32_t pixelsOffset, u
 }
 
 // An uncompressed picture; a negative height stores the rows top-down.
-inline void AppendInfoHeader(std::vector<uint8_t>& out, int32_t width, int32_t height, int bits,
-                             uint32_t imageSize, uint32_t paletteEntries) {
+inline void AppendInfoHeader(std::vector<uint8_t>& out, int32_t width, int32_t height, int bits, uint32_t imageSize,
+                             uint32_t paletteEntries) {
     rt::AppendLe32(out, InfoHeaderSize);
     rt::AppendLe32(out, uint32_t(width));
     rt::AppendLe32(out, uint32_t(height));

@@ -6,7 +6,6 @@
 
 namespace ui {
 
-
 // ---- TButton ---------------------------------------------------------------------------
 
 TButton::TButton(TComponent* owner) : TButton(owner, detail::NewWidget<QPushButton>()) {}

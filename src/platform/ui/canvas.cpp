@@ -109,15 +109,15 @@ void CopyRowDirect(QRgb* to, const QRgb* from, int n, TCopyMode mode, bool sameR
 // One scan line of a scaled or mirrored copy through the precomputed column indices.
 void CopyRowMapped(QRgb* to, const QRgb* from, const int* columns, int n, TCopyMode mode) {
     switch (mode) {
-        case SRCAND:
-            for (int i = 0; i < n; ++i) to[i] &= from[columns[i]];
-            break;
-        case SRCPAINT:
-            for (int i = 0; i < n; ++i) to[i] |= from[columns[i]];
-            break;
-        default:
-            for (int i = 0; i < n; ++i) to[i] = from[columns[i]];
-            break;
+    case SRCAND:
+        for (int i = 0; i < n; ++i) to[i] &= from[columns[i]];
+        break;
+    case SRCPAINT:
+        for (int i = 0; i < n; ++i) to[i] |= from[columns[i]];
+        break;
+    default:
+        for (int i = 0; i < n; ++i) to[i] = from[columns[i]];
+        break;
     }
 }
 
@@ -205,8 +205,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     {
         QPainter painter(&surface_->Image());
         if (Brush.Style != bsClear) {
-            painter.fillRect(x, y, metrics.horizontalAdvance(qtext), metrics.height(),
-                             ToQColor(Brush.Color));
+            painter.fillRect(x, y, metrics.horizontalAdvance(qtext), metrics.height(), ToQColor(Brush.Color));
         }
         painter.setFont(font);
         painter.setPen(ToQColor(Font.Color));

@@ -21,9 +21,9 @@ namespace {
 
 TMouseButton ButtonOf(Qt::MouseButton button) {
     switch (button) {
-        case Qt::RightButton: return mbRight;
-        case Qt::MiddleButton: return mbMiddle;
-        default: return mbLeft;
+    case Qt::RightButton: return mbRight;
+    case Qt::MiddleButton: return mbMiddle;
+    default: return mbLeft;
     }
 }
 
@@ -46,33 +46,33 @@ bool EventBridge::eventFilter(QObject* target, QEvent* event) {
     QWidget* own = control_->Widget();
     auto* from = static_cast<QWidget*>(target);
     switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            auto* me = static_cast<QMouseEvent*>(event);
-            QPoint p = from->mapTo(own->window(), me->position().toPoint());
-            p = own->mapFrom(own->window(), p);
-            control_->DispatchMouseDown(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y());
-            return false;
-        }
-        case QEvent::MouseButtonRelease: {
-            auto* me = static_cast<QMouseEvent*>(event);
-            QPoint p = from->mapTo(own->window(), me->position().toPoint());
-            p = own->mapFrom(own->window(), p);
-            bool inside = own->rect().contains(p);
-            control_->DispatchMouseUp(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y(), inside);
-            return false;
-        }
-        case QEvent::ContextMenu: {
-            if (control_->PopupMenu() == nullptr) return false;
-            auto* ce = static_cast<QContextMenuEvent*>(event);
-            control_->DispatchContextMenu(ce->globalPos().x(), ce->globalPos().y());
-            return true;
-        }
-        case QEvent::Paint:
-            if (from == own) control_->SyncStyle();
-            return false;
-        default:
-            return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        QPoint p = from->mapTo(own->window(), me->position().toPoint());
+        p = own->mapFrom(own->window(), p);
+        control_->DispatchMouseDown(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y());
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        QPoint p = from->mapTo(own->window(), me->position().toPoint());
+        p = own->mapFrom(own->window(), p);
+        bool inside = own->rect().contains(p);
+        control_->DispatchMouseUp(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y(),
+                                  inside);
+        return false;
+    }
+    case QEvent::ContextMenu: {
+        if (control_->PopupMenu() == nullptr) return false;
+        auto* ce = static_cast<QContextMenuEvent*>(event);
+        control_->DispatchContextMenu(ce->globalPos().x(), ce->globalPos().y());
+        return true;
+    }
+    case QEvent::Paint:
+        if (from == own) control_->SyncStyle();
+        return false;
+    default: return false;
     }
 }
 
@@ -358,27 +358,24 @@ void TWinControl::Realign() {
         for (TControl* c : controls_) {
             if (c->align_ != which || !c->visible_) continue;
             switch (which) {
-                case alTop:
-                    c->SetBounds(left, top, right - left, c->height_);
-                    top += c->height_;
-                    break;
-                case alBottom:
-                    c->SetBounds(left, bottom - c->height_, right - left, c->height_);
-                    bottom -= c->height_;
-                    break;
-                case alLeft:
-                    c->SetBounds(left, top, c->width_, bottom - top);
-                    left += c->width_;
-                    break;
-                case alRight:
-                    c->SetBounds(right - c->width_, top, c->width_, bottom - top);
-                    right -= c->width_;
-                    break;
-                case alClient:
-                    c->SetBounds(left, top, right - left, bottom - top);
-                    break;
-                case alNone:
-                    break;
+            case alTop:
+                c->SetBounds(left, top, right - left, c->height_);
+                top += c->height_;
+                break;
+            case alBottom:
+                c->SetBounds(left, bottom - c->height_, right - left, c->height_);
+                bottom -= c->height_;
+                break;
+            case alLeft:
+                c->SetBounds(left, top, c->width_, bottom - top);
+                left += c->width_;
+                break;
+            case alRight:
+                c->SetBounds(right - c->width_, top, c->width_, bottom - top);
+                right -= c->width_;
+                break;
+            case alClient: c->SetBounds(left, top, right - left, bottom - top); break;
+            case alNone: break;
             }
         }
     };

@@ -117,13 +117,13 @@ int GetDeviceCaps(HDC dc, int index) {
     if (dc != GetDC(nullptr)) return 0;
     DisplayMode mode = CurrentDisplayMode();
     switch (index) {
-        case HORZRES: return mode.Width;
-        case VERTRES: return mode.Height;
-        case BITSPIXEL: return mode.BitsPerPixel;
-        case PLANES: return 1;
-        case LOGPIXELSX:
-        case LOGPIXELSY: return 96;
-        default: return 0;
+    case HORZRES: return mode.Width;
+    case VERTRES: return mode.Height;
+    case BITSPIXEL: return mode.BitsPerPixel;
+    case PLANES: return 1;
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
+    default: return 0;
     }
 }
 

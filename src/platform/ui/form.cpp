@@ -246,22 +246,19 @@ void TForm::PlaceOnShow() {
         SetBounds(r.x() + (r.width() - Width()) / 2, r.y() + (r.height() - Height()) / 2, Width(), Height());
     };
     switch (position_) {
-        case poScreenCenter:
-        case poDesktopCenter:
+    case poScreenCenter:
+    case poDesktopCenter: centreOn(area); break;
+    case poMainFormCenter:
+    case poOwnerFormCenter: {
+        TForm* over = position_ == poMainFormCenter ? Application->MainForm() : dynamic_cast<TForm*>(Owner());
+        if (over != nullptr && over != this && over->Visible()) {
+            centreOn(QRect(over->Left(), over->Top(), over->Width(), over->Height()));
+        } else {
             centreOn(area);
-            break;
-        case poMainFormCenter:
-        case poOwnerFormCenter: {
-            TForm* over = position_ == poMainFormCenter ? Application->MainForm() : dynamic_cast<TForm*>(Owner());
-            if (over != nullptr && over != this && over->Visible()) {
-                centreOn(QRect(over->Left(), over->Top(), over->Width(), over->Height()));
-            } else {
-                centreOn(area);
-            }
-            break;
         }
-        default:
-            break;
+        break;
+    }
+    default: break;
     }
 }
 
@@ -430,15 +427,9 @@ void TForm::Close() {
         return;
     }
     switch (action) {
-        case caFree:
-            Release();
-            break;
-        case caMinimize:
-            Widget()->showMinimized();
-            break;
-        default:
-            Hide();
-            break;
+    case caFree: Release(); break;
+    case caMinimize: Widget()->showMinimized(); break;
+    default: Hide(); break;
     }
 }
 

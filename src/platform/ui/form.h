@@ -15,7 +15,14 @@ class TMainMenu;
 enum TCloseAction : uint8_t { caNone, caHide, caFree, caMinimize };
 enum TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TFormStyle : uint8_t { fsNormal, fsStayOnTop };
-enum TPosition : uint8_t { poDesigned, poDefault, poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
+enum TPosition : uint8_t {
+    poDesigned,
+    poDefault,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
 
 using TBorderIcons = unsigned;
 constexpr TBorderIcons biSystemMenu = 0x1;

@@ -26,7 +26,8 @@ struct HeaderPainter {
         }
         p.setFont(ToQFont(bar.Font()));
         p.setPen(ToQColor(bar.Font().Color));
-        p.drawText(QRect(x, 0, bar.Width() - x, bar.Height()), Qt::AlignLeft | Qt::AlignVCenter, detail::ToQt(bar.Caption()));
+        p.drawText(QRect(x, 0, bar.Width() - x, bar.Height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   detail::ToQt(bar.Caption()));
     }
 
     static void PaintPanel(const THeaderPanel& panel, QPainter& p) {
@@ -138,20 +139,19 @@ TControl* TSplitter::Resized() const {
         TControl* c = parent->Controls(i);
         if (c == this || c->Align() != Align() || !c->Visible()) continue;
         switch (Align()) {
-            case alLeft:
-                if (c->Left() + c->Width() == Left()) return c;
-                break;
-            case alRight:
-                if (c->Left() == Left() + Width()) return c;
-                break;
-            case alTop:
-                if (c->Top() + c->Height() == Top()) return c;
-                break;
-            case alBottom:
-                if (c->Top() == Top() + Height()) return c;
-                break;
-            default:
-                break;
+        case alLeft:
+            if (c->Left() + c->Width() == Left()) return c;
+            break;
+        case alRight:
+            if (c->Left() == Left() + Width()) return c;
+            break;
+        case alTop:
+            if (c->Top() + c->Height() == Top()) return c;
+            break;
+        case alBottom:
+            if (c->Top() == Top() + Height()) return c;
+            break;
+        default: break;
         }
     }
     return nullptr;
@@ -161,11 +161,11 @@ void TSplitter::DragBy(int dx, int dy) {
     TControl* target = Resized();
     if (target == nullptr) return;
     switch (Align()) {
-        case alLeft: target->SetWidth(std::max(minSize_, target->Width() + dx)); break;
-        case alRight: target->SetWidth(std::max(minSize_, target->Width() - dx)); break;
-        case alTop: target->SetHeight(std::max(minSize_, target->Height() + dy)); break;
-        case alBottom: target->SetHeight(std::max(minSize_, target->Height() - dy)); break;
-        default: break;
+    case alLeft: target->SetWidth(std::max(minSize_, target->Width() + dx)); break;
+    case alRight: target->SetWidth(std::max(minSize_, target->Width() - dx)); break;
+    case alTop: target->SetHeight(std::max(minSize_, target->Height() + dy)); break;
+    case alBottom: target->SetHeight(std::max(minSize_, target->Height() - dy)); break;
+    default: break;
     }
 }
 

@@ -74,7 +74,9 @@ void TLabel::BoundsChanged() {
 
 void TLabel::ApplyLook() {
     auto* label = static_cast<QLabel*>(Widget());
-    Qt::Alignment h = alignment_ == taCenter ? Qt::AlignHCenter : alignment_ == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
+    Qt::Alignment h = alignment_ == taCenter         ? Qt::AlignHCenter
+                      : alignment_ == taRightJustify ? Qt::AlignRight
+                                                     : Qt::AlignLeft;
     label->setAlignment(h | Qt::AlignTop);
     label->setWordWrap(wordWrap_);
     bool fill = !transparent_ && !ParentColor();

@@ -105,7 +105,8 @@ private:
 };
 
 // Compare's result: negative when item1 goes first, positive when item2 does, 0 for equal.
-using TLVCompareEvent = std::function<void(TObject* sender, TListItem* item1, TListItem* item2, int data, int& compare)>;
+using TLVCompareEvent =
+    std::function<void(TObject* sender, TListItem* item1, TListItem* item2, int data, int& compare)>;
 using TLVColumnClickEvent = std::function<void(TObject* sender, TListColumn* column)>;
 
 class TListView : public TWinControl {

@@ -55,14 +55,11 @@ std::vector<TForm*>& TopLevelForms() {
 
 void DefaultDispatch(TWinControl* control, TMessage& message) {
     switch (message.Msg) {
-        case WM_CLOSE:
-            if (auto* form = dynamic_cast<TForm*>(control)) form->Close();
-            break;
-        case WM_PAINT:
-            control->Repaint();
-            break;
-        default:
-            break;
+    case WM_CLOSE:
+        if (auto* form = dynamic_cast<TForm*>(control)) form->Close();
+        break;
+    case WM_PAINT: control->Repaint(); break;
+    default: break;
     }
 }
 
@@ -75,7 +72,8 @@ namespace {
 std::string ClassNameOf(const TWinControl* control) {
     int status = 0;
     const char* mangled = typeid(*control).name();
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                     std::free);
     std::string name = status == 0 && demangled ? demangled.get() : mangled;
     size_t colon = name.rfind("::");
     return colon == std::string::npos ? name : name.substr(colon + 2);

@@ -34,14 +34,17 @@ struct PanelPainter {
             rect.adjust(1, 1, -1, -1);
         }
         for (TPanelBevel bevel : {panel.bevelOuter_, panel.bevelInner_}) {
-            if (bevel == bvLowered || bevel == bvRaised) detail::DrawBevel(painter, rect, bevel == bvRaised, panel.bevelWidth_);
-            if (bevel != bvNone) rect.adjust(panel.bevelWidth_, panel.bevelWidth_, -panel.bevelWidth_, -panel.bevelWidth_);
+            if (bevel == bvLowered || bevel == bvRaised)
+                detail::DrawBevel(painter, rect, bevel == bvRaised, panel.bevelWidth_);
+            if (bevel != bvNone)
+                rect.adjust(panel.bevelWidth_, panel.bevelWidth_, -panel.bevelWidth_, -panel.bevelWidth_);
         }
         if (panel.Caption().empty()) return;
         painter.setFont(ToQFont(panel.Font()));
         painter.setPen(ToQColor(panel.Font().Color));
-        Qt::Alignment h = panel.alignment_ == taCenter ? Qt::AlignHCenter
-                          : panel.alignment_ == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
+        Qt::Alignment h = panel.alignment_ == taCenter         ? Qt::AlignHCenter
+                          : panel.alignment_ == taRightJustify ? Qt::AlignRight
+                                                               : Qt::AlignLeft;
         painter.drawText(rect, h | Qt::AlignVCenter, detail::ToQt(panel.Caption()));
     }
 };

@@ -33,8 +33,6 @@ void TSpeedButton::SetGlyph(const TBitmap* glyph) {
     button->setIcon(detail::GlyphIcon(*glyph_));
 }
 
-void TSpeedButton::CaptionChanged() {
-    static_cast<QToolButton*>(Widget())->setText(detail::ToQt(Caption()));
-}
+void TSpeedButton::CaptionChanged() { static_cast<QToolButton*>(Widget())->setText(detail::ToQt(Caption())); }
 
 }  // namespace ui

@@ -13,7 +13,9 @@ struct StatusBarPainter {
         painter.setPen(ToQColor(bar.Font().Color));
         auto cell = [&](QRect r, const std::string& text, TAlignment alignment) {
             detail::DrawBevel(painter, r, false, 1);
-            Qt::Alignment h = alignment == taCenter ? Qt::AlignHCenter : alignment == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
+            Qt::Alignment h = alignment == taCenter         ? Qt::AlignHCenter
+                              : alignment == taRightJustify ? Qt::AlignRight
+                                                            : Qt::AlignLeft;
             painter.setPen(ToQColor(bar.Font().Color));
             painter.drawText(r.adjusted(2, 1, -2, -1), h | Qt::AlignVCenter, detail::ToQt(text));
         };

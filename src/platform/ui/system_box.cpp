@@ -41,27 +41,27 @@ struct Choice {
 
 std::vector<Choice> ChoicesOf(unsigned flags) {
     switch (flags & 0x0Fu) {
-        case MB_OKCANCEL: return {{"OK", "OK", IDOK}, {"Cancel", "Cancel", IDCANCEL}};
-        case MB_YESNO: return {{"&Yes", "Yes", IDYES}, {"&No", "No", IDNO}};
-        default: return {{"OK", "OK", IDOK}};
+    case MB_OKCANCEL: return {{"OK", "OK", IDOK}, {"Cancel", "Cancel", IDCANCEL}};
+    case MB_YESNO: return {{"&Yes", "Yes", IDYES}, {"&No", "No", IDNO}};
+    default: return {{"OK", "OK", IDOK}};
     }
 }
 
 int EscapeAnswer(unsigned flags) {
     switch (flags & 0x0Fu) {
-        case MB_OKCANCEL: return IDCANCEL;
-        case MB_YESNO: return IDNO;
-        default: return IDOK;
+    case MB_OKCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    default: return IDOK;
     }
 }
 
 QStyle::StandardPixmap IconOf(unsigned flags) {
     switch (flags & 0xF0u) {
-        case MB_ICONHAND: return QStyle::SP_MessageBoxCritical;
-        case MB_ICONQUESTION: return QStyle::SP_MessageBoxQuestion;
-        case MB_ICONEXCLAMATION: return QStyle::SP_MessageBoxWarning;
-        case MB_ICONASTERISK: return QStyle::SP_MessageBoxInformation;
-        default: return QStyle::SP_CustomBase;
+    case MB_ICONHAND: return QStyle::SP_MessageBoxCritical;
+    case MB_ICONQUESTION: return QStyle::SP_MessageBoxQuestion;
+    case MB_ICONEXCLAMATION: return QStyle::SP_MessageBoxWarning;
+    case MB_ICONASTERISK: return QStyle::SP_MessageBoxInformation;
+    default: return QStyle::SP_CustomBase;
     }
 }
 

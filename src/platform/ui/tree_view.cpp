@@ -57,7 +57,8 @@ void TTreeNode::SetSelectedIndex(int index) {
 
 void TTreeNode::RefreshIcon() {
     TImageList* images = view_->Images();
-    item_->setIcon(0, images != nullptr ? images->Icon(Selected() && selectedIndex_ >= 0 ? selectedIndex_ : imageIndex_) : QIcon());
+    item_->setIcon(0, images != nullptr ? images->Icon(Selected() && selectedIndex_ >= 0 ? selectedIndex_ : imageIndex_)
+                                        : QIcon());
 }
 
 int TTreeNode::Level() const {
@@ -214,9 +215,10 @@ TTreeView::TTreeView(TComponent* owner) : TWinControl(owner, detail::NewWidget<Q
     SetColor(clWindow);
     SetBounds(0, 0, 121, 97);
     WatchInner(tree->viewport());
-    QObject::connect(tree, &QTreeWidget::currentItemChanged, SignalContext(), [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
-        if (!updating_) SelectionChanged(NodeOf(current));
-    });
+    QObject::connect(tree, &QTreeWidget::currentItemChanged, SignalContext(),
+                     [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
+                         if (!updating_) SelectionChanged(NodeOf(current));
+                     });
 }
 
 TTreeView::~TTreeView() {

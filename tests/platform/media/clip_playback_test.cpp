@@ -149,7 +149,8 @@ TEST_F(ClipPlaybackTest, UnopenedOrFailedClipsDoNotPlay) {
     p.OnNotice = [&](TMPNotifyValues v) { notices.push_back(v); };
     EXPECT_FALSE(p.Open(dir_.Host("missing.avi")));
     const std::string sound = dir_.Host("sound.avi");
-    ASSERT_TRUE(mediatools::WriteBytes(sound, mediatools::MakeWav({1, 8000, 8}, mediatools::MakeTone({1, 8000, 8}, 50))));
+    ASSERT_TRUE(
+        mediatools::WriteBytes(sound, mediatools::MakeWav({1, 8000, 8}, mediatools::MakeTone({1, 8000, 8}, 50))));
     EXPECT_FALSE(p.Open(sound));
     EXPECT_EQ(p.State(), PlayState::NotReady);
     p.SetNotify(true);

@@ -31,7 +31,8 @@ protected:
     void SetUp() override {
         ui::test::EnsureTestApplication();
         clipPath_ = dir_.Host("clip.avi");
-        const std::vector<uint8_t> avi = mediatools::MakeAvi(mediatools::PatternClip(ClipWidth, ClipHeight, ClipFrames));
+        const std::vector<uint8_t> avi =
+            mediatools::MakeAvi(mediatools::PatternClip(ClipWidth, ClipHeight, ClipFrames));
         ASSERT_TRUE(mediatools::WriteBytes(clipPath_, avi));
         form_ = new ui::TForm(ui::Application);
         form_->SetBounds(0, 0, 300, 200);
@@ -60,8 +61,8 @@ protected:
                 const auto want = mediatools::PatternColour(ClipWidth, ClipHeight, index, fx, fy);
                 const QColor got = image.pixelColor(x, y);
                 if (got.red() != want.r || got.green() != want.g || got.blue() != want.b)
-                    return "at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(got.red()) + "," +
-                           std::to_string(got.green()) + "," + std::to_string(got.blue());
+                    return "at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(got.red()) +
+                           "," + std::to_string(got.green()) + "," + std::to_string(got.blue());
             }
         return "";
     }
@@ -89,11 +90,13 @@ TEST_F(MediaPlayerTest, OpenGivesTheClipsFrameSizeAndLength) {
 
 TEST_F(MediaPlayerTest, OpenFailsCleanlyForMissingAndUndecodableFiles) {
     const std::string sound = dir_.Host("sound.avi");
-    ASSERT_TRUE(mediatools::WriteBytes(sound, mediatools::MakeWav({1, 8000, 8}, mediatools::MakeTone({1, 8000, 8}, 50))));
+    ASSERT_TRUE(
+        mediatools::WriteBytes(sound, mediatools::MakeWav({1, 8000, 8}, mediatools::MakeTone({1, 8000, 8}, 50))));
     const struct {
         std::string file;
         media::TMPError error;
-    } cases[] = {{dir_.Host("missing.avi"), media::mpeFileNotFound}, {sound, media::mpeCannotPlay}, {"", media::mpeNoFileName}};
+    } cases[] = {
+        {dir_.Host("missing.avi"), media::mpeFileNotFound}, {sound, media::mpeCannotPlay}, {"", media::mpeNoFileName}};
     for (const auto& c : cases) {
         ASSERT_TRUE(player_->Open());
         player_->SetFileName(c.file);

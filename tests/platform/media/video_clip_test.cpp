@@ -26,7 +26,8 @@ AviClip PatternClip(int frames = ClipFrames) { return mediatools::PatternClip(Cl
 
 // Empty when every pixel matches; else the first mismatch.
 std::string Mismatch(const media::VideoFrame& f, int index) {
-    if (f.width != ClipWidth || f.height != ClipHeight) return "size " + std::to_string(f.width) + "x" + std::to_string(f.height);
+    if (f.width != ClipWidth || f.height != ClipHeight)
+        return "size " + std::to_string(f.width) + "x" + std::to_string(f.height);
     if (f.index != index) return "index " + std::to_string(f.index);
     for (int y = 0; y < ClipHeight; ++y)
         for (int x = 0; x < ClipWidth; ++x) {
@@ -210,7 +211,8 @@ TEST(AviWriter, RefusesMalformedClips) {
     oddSound.audioRate = 8000;
     oddSound.audioChannels = 2;
     oddSound.audio = {1, 2, 3};
-    for (const AviClip* c : {&noFrames, &wrongLength, &zeroSize, &oddSound}) EXPECT_TRUE(mediatools::MakeAvi(*c).empty());
+    for (const AviClip* c : {&noFrames, &wrongLength, &zeroSize, &oddSound})
+        EXPECT_TRUE(mediatools::MakeAvi(*c).empty());
 }
 
 }  // namespace

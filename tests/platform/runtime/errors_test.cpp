@@ -12,10 +12,8 @@ TEST(RuntimeErrorsTest, ErrnoMapsToWindowsNumbers) {
         uint32_t code;
     };
     const Row rows[] = {
-        {0, 0},       {ENOENT, 2},  {ENOTDIR, 3}, {EMFILE, 4},  {EACCES, 5},
-        {EPERM, 5},   {EISDIR, 5},  {EBADF, 6},   {ENOMEM, 8},  {EROFS, 19},
-        {EBUSY, 32},  {EAGAIN, 33}, {EEXIST, 80}, {EINVAL, 87}, {ENOSPC, 112},
-        {ENOTSUP, 31},
+        {0, 0},      {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4},  {EACCES, 5},  {EPERM, 5},   {EISDIR, 5},   {EBADF, 6},
+        {ENOMEM, 8}, {EROFS, 19}, {EBUSY, 32},  {EAGAIN, 33}, {EEXIST, 80}, {EINVAL, 87}, {ENOSPC, 112}, {ENOTSUP, 31},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(rt::WinErrorFromErrno(row.err), row.code) << row.err;

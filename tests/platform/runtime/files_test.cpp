@@ -113,12 +113,9 @@ TEST_F(RuntimeFilesTest, OpenStreamFailures) {
         uint32_t lastError;
     };
     const Row rows[] = {
-        {tmp.Win("none.txt"), "r", rt::ERROR_FILE_NOT_FOUND},
-        {tmp.Win("none\\x.txt"), "w", rt::ERROR_PATH_NOT_FOUND},
-        {tmp.Win("folder"), "r", rt::ERROR_ACCESS_DENIED},
-        {tmp.Win("x.txt"), "x", rt::ERROR_INVALID_PARAMETER},
-        {tmp.Win("x.txt"), "rw", rt::ERROR_INVALID_PARAMETER},
-        {tmp.Win("x.txt"), "w++", rt::ERROR_INVALID_PARAMETER},
+        {tmp.Win("none.txt"), "r", rt::ERROR_FILE_NOT_FOUND},  {tmp.Win("none\\x.txt"), "w", rt::ERROR_PATH_NOT_FOUND},
+        {tmp.Win("folder"), "r", rt::ERROR_ACCESS_DENIED},     {tmp.Win("x.txt"), "x", rt::ERROR_INVALID_PARAMETER},
+        {tmp.Win("x.txt"), "rw", rt::ERROR_INVALID_PARAMETER}, {tmp.Win("x.txt"), "w++", rt::ERROR_INVALID_PARAMETER},
         {tmp.Win("x.txt"), "", rt::ERROR_INVALID_PARAMETER},
     };
     for (const Row& row : rows) {
@@ -162,10 +159,8 @@ TEST_F(RuntimeFilesTest, HiddenGoesThroughTheProvider) {
     ASSERT_TRUE(rt::SetFileAttributes(tmp.Win("H.DAT"), rt::FILE_ATTRIBUTE_HIDDEN));
     EXPECT_EQ(hiddenHost, tmp.Host("h.dat"));
     EXPECT_EQ(rt::GetFileAttributes(tmp.Win("h.dat")), rt::FILE_ATTRIBUTE_HIDDEN);
-    ASSERT_TRUE(rt::SetFileAttributes(tmp.Win("h.dat"),
-                                      rt::FILE_ATTRIBUTE_HIDDEN | rt::FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(rt::GetFileAttributes(tmp.Win("h.dat")),
-              rt::FILE_ATTRIBUTE_HIDDEN | rt::FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(rt::SetFileAttributes(tmp.Win("h.dat"), rt::FILE_ATTRIBUTE_HIDDEN | rt::FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(rt::GetFileAttributes(tmp.Win("h.dat")), rt::FILE_ATTRIBUTE_HIDDEN | rt::FILE_ATTRIBUTE_READONLY);
     ASSERT_TRUE(rt::SetFileAttributes(tmp.Win("h.dat"), rt::FILE_ATTRIBUTE_NORMAL));
     EXPECT_EQ(hiddenHost, "");
 }
@@ -291,8 +286,10 @@ TEST_F(RuntimeFilesTest, AViewOfAFileCutShortFailsReadsPastTheNewEndAndKeepsTheR
         SCOPED_TRACE(c.what);
         errno = 0;
         EXPECT_EQ(rt::FileViewRead(view, seen.data(), c.count, c.offset), c.result);
-        if (c.result < 0) EXPECT_EQ(errno, EIO);
-        else EXPECT_EQ(seen.substr(0, c.count), std::string(c.count, 'a'));
+        if (c.result < 0)
+            EXPECT_EQ(errno, EIO);
+        else
+            EXPECT_EQ(seen.substr(0, c.count), std::string(c.count, 'a'));
     }
     // A touch of the same pages outside a guarded read is still the fault it always was.
     const uint8_t* past = view.bytes + 2 * page;

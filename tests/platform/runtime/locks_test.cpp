@@ -33,8 +33,7 @@ TEST_F(RuntimeLocksTest, AForkedChildSeesTheParentsLocks) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         int own = rt::FileOpen(tmp.Win("file.lck"), rt::OF_READWRITE);
-        bool ok = own >= 0 && rt::RangeHeldByOther(own, Record7, 1) &&
-                  rt::RangeHeldByOther(own, High + 8, 1) &&
+        bool ok = own >= 0 && rt::RangeHeldByOther(own, Record7, 1) && rt::RangeHeldByOther(own, High + 8, 1) &&
                   !rt::RangeHeldByOther(own, Record7 + 1, 1) &&
                   rt::RangeLock(own, Record7, 1) == rt::LockResult::Busy &&
                   rt::RangeLock(own, Record7 + 1, 1) == rt::LockResult::Granted;

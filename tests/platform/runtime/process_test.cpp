@@ -32,9 +32,7 @@ TEST(RuntimeProcessTest, ArgumentsReachTheProgramUnchangedWithoutAShell) {
     TempFolder tmp;
     std::string out = tmp.Host("out.txt");
     std::string tricky = "a b;touch " + tmp.Host("injected") + " \"$HOME\" *";
-    ASSERT_EQ(rt::Spawn(rt::P_WAIT, "/bin/sh",
-                        {"sh", "-c", "printf '%s' \"$1\" > \"$2\"", "sh", tricky, out}),
-              0);
+    ASSERT_EQ(rt::Spawn(rt::P_WAIT, "/bin/sh", {"sh", "-c", "printf '%s' \"$1\" > \"$2\"", "sh", tricky, out}), 0);
     EXPECT_EQ(tmp.Read("out.txt"), tricky);
     EXPECT_FALSE(std::filesystem::exists(tmp.Host("injected")));
 }

@@ -14,8 +14,8 @@ TEST(TextPieces, InnerEmptyPiecesStayAFinalOneGoes) {
         const char* text;
         Pieces pieces;
     } cases[] = {
-        {"", {}},         {"a", {"a"}},           {"a#b#", {"a", "b"}}, {"a##b", {"a", "", "b"}},
-        {"#", {""}},      {"##", {"", ""}},       {"#a", {"", "a"}},
+        {"", {}},    {"a", {"a"}},     {"a#b#", {"a", "b"}}, {"a##b", {"a", "", "b"}},
+        {"#", {""}}, {"##", {"", ""}}, {"#a", {"", "a"}},
     };
     for (const auto& c : cases) EXPECT_EQ(rt::SplitPieces(c.text, '#'), c.pieces) << c.text;
 }

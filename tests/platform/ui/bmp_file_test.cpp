@@ -42,7 +42,8 @@ RgbImage Gradient() {
     image.Width = 7;
     image.Height = 5;
     for (int y = 0; y < image.Height; ++y) {
-        for (int x = 0; x < image.Width; ++x) image.Pixels.push_back(Colour{uint8_t(x * 30), uint8_t(y * 50), uint8_t(x * y)});
+        for (int x = 0; x < image.Width; ++x)
+            image.Pixels.push_back(Colour{uint8_t(x * 30), uint8_t(y * 50), uint8_t(x * y)});
     }
     return image;
 }
@@ -201,8 +202,8 @@ TEST(BmpFiles, HostileHeadersAreRefusedAndChangeNothing) {
 
 // A run-length coded file: palette black, red, green; compression 1 (8 bits) or 2 (4 bits).
 std::vector<uint8_t> RunLengthFile(int bits, int width, int height, const std::vector<uint8_t>& codes) {
-    IndexedImage plain{width, height, {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}},
-                       std::vector<uint8_t>(size_t(width * height), 0)};
+    IndexedImage plain{
+        width, height, {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}}, std::vector<uint8_t>(size_t(width * height), 0)};
     std::vector<uint8_t> file = tools::bmp::EncodeIndexed(plain, bits);
     uint32_t offBits = file[10];
     file.resize(offBits);
@@ -237,13 +238,12 @@ TEST(BmpFiles, RunLengthCodesRunsLiteralsDeltasAndClipping) {
     std::vector<uint8_t> unterminated(codes.begin(), codes.end() - 2);
     EXPECT_FALSE(bitmap.LoadFromBytes(RunLengthFile(8, 4, 2, unterminated)));
     EXPECT_FALSE(bitmap.LoadFromBytes(RunLengthFile(8, 4, 2, {0, 200, 1, 2})));  // literal past the end
-    EXPECT_FALSE(bitmap.LoadFromBytes(RunLengthFile(8, 4, 2, {0, 2, 1})));        // delta cut short
+    EXPECT_FALSE(bitmap.LoadFromBytes(RunLengthFile(8, 4, 2, {0, 2, 1})));       // delta cut short
     EXPECT_EQ(bitmap.Width(), 3);
 }
 
 TEST(BmpFiles, EveryTruncationIsRefused) {
-    const std::vector<uint8_t> files[] = {tools::bmp::EncodeIndexed(Checker(1), 1),
-                                          tools::bmp::EncodeRgb(Gradient())};
+    const std::vector<uint8_t> files[] = {tools::bmp::EncodeIndexed(Checker(1), 1), tools::bmp::EncodeRgb(Gradient())};
     for (const std::vector<uint8_t>& good : files) {
         for (size_t length = 0; length < good.size(); ++length) {
             TBitmap bitmap;

@@ -65,10 +65,8 @@ struct RasterCase {
 
 TEST(CanvasCopy, RasterOperationsAreBitwiseOnEachChannel) {
     const RasterCase cases[] = {
-        {SRCCOPY, 0x123456, 0xABCDEF, 0xABCDEF},
-        {SRCAND, 0x123456, 0xF0F00F, 0x103006},
-        {SRCAND, 0xFFFFFF, 0x000000, 0x000000},
-        {SRCPAINT, 0x123456, 0x0F000F, 0x1F345F},
+        {SRCCOPY, 0x123456, 0xABCDEF, 0xABCDEF},  {SRCAND, 0x123456, 0xF0F00F, 0x103006},
+        {SRCAND, 0xFFFFFF, 0x000000, 0x000000},   {SRCPAINT, 0x123456, 0x0F000F, 0x1F345F},
         {SRCPAINT, 0x000000, 0xABCDEF, 0xABCDEF},
     };
     for (const RasterCase& c : cases) {
@@ -106,7 +104,7 @@ TEST(CanvasCopy, ClipsBothSidesAndLeavesUncoveredPixels) {
     dest.Canvas()->CopyRect(Rect(-1, -1, 2, 2), source.Canvas(), Rect(0, 0, 3, 3));
 
     EXPECT_EQ(PixelsOf(dest), (std::vector<TColor>{0x000004, clWhite, clWhite,  //
-                                                   clWhite, clWhite, clWhite,    //
+                                                   clWhite, clWhite, clWhite,   //
                                                    clWhite, clWhite, clWhite}));
 
     dest.Canvas()->CopyRect(Rect(2, 2, 10, 10), source.Canvas(), Rect(0, 0, 8, 8));
@@ -133,7 +131,6 @@ TEST(CanvasCopy, ScalesNearestNeighbourAndMirrors) {
     mirrored.SetSize(2, 2);
     mirrored.Canvas()->CopyRect(Rect(2, 0, 0, 2), source.Canvas(), Rect(0, 0, 2, 2));
     EXPECT_EQ(PixelsOf(mirrored), (std::vector<TColor>{2, 1, 4, 3}));
-
 }
 
 TEST(CanvasCopy, OverlappingCopyWithinOneBitmapReadsTheOriginal) {
@@ -281,7 +278,7 @@ TEST(CanvasCopy, ReportsTheChangedAreaOnly) {
     scene.OnAreaChange = [&](const TRect& area) { areas.push_back(area); };
     scene.OnChange = [&] { ++whole; };
 
-    scene.Canvas()->Draw(17, -1, &picture);                                          // clipped
+    scene.Canvas()->Draw(17, -1, &picture);                                            // clipped
     scene.Canvas()->CopyRect(Rect(30, 0, 35, 3), picture.Canvas(), Rect(0, 0, 5, 3));  // outside
     scene.Canvas()->FillRect(Rect(2, 3, 4, 5));
     EXPECT_EQ(areas, (std::vector<TRect>{Rect(17, 0, 20, 2), Rect(2, 3, 4, 5)}));

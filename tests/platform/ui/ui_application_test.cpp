@@ -18,7 +18,8 @@ class TMainWin : public TForm {
 public:
     explicit TMainWin(TComponent* owner) : TForm(owner) {
         OnCreate = [this](TObject*) {
-            events.push_back(std::string("main create, main form set: ") + (Application->MainForm() == this ? "yes" : "no"));
+            events.push_back(std::string("main create, main form set: ") +
+                             (Application->MainForm() == this ? "yes" : "no"));
             Application->Terminate();
         };
     }

@@ -50,7 +50,8 @@ TEST_F(InputTest, MouseDownAndUpCarryButtonShiftAndPositionThenAReleaseInsideCli
     image->SetBounds(10, 10, 50, 50);
     std::vector<std::string> log;
     image->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState s, int x, int y) {
-        log.push_back("down " + std::to_string(b) + " " + std::to_string(s & ssShift) + " " + std::to_string(x) + "," + std::to_string(y));
+        log.push_back("down " + std::to_string(b) + " " + std::to_string(s & ssShift) + " " + std::to_string(x) + "," +
+                      std::to_string(y));
     };
     image->OnMouseUp = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
         log.push_back("up " + std::to_string(b) + " " + std::to_string(x) + "," + std::to_string(y));
@@ -174,10 +175,8 @@ TEST_F(InputTest, AKeyIsPreviewedOnceWhateverControlHasIt) {
         const char* previewed;
         int clicks;
     } cases[] = {
-        {button, Qt::Key_1, "1", "1", 0},
-        {button, Qt::Key_Escape, "\x1b", "\x1b", 0},
-        {button, Qt::Key_Return, "\r", "\r", 1},
-        {list, Qt::Key_6, "6", "6", 0},
+        {button, Qt::Key_1, "1", "1", 0},        {button, Qt::Key_Escape, "\x1b", "\x1b", 0},
+        {button, Qt::Key_Return, "\r", "\r", 1}, {list, Qt::Key_6, "6", "6", 0},
         {panel, Qt::Key_2, "2", "2", 0},
     };
     for (const auto& c : cases) {

@@ -23,8 +23,9 @@ TEST_F(SystemBoxTest, TheModalHookSeesTheBoxAsAFormAndPressesItsButtons) {
         const char* press;
         int expected;
     };
-    for (Case c : {Case{MB_YESNO | MB_ICONQUESTION, "No", IDNO}, Case{MB_YESNO, "Yes", IDYES},
-                   Case{MB_OKCANCEL | MB_ICONERROR, "Cancel", IDCANCEL}, Case{MB_OK | MB_ICONINFORMATION, "OK", IDOK}}) {
+    for (Case c :
+         {Case{MB_YESNO | MB_ICONQUESTION, "No", IDNO}, Case{MB_YESNO, "Yes", IDYES},
+          Case{MB_OKCANCEL | MB_ICONERROR, "Cancel", IDCANCEL}, Case{MB_OK | MB_ICONINFORMATION, "OK", IDOK}}) {
         std::string caption;
         std::string text;
         test::ModalHookScope hook([&](TForm& box) {
