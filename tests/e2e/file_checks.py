@@ -28,6 +28,23 @@ def find_user_record(data, group, user, name):
     return None
 
 
+def read_file(folder, check):
+    """The path of the check's file and its bytes (None when it is missing)."""
+    path = os.path.join(folder, check["file"])
+    if not os.path.isfile(path):
+        return path, None
+    with open(path, "rb") as f:
+        return path, f.read()
+
+
+def text_lines(data):
+    """The lines of a cp1252 text file, without the empty piece after its last newline."""
+    lines = data.decode("cp1252").split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    return lines
+
+
 def user_record(folder, check):
     path = os.path.join(folder, check["file"])
     with open(path, "rb") as f:
@@ -48,10 +65,9 @@ def user_record(folder, check):
 
 def score_file(folder, check):
     """16 + 24N bytes (N as named, when named); the points of the questions named are as expected."""
-    path = os.path.join(folder, check["file"])
-    if not os.path.isfile(path):
+    path, data = read_file(folder, check)
+    if data is None:
         return f"{path} is missing"
-    data = open(path, "rb").read()
     n = check.get("questions", (len(data) - 16) // 24)
     if len(data) != 16 + 24 * n:
         return f"{path} holds {len(data)} bytes, not 16 + 24 * {n}"
@@ -71,12 +87,10 @@ HISTORY_LINE = re.compile(r"#F(\d+) E(\d+) Q(\d+) (\d+):(\d+) N(\d+) (.*)")
 
 def history_file(folder, check):
     """One line per evaluated answer: "#F%d E%d Q%d %d:%d N%d %s"."""
-    path = os.path.join(folder, check["file"])
-    if not os.path.isfile(path):
+    path, data = read_file(folder, check)
+    if data is None:
         return f"{path} is missing"
-    lines = open(path, "rb").read().decode("cp1252").split("\n")
-    if lines and lines[-1] == "":
-        lines.pop()
+    lines = text_lines(data)
     for number, line in enumerate(lines, 1):
         if not HISTORY_LINE.fullmatch(line):
             return f"line {number} of {path} is not a history line: {line!r}"
@@ -89,12 +103,10 @@ def history_file(folder, check):
 
 def ini_file(folder, check):
     """Exactly the sixteen keys in slot order, with the values named."""
-    path = os.path.join(folder, check["file"])
-    if not os.path.isfile(path):
+    path, data = read_file(folder, check)
+    if data is None:
         return f"{path} is missing"
-    lines = open(path, "rb").read().decode("cp1252").split("\n")
-    if lines and lines[-1] == "":
-        lines.pop()
+    lines = text_lines(data)
     keys = ["Language=", "Gaz=", "Unit=", "CheckID=", "Evaluate=", "Start=", "Level=", "IPserv=", "IPport=",
             "RootDir=", "Directory=", "Editor=", "Flag=", "Symbol=", "Resolution=", "Random="]
     if len(lines) != 16 or any(not l.startswith(k) for l, k in zip(lines, keys)):
