@@ -25,3 +25,34 @@ function(orv_test name)
                ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy"
                TIMEOUT 300)
 endfunction()
+
+# orv_draw_pictures(DESCRIPTION OUT_DIR COMMENT OUTPUTS_VAR [LINES regex]): one orv-bmp command
+# that draws every picture the description names (a line's second word is its path under
+# OUT_DIR); its outputs go to OUTPUTS_VAR. A "digits" line names the blank D.BMP; orv-bmp
+# draws D0.BMP .. D9.BMP, D#.BMP and D-.BMP beside it, all outputs but the point D#.BMP,
+# which cannot be named as one.
+function(orv_draw_pictures description out_dir comment outputs_var)
+  cmake_parse_arguments(ARG "" "LINES" "" ${ARGN})
+  if(NOT ARG_LINES)
+    set(ARG_LINES "^[a-z]+ ")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${description})
+  file(STRINGS ${description} lines REGEX "${ARG_LINES}")
+  set(outputs)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[a-z]+ +([^ ]+).*$" "\\1" path "${line}")
+    list(APPEND outputs ${out_dir}/${path})
+    if(line MATCHES "^digits ")
+      string(REGEX REPLACE "\\.BMP$" "" stem "${path}")
+      foreach(character 0 1 2 3 4 5 6 7 8 9 "-")
+        list(APPEND outputs ${out_dir}/${stem}${character}.BMP)
+      endforeach()
+    endif()
+  endforeach()
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND orv-bmp ${description} ${out_dir}
+    DEPENDS orv-bmp ${description}
+    COMMENT "${comment}"
+    VERBATIM)
+  set(${outputs_var} ${outputs} PARENT_SCOPE)
+endfunction()
