@@ -252,7 +252,7 @@ protected:
 };
 
 TEST_F(ResetTest, FirstUserLosesProgressButKeepsNumbersAndName) {
-    ASSERT_TRUE(users::BuildUserFiles("G 1 Crew\nU 1 2 Anna secret\nU 1 3 Ben\n", GroupBase(), UsersBase()).ok);
+    ASSERT_TRUE(users::BuildUserFiles("G 1 Crew\nU 1 2 \"Anna\" secret\nU 1 3 Ben\n", GroupBase(), UsersBase()).ok);
     {
         ioIsam file;
         ASSERT_GE(file.Open(ResetUserFilePath(), ISM_INOUT, UserRecordLength), 0);

@@ -126,7 +126,7 @@ TEST_F(ListUserFill, UsersBeyondTheTagAreNotListed) {
 }
 
 TEST_F(ListUserFill, StatusAndIconsFollowTheRecordAndTheScoreFile) {
-    BuildFiles("G 1 Alpha\nU 1 1 NEWBIE\nU 1 2 READY secret\nU 1 3 MIDWAY\nU 1 4 DONE\nU 1 5 NOSCORE\n"
+    BuildFiles("G 1 Alpha\nU 1 1 NEWBIE\nU 1 2 \"READY\" secret\nU 1 3 MIDWAY\nU 1 4 DONE\nU 1 5 NOSCORE\n"
                "U 1 6 TOOMANY\nU 1 7 SHORT\nU 1 8 LATER\n");
     PatchUser(1, 1, [](UserRecord& r) { r.RunState = RunNone; });
     PatchUser(1, 2, [](UserRecord& r) { r.OptionsAllowed = 1; });
@@ -176,7 +176,7 @@ std::vector<ui::TColor> PicturePixels(const ui::TImageList& images, int index) {
 }
 
 TEST_F(ListUserFill, TreeListAndHeaderShowPicturesOfTheirOwnImageList) {
-    BuildFiles("G 1 Alpha\nU 1 1 ANN secret\nU 1 2 BOB\n");
+    BuildFiles("G 1 Alpha\nU 1 1 \"ANN\" secret\nU 1 2 BOB\n");
     PatchUser(1, 1, [](UserRecord& r) {
         r.RunState = RunNone;
         r.OptionsAllowed = 1;

@@ -11,7 +11,7 @@ class ListUserLogin : public LoginTest {
 protected:
     void SetUp() override {
         LoginTest::SetUp();
-        BuildFiles("G 2 Bravo\nU 2 7 SMITH\nU 2 8 JONES SECRET\nU 2 9 Mixed\n");
+        BuildFiles("G 2 Bravo\nU 2 7 SMITH\nU 2 8 \"JONES\" SECRET\nU 2 9 Mixed\n");
         Show();
     }
 

@@ -22,7 +22,7 @@ const char* const List = "G 1 Morning\n"
                          "G 2 Evening\n"
                          "\n"
                          "U 1 1 Anna\n"
-                         "U 1 2 Bert secret\r\n"
+                         "U 1 2 \"Bert\" secret\r\n"
                          "U 2 1 Carla\n";
 
 class LocalFileTest : public TempFilesTest {
@@ -202,19 +202,24 @@ TEST_F(LocalFileTest, AccessDeniedFallsBackToAnOpenWithoutLocks) {
 }
 
 TEST_F(LocalFileTest, BadListsBuildNothing) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"G 1 One\nX 1 2\n", "line 2: "},
-        {"G 0 Zero\n", "line 1: group number outside 1..255"},
-        {"G 1 One\nU 1 256 Big\n", "line 2: user number outside 1..255"},
-        {"U 1 1 ABCDEFGHIJKLMNOPQRSTUVWXY\n", "line 1: user name longer than 23 characters"},
-        {"U 1 1 Ann 0123456789012345678901\n", "line 1: password longer than 21 characters"},
-        {"G 1 One\nU 1 1 Ann\nU 1 1 Ann\n", "illegal duplicate"},
+    const struct {
+        const char* list;
+        int line;
+        const char* error;
+    } cases[] = {
+        {"G 1 One\nX 1 2\n", 2, "expected G id name"},
+        {"G 0 Zero\n", 1, "group number outside 1..255"},
+        {"G 1 One\nU 1 256 Big\n", 2, "user number outside 1..255"},
+        {"U 1 1 ABCDEFGHIJKLMNOPQRSTUVWXY\n", 1, "user name longer than 23 characters"},
+        {"U 1 1 \"Ann\" 0123456789012345678901\n", 1, "password longer than 21 characters"},
+        {"G 1 One\nU 1 1 Ann\nU 1 1 Ann\n", 3, "already defined on line 2"},
     };
-    for (const auto& [list, error] : cases) {
-        SCOPED_TRACE(list);
-        users::BuildResult built = users::BuildUserFiles(list, Win("bad/GROUP"), Win("bad/USERS"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        users::BuildResult built = users::BuildUserFiles(c.list, Win("bad/GROUP"), Win("bad/USERS"));
         EXPECT_FALSE(built.ok);
-        EXPECT_NE(built.error.find(error), std::string::npos) << built.error;
+        EXPECT_EQ(built.line, c.line);
+        EXPECT_NE(built.error.find(c.error), std::string::npos) << built.error;
         EXPECT_FALSE(Exists("bad/GROUP.idx"));
         EXPECT_FALSE(Exists("bad/USERS.dat"));
     }

@@ -15,7 +15,7 @@ class RecordAccessTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const users::BuildResult built = users::BuildUserFiles(
-            "G 1 Alpha\nG 2 Beta\nU 1 1 Ann\nU 2 1 Bob\nU 2 3 Cy pw\n", folder.Win("GROUP"), folder.Win("USERS"));
+            "G 1 Alpha\nG 2 Beta\nU 1 1 Ann\nU 2 1 Bob\nU 2 3 \"Cy\" pw\n", folder.Win("GROUP"), folder.Win("USERS"));
         ASSERT_TRUE(built.ok) << built.error;
         ASSERT_GE(groups.Open(folder.Win("GROUP"), ISM_INOUT), 0);
         ASSERT_GE(usersFile.Open(folder.Win("USERS"), ISM_INOUT), 0);

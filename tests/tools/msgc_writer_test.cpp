@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,8 +9,7 @@
 #include "foundation/crypt.h"
 #include "platform/runtime/byte_order.h"
 #include "support/temp_folder.h"
-
-extern char** environ;
+#include "tools/maker_command.h"
 
 namespace {
 
@@ -29,48 +23,69 @@ TEST(MsgcWriterTest, ParseSourceTable) {
     } cases[] = {
         {"blocks", "#0\nHello\n#1\nA\nB\n", {"Hello", "A\nB"}},
         {"gaps become empty messages", "#0\nx\n#3\ny", {"x", "", "", "y"}},
+        {"blanks after the number", "#0 \t\nx\n", {"x"}},
         {"one line break dropped", "#0\nx\n\n#1\n", {"x\n", ""}},
         {"CR LF source", "#0\r\nA\r\nB\r\n#1\r\nC\r\n", {"A\r\nB", "C"}},
         {"UTF-8 becomes cp1252", "#0\ncaf\xC3\xA9 \xE2\x82\xAC\n", {"caf\xE9 \x80"}},
         {"escaped hash line", "#0\n\\#5\n#1\n", {"#5", ""}},
-        {"escaped CR survives the break before #N", "#0\n\\end\\r\n#1\nx\r\n#2\n", {"end\r", "x", ""}},
-        {"escaped bytes stay as written", "#0\n\\caf\\xC3\\xA9 \xC3\xA9 \\\\n\n", {"caf\xC3\xA9 \xE9 \\n"}},
-        {"a backslash inside a line is text", "#0\nMSG\\GB\n", {"MSG\\GB"}},
-        {"hash lines that are no number are text", "#0\n#x\n# 1\n", {"#x\n# 1"}},
+        {"explanation lines are text", "#0\nY120\n## Right\n##No\n", {"Y120\n## Right\n##No"}},
+        {"escaped CR survives the break before #N", "#0\nend\\r\n#1\nx\r\n#2\n", {"end\r", "x", ""}},
+        {"escaped bytes stay as written", "#0\ncaf\\xC3\\xA9 \xC3\xA9 \\\\n\n", {"caf\xC3\xA9 \xE9 \\n"}},
+        {"escapes anywhere in a line", "#0\nMSG\\\\GB and \\#1\n", {"MSG\\GB and #1"}},
         {"blank lines before the first block", "\n\n#0\nz\n", {"z"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> texts;
-        std::string error;
-        ASSERT_TRUE(msgc::ParseSource(c.source, texts, error)) << error;
-        EXPECT_EQ(texts, c.texts);
+        msgc::Source source;
+        msgc::SourceError error;
+        ASSERT_TRUE(msgc::ParseSource(c.source, source, error)) << error.line << ": " << error.message;
+        EXPECT_EQ(source.texts, c.texts);
     }
 }
 
+TEST(MsgcWriterTest, ParseSourceKeepsTheLineOfEachMessage) {
+    msgc::Source source;
+    msgc::SourceError error;
+    ASSERT_TRUE(msgc::ParseSource("\n#0\na\nb\n#2\nc\n", source, error));
+    EXPECT_EQ(source.lines, (std::vector<int>{2, 0, 5}));
+}
+
 TEST(MsgcWriterTest, ParseSourceRefusesBadInput) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"#1\na\n#0\nb\n", "line 3: "},
-        {"#0\na\n#0\nb\n", "line 3: "},
-        {"text first\n#0\nx\n", "line 1: "},
-        {"#0\nok\ncaf\xE9\n", "line 3: not UTF-8"},
-        {"#0\n\\bad \\q\n", "line 2: unknown escape"},
-        {"#0\n\\short \\x4\n", "line 2: unknown escape"},
+    const struct {
+        const char* source;
+        int line;
+        const char* error;
+    } cases[] = {
+        {"#1\na\n#0\nb\n", 3, "out of order"},
+        {"#0\na\n#0\nb\n", 3, "out of order"},
+        {"text first\n#0\nx\n", 1, "text before the first #N line"},
+        {"#0\nok\ncaf\xE9\n", 3, "not UTF-8"},
+        // A mistyped message start would join the message before it.
+        {"#0\na\n# 9\nb\n", 3, "\"# 9\" is no message start"},
+        {"#0\na\n#x1\nb\n", 3, "\"#x1\" is no message start"},
+        {"#0\na\n#5a\n", 3, "no message start"},
+        {"#0\n#\n", 2, "no message start"},
+        {"#0\nbad \\q\n", 2, "unknown escape \\q"},
+        {"#0\n\\q at the start\n", 2, "unknown escape \\q"},
+        {"#0\nshort \\x4\n", 2, "unknown escape \\x"},
+        {"#0\nends in \\\n", 2, "unknown escape \\ at the end of the line"},
     };
-    for (const auto& [source, error] : cases) {
-        std::vector<std::string> texts;
-        std::string found;
-        EXPECT_FALSE(msgc::ParseSource(source, texts, found)) << source;
-        EXPECT_NE(found.find(error), std::string::npos) << found;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        msgc::Source source;
+        msgc::SourceError error;
+        EXPECT_FALSE(msgc::ParseSource(c.source, source, error));
+        EXPECT_EQ(error.line, c.line);
+        EXPECT_NE(error.message.find(c.error), std::string::npos) << error.message;
     }
 }
 
 TEST(MsgcWriterTest, Cp1252SourceIsTakenByteForByte) {
     // Bytes that happen to be valid UTF-8 stay as they are.
-    std::vector<std::string> texts;
-    std::string error;
-    ASSERT_TRUE(msgc::ParseSource("#0\ncaf\xE9 \xC3\xA9\n", texts, error, msgc::SourceEncoding::Cp1252)) << error;
-    EXPECT_EQ(texts, std::vector<std::string>{"caf\xE9 \xC3\xA9"});
+    msgc::Source source;
+    msgc::SourceError error;
+    ASSERT_TRUE(msgc::ParseSource("#0\ncaf\xE9 \xC3\xA9\n", source, error, msgc::SourceEncoding::Cp1252));
+    EXPECT_EQ(source.texts, std::vector<std::string>{"caf\xE9 \xC3\xA9"});
 }
 
 TEST(MsgcWriterTest, LayoutOfAWrittenCatalogue) {
@@ -119,16 +134,8 @@ protected:
         ASSERT_FALSE(folder.empty());
     }
 
-    int Run(std::vector<std::string> args) {
-        args.insert(args.begin(), ORV_MSGC_PATH);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, ORV_MSGC_PATH, nullptr, nullptr, argv.data(), environ) != 0) return -1;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    orv_test::MakerRun Run(std::vector<std::string> args) {
+        return orv_test::RunMaker(ORV_MSGC_PATH, std::move(args), temp.Host("stderr.txt"));
     }
 
     void Write(const std::string& name, const std::string& bytes) { temp.Write(name, bytes); }
@@ -142,7 +149,8 @@ TEST_F(MsgcCommandTest, CommandWritesWhatTheLibraryBuilds) {
     Write("src.txt", "#0\nHello\n#1\nA\r\nB\n");
     Write("fmt.txt", "%d\n%s %d\n");
     ASSERT_EQ(Run({"--key", "1234", "--modulus", "1234", "--formats", folder + "/fmt.txt", folder + "/src.txt",
-                   folder + "/OUT.MSG"}),
+                   folder + "/OUT.MSG"})
+                  .rc,
               0);
     msgc::CatalogueSpec spec;
     spec.texts = {"Hello", "A\r\nB"};
@@ -152,7 +160,8 @@ TEST_F(MsgcCommandTest, CommandWritesWhatTheLibraryBuilds) {
     EXPECT_EQ(Read("OUT.MSG"), msgc::BuildCatalogue(spec));
 
     ASSERT_EQ(Run({"--key", "0", "--header-key", "77", "--version", "2.5", "--stamp", "99", folder + "/src.txt",
-                   folder + "/PLAIN.MSG"}),
+                   folder + "/PLAIN.MSG"})
+                  .rc,
               0);
     spec.key = 0;
     spec.headerKey = 77;
@@ -166,13 +175,86 @@ TEST_F(MsgcCommandTest, CommandWritesWhatTheLibraryBuilds) {
 
 TEST_F(MsgcCommandTest, CommandRefusesBadArguments) {
     Write("src.txt", "#0\nx\n");
-    Write("bad.txt", "#2\nx\n#1\ny\n");
-    EXPECT_EQ(Run({folder + "/src.txt"}), 2);
-    EXPECT_EQ(Run({"--key", "abc", folder + "/src.txt", folder + "/O.MSG"}), 2);
-    EXPECT_EQ(Run({"--version", "3", folder + "/src.txt", folder + "/O.MSG"}), 2);
-    EXPECT_EQ(Run({folder + "/missing.txt", folder + "/O.MSG"}), 1);
-    EXPECT_EQ(Run({folder + "/bad.txt", folder + "/O.MSG"}), 1);
+    const orv_test::MakerRun usage = Run({folder + "/src.txt"});
+    EXPECT_EQ(usage.rc, 2);
+    EXPECT_NE(usage.err.find("docs/authoring.md"), std::string::npos) << usage.err;
+    EXPECT_EQ(Run({"--key", "abc", folder + "/src.txt", folder + "/O.MSG"}).rc, 2);
+    EXPECT_EQ(Run({"--version", "3", folder + "/src.txt", folder + "/O.MSG"}).rc, 2);
+    const orv_test::MakerRun missing = Run({folder + "/missing.txt", folder + "/O.MSG"});
+    EXPECT_EQ(missing.rc, 1);
+    EXPECT_NE(missing.err.find("missing.txt: No such file or directory"), std::string::npos) << missing.err;
     EXPECT_FALSE(std::filesystem::exists(folder + "/O.MSG"));
+}
+
+// A question in source form: its text, its answers message, its explanations and its context line.
+std::string Question(int first, const std::string& answers, const std::string& context) {
+    return "#" + std::to_string(first) + "\nWhich?\n#" + std::to_string(first + 1) + "\n" + answers + "\n#" +
+           std::to_string(first + 2) + "\n\n## Because.\n#" + std::to_string(first + 3) + "\n" + context + "\n";
+}
+
+// Each source is refused with its line and reason, or accepted, as plain catalogue and as
+// step catalogue; a refused one leaves no file.
+TEST_F(MsgcCommandTest, SourcesAndStepCataloguesTable) {
+    const std::string three = "\nInlet\nOutlet\nBypass";
+    const std::string good = "K[2100:0200] BR2 PT10 LDEVALVE F2 P0:[-]";
+    const struct {
+        const char* name;
+        bool step;
+        std::string source;
+        int line;  // of the error; 0 when the source is accepted
+        const char* error;
+    } cases[] = {
+        {"a blank after #", false, "#0\nQuestion\n# 9\nAnswer\n", 3, "\"# 9\" is no message start"},
+        {"a letter after #", false, "#0\nQuestion\n#x1\nAnswer\n", 3, "\"#x1\" is no message start"},
+        {"the message start it meant", false, "#0\nQuestion\n#9\nAnswer\n", 0, ""},
+        {"an explanation line", false, "#0\nQ\n## A\n", 0, ""},
+        {"an unknown escape", false, "#0\nfolder \\q\n", 2, "unknown escape \\q"},
+        {"a written backslash", false, "#0\nfolder \\\\q\n", 0, ""},
+        {"a good step catalogue", true,
+         Question(0, three, good) + Question(4, "", "K[2100:200] BR0 PT0 LDE- F0 P0:[-]"), 0, ""},
+        {"an empty context line", true, Question(0, three, ""), 0, ""},
+        {"a scene question", true, Question(0, "Scene", "K[2100:0200] BR6 PT20 LDEVALVE F3 P0:[-]"), 0, ""},
+        {"the instructor's context line", true, Question(0, three, "K[2100:0200] BR5 PTx LDESHELF F2 P0:[-]"), 12,
+         "message #3 (context line of question 1): PT: the points are missing or not a number (3 of the 8"},
+        {"BR beyond three answers", true, Question(0, three, "K[2100:0200] BR5 PT1 LDESHELF F2 P0:[-]"), 12,
+         "message #3 (context line of question 1): BR5: the question gives 3 answers, so BR is 1 to 3"},
+        {"BR0 on answers", true, Question(0, three, "K[2100:0200] BR0 PT1 LDE- F2 P0:[-]"), 12, "message #3"},
+        {"another data version", true, Question(0, three, "K[2100:0300] BR1 PT1 LDE- F2 P0:[-]"), 12,
+         "message #3 (context line of question 1): K: the data version must be 2100:0200"},
+        {"no data version", true, Question(0, three, "BR1 PT1 LDE- F2 P0:[-]"), 12,
+         "message #3 (context line of "
+         "question 1): K: "},
+        {"a script name over 20 characters", true,
+         Question(0, three, "K[2100:0200] BR1 PT1 LDEABCDEFGHIJKLMNOPQRSTU F2 P0:[-]"), 12, "): LDE: "},
+        {"no document", true, Question(0, three, "K[2100:0200] BR1 PT1 LDE- F2 P0:[]"), 12, "): [...]: "},
+        {"negative points", true, Question(0, three, "K[2100:0200] BR1 PT-5 LDE- F2 P0:[-]"), 12, "): PT-5: "},
+        {"an answer on an information page", true, Question(0, "", "K[2100:0200] BR1 PT0 LDE- F0 P0:[-]"), 9,
+         "): BR1: an information page gives no answer"},
+        {"a scene answer beyond six", true, Question(0, "Scene", "K[2100:0200] BR7 PT1 LDE- F0 P0:[-]"), 9, "): BR7: "},
+        {"the second question at fault", true,
+         Question(0, three, good) + Question(4, three, "K[2100:0200] BR4 PT1 LDE- F2 P0:[-]"), 24,
+         "message #7 (context line of question 2): BR4"},
+        {"a question short of a message", true, Question(0, three, good) + "#4\nHalf a question\n", 13,
+         "messages #4 to #4 make no whole question"},
+        {"the check only with --step", false, Question(0, three, "K[2100:0200] BR5 PTx LDE- F2 P0:[-]"), 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("src.txt", c.source);
+        std::vector<std::string> args = {folder + "/src.txt", folder + "/out/STEP01.MSG"};
+        if (c.step) args.insert(args.begin(), "--step");
+        const orv_test::MakerRun run = Run(args);
+        if (c.line == 0) {
+            EXPECT_EQ(run.rc, 0) << run.err;
+            EXPECT_TRUE(std::filesystem::exists(folder + "/out/STEP01.MSG"));
+        } else {
+            EXPECT_EQ(run.rc, 1);
+            EXPECT_EQ(run.err.rfind(folder + "/src.txt:" + std::to_string(c.line) + ": ", 0), 0u) << run.err;
+            EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+            EXPECT_TRUE(orv_test::FilesBelow(folder + "/out").empty());
+        }
+        std::filesystem::remove_all(folder + "/out");
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "records/record_access.h"
 #include "records/training_records.h"
 #include "support/temp_folder.h"
+#include "tools/maker_command.h"
 #include "tools/users/users_builder.h"
 
 namespace {
@@ -69,22 +70,74 @@ TEST_F(UsersBuilderTest, QuotedNamesPasswordsAndFields) {
 }
 
 TEST_F(UsersBuilderTest, BadLinesNameTheirLineAndLeaveNoFiles) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"G 1 \"NIGHT SHIFT\n", "line 1: a quoted name has no closing quote"},
-        {"G 1 One\nU 1 1 \"A B\"C\n", "line 2: a quoted name must end its word"},
-        {"G 1 One\nU 1 1 Ann colour=red\n", "line 2: unknown field colour="},
-        {"G 1 One\nU 1 1 Ann options=yes\n", "line 2: options= needs a number"},
-        {"G 1 One\n\nU 1 1 Ann pw extra\n", "line 3: expected name=value, not extra"},
-        {"G 1 \"\"\n", "line 1: empty group name"},
-        {"G 1 One\nU 1 1 \"\"\n", "line 2: empty user name"},
-        {"G 1 One two\n", "line 1: expected G id name"},
+    const struct {
+        const char* list;
+        int line;
+        const char* error;
+    } cases[] = {
+        {"G 1 \"NIGHT SHIFT\n", 1, "a quoted name has no closing quote"},
+        {"G 1 One\nU 1 1 \"A B\"C\n", 2, "a quoted name must end its word"},
+        {"G 1 One\nU 1 1 Ann colour=red\n", 2, "unknown field colour="},
+        {"G 1 One\nU 1 1 Ann options=yes\n", 2, "options= needs a number"},
+        {"G 1 One\n\nU 1 1 \"Ann\" pw extra\n", 3, "expected name=value, not extra"},
+        {"G 1 \"\"\n", 1, "empty group name"},
+        {"G 1 One\nU 1 1 \"\"\n", 2, "empty user name"},
+        {"G 1 One two\n", 1, "a group name with blanks is written in double quotes"},
+        // Unquoted, the second word would silently become ANNE's password.
+        {"G 1 One\nU 1 1 ANNE MARIE\n", 2, "a name with blanks is written in double quotes"},
+        {"G 1 One\nU 1 1 LUC SECRET\n", 2, "a password follows only a quoted name"},
+        {"G 1 One\nU 2 1 LUC\n", 2, "user 1 of group 2 (LUC): no line \"G 2 name\" defines the group"},
+        {"G 1 One\nU 1 1 LUC\n# again\nU 1 1 ANNE\n", 4, "user 1 of group 1 (ANNE) is already defined on line 2"},
+        {"G 1 One\nG 1 Two\n", 2, "group 1 is already defined on line 1"},
     };
-    for (const auto& [list, error] : cases) {
-        SCOPED_TRACE(list);
-        const users::BuildResult built = Build(list);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        const users::BuildResult built = Build(c.list);
         EXPECT_FALSE(built.ok);
-        EXPECT_NE(built.error.find(error), std::string::npos) << built.error;
+        EXPECT_EQ(built.line, c.line);
+        EXPECT_NE(built.error.find(c.error), std::string::npos) << built.error;
         EXPECT_FALSE(std::filesystem::exists(temp.Host("GROUP.idx")));
+    }
+}
+
+TEST_F(UsersBuilderTest, QuotedNamesCarryPasswordsAndGroupsMayFollowTheirUsers) {
+    const users::BuildResult built = Build("U 1 1 \"ANNE MARIE\"\nU 1 2 \"LUC\" SECRET\nG 1 \"TEAM A\"\n");
+    ASSERT_TRUE(built.ok) << built.line << ": " << built.error;
+    EXPECT_EQ(User(1, 1).NameText(), "ANNE MARIE");
+    EXPECT_TRUE(User(1, 1).PasswordText().empty());
+    EXPECT_EQ(User(1, 2).PasswordText(), PrepareScrambled("SECRET", NumericKey));
+}
+
+// The command as the build runs it: "LIST:LINE: reason" and no file left, or both files made
+// in folders it creates.
+TEST_F(UsersBuilderTest, CommandTable) {
+    const struct {
+        const char* list;
+        int line;  // 0: accepted
+        const char* error;
+    } cases[] = {
+        {"G 1 \"TEAM A\"\nU 1 1 ANNE MARIE\n", 2, "a name with blanks is written in double quotes"},
+        {"G 1 \"TEAM A\"\nU 1 1 \"ANNE MARIE\"\nU 1 2 \"LUC\" SECRET\n", 0, ""},
+        {"G 1 \"TEAM A\"\nU 3 1 LUC\n", 2, "no line \"G 3 name\" defines the group"},
+        {"G 1 \"TEAM A\"\nU 1 1 LUC\nU 1 1 LUC\n", 3, "user 1 of group 1 (LUC) is already defined on line 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        temp.Write("users.txt", c.list);
+        const orv_test::MakerRun run = orv_test::RunMaker(
+            ORV_USERS_PATH, {temp.Host("users.txt"), temp.Host("out/TEAM/GROUP"), temp.Host("out/TEAM/USERS")},
+            temp.Host("stderr.txt"));
+        if (c.line == 0) {
+            EXPECT_EQ(run.rc, 0) << run.err;
+            EXPECT_TRUE(std::filesystem::exists(temp.Host("out/TEAM/GROUP.idx")));
+            EXPECT_TRUE(std::filesystem::exists(temp.Host("out/TEAM/USERS.dat")));
+        } else {
+            EXPECT_EQ(run.rc, 1);
+            EXPECT_EQ(run.err.rfind(temp.Host("users.txt") + ":" + std::to_string(c.line) + ": ", 0), 0u) << run.err;
+            EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+            EXPECT_TRUE(orv_test::FilesBelow(temp.Host("out")).empty());
+        }
+        std::filesystem::remove_all(temp.Host("out"));
     }
 }
 

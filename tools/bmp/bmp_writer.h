@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/bmp_headers.h"
+
 namespace tools::bmp {
 
 struct Colour {
@@ -32,9 +34,9 @@ struct RgbImage {
 
 enum class RowOrder { BottomUp, TopDown };
 
-// Largest side and pixel count a writer accepts.
-constexpr int MaxSide = 32767;
-constexpr int64_t MaxPixels = int64_t(1) << 26;
+// Largest side and pixel count a writer accepts: those of the pictures the program loads.
+constexpr int MaxSide = static_cast<int>(ui::bmp::MaxSide);
+constexpr int64_t MaxPixels = ui::bmp::MaxPixels;
 
 // 1, 4 or 8 bits per pixel. Empty when the depth is another, a side is not in 1..MaxSide,
 // the pixel count does not match, the palette is empty or larger than the depth allows, or an

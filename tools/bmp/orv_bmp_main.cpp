@@ -11,16 +11,18 @@
 // Flags have a one-pixel grey frame: a menu takes the bottom-left pixel's colour as
 // see-through, and that must not be a colour of the flag.
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tools/bmp/bmp_writer.h"
+#include "tools/common/maker_files.h"
 
 namespace {
 
@@ -146,117 +148,155 @@ std::string DigitPath(const std::string& base, char character) {
     return character == ' ' ? base : stem + character + extension;
 }
 
-// Bytes for one description line; empty with a reason when the line is bad.
-std::vector<uint8_t> Make(std::istringstream& words, const std::string& kind, std::string& error) {
+// Why a picture of these sides cannot be made, or empty: the program loads none larger.
+std::string SizeFault(int width, int height) {
+    if (width >= 1 && height >= 1 && width <= tools::bmp::MaxSide && height <= tools::bmp::MaxSide &&
+        int64_t(width) * height <= tools::bmp::MaxPixels)
+        return {};
+    return "size " + std::to_string(width) + " x " + std::to_string(height) + " is outside the pictures the program " +
+           "loads: sides of 1 to " + std::to_string(tools::bmp::MaxSide) + ", at most " +
+           std::to_string(tools::bmp::MaxPixels) + " pixels";
+}
+
+// One file to draw once the whole description has been read.
+struct Output {
+    std::string path;
+    std::function<std::vector<uint8_t>()> draw;
+};
+
+// The numbers and colours that follow the path, all of them.
+struct Fields {
+    std::vector<std::string> words;
+
+    bool Number(size_t at, int& value) const {
+        if (at >= words.size()) return false;
+        const std::string& word = words[at];
+        char* end = nullptr;
+        errno = 0;
+        const long long parsed = std::strtoll(word.c_str(), &end, 10);
+        if (word.empty() || *end != '\0' || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX) return false;
+        value = static_cast<int>(parsed);
+        return true;
+    }
+    bool ColourAt(size_t at, Colour& colour) const { return at < words.size() && ParseColour(words[at], colour); }
+};
+
+// The files one description line makes; false with the reason when the line is bad.
+bool Plan(const std::string& kind, const std::string& path, const Fields& f, std::vector<Output>& outputs,
+          std::string& error) {
     int width = 0;
     int height = 0;
-    std::string first;
-    std::string second;
-    if (kind == "picture") {
-        Colour back, fore;
-        if (!(words >> width >> height >> first >> second) || !ParseColour(first, back) || !ParseColour(second, fore)) {
-            error = "expected: picture PATH WIDTH HEIGHT BACK FORE";
-            return {};
+    Colour back, fore;
+    const size_t count = f.words.size();
+    if (kind == "picture" || kind == "cross" || kind == "digits") {
+        if (count != 4 || !f.Number(0, width) || !f.Number(1, height) || !f.ColourAt(2, back) || !f.ColourAt(3, fore)) {
+            error = "expected: " + kind + " PATH WIDTH HEIGHT BACK FORE";
+            return false;
         }
-        return Picture(width, height, back, fore);
-    }
-    if (kind == "mask") {
-        if (!(words >> width >> height)) {
-            error = "expected: mask PATH WIDTH HEIGHT";
-            return {};
+    } else if (kind == "mask" || kind == "bands") {
+        if ((kind == "mask" && count != 2) || !f.Number(0, width) || !f.Number(1, height)) {
+            error =
+                kind == "mask" ? "expected: mask PATH WIDTH HEIGHT" : "expected: bands PATH WIDTH HEIGHT h|v COLOUR...";
+            return false;
         }
-        return Mask(width, height);
+    } else if (kind != "cursor") {
+        error = "unknown kind " + kind + " (picture, mask, cursor, digits, bands or cross)";
+        return false;
     }
     if (kind == "cursor") {
+        int size = 0, hotX = 0, hotY = 0;
         Colour colour;
-        int hotX = 0;
-        int hotY = 0;
-        if (!(words >> width >> first >> hotX >> hotY) || !ParseColour(first, colour)) {
+        if (count != 4 || !f.Number(0, size) || !f.ColourAt(1, colour) || !f.Number(2, hotX) || !f.Number(3, hotY)) {
             error = "expected: cursor PATH SIZE COLOUR HOTX HOTY";
-            return {};
+            return false;
         }
-        return Cursor(width, colour, hotX, hotY);
+        if (size < 1 || size > 256) error = "a cursor's size is 1 to 256, not " + std::to_string(size);
+        if (error.empty() && (hotX < 0 || hotY < 0 || hotX >= size || hotY >= size))
+            error = "the hot spot " + std::to_string(hotX) + "," + std::to_string(hotY) + " lies outside the cursor";
+        if (!error.empty()) return false;
+        outputs.push_back({path, [=] { return Cursor(size, colour, hotX, hotY); }});
+        return true;
     }
-    if (kind == "bands") {
-        std::string direction;
+    error = SizeFault(width, height);
+    if (kind == "digits" && error.empty() && (width < 4 || height < 8)) error = "a digit set is at least 4 x 8";
+    if (!error.empty()) return false;
+    if (kind == "picture") {
+        outputs.push_back({path, [=] { return Picture(width, height, back, fore); }});
+    } else if (kind == "mask") {
+        outputs.push_back({path, [=] { return Mask(width, height); }});
+    } else if (kind == "cross") {
+        outputs.push_back({path, [=] { return Cross(width, height, back, fore); }});
+    } else if (kind == "digits") {
+        for (char character : std::string("0123456789#- "))
+            outputs.push_back(
+                {DigitPath(path, character), [=] { return Digit(character, width, height, back, fore); }});
+    } else {
+        const std::string direction = count > 2 ? f.words[2] : "";
         std::vector<Colour> colours;
-        bool readable = words >> width >> height >> direction && (direction == "h" || direction == "v");
-        for (Colour colour; readable && words >> first;) {
-            readable = ParseColour(first, colour);
+        for (size_t at = 3; at < count; ++at) {
+            Colour colour;
+            if (!f.ColourAt(at, colour)) break;
             colours.push_back(colour);
         }
-        if (!readable || colours.empty()) {
+        if ((direction != "h" && direction != "v") || colours.empty() || colours.size() != count - 3) {
             error = "expected: bands PATH WIDTH HEIGHT h|v COLOUR...";
-            return {};
+            return false;
         }
-        return Bands(width, height, direction == "h", colours);
+        outputs.push_back({path, [=] { return Bands(width, height, direction == "h", colours); }});
     }
-    if (kind == "cross") {
-        Colour back, fore;
-        if (!(words >> width >> height >> first >> second) || !ParseColour(first, back) || !ParseColour(second, fore)) {
-            error = "expected: cross PATH WIDTH HEIGHT BACK FORE";
-            return {};
-        }
-        return Cross(width, height, back, fore);
-    }
-    error = "unknown kind " + kind;
-    return {};
+    return true;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: orv-bmp DESCRIPTION OUTDIR\n"
+                         "DESCRIPTION, one file a line (paths inside OUTDIR, colours RRGGBB, '#' a comment):\n"
+                         "  picture PATH WIDTH HEIGHT BACK FORE   a 24-bit picture: a FORE disc on BACK\n"
+                         "  mask PATH WIDTH HEIGHT                the 1-bit mask of that disc\n"
+                         "  cursor PATH SIZE COLOUR HOTX HOTY     a cursor (SIZE 1..256)\n"
+                         "  digits PATH WIDTH HEIGHT BACK FORE    a numeric display's digit set beside PATH\n"
+                         "  bands PATH WIDTH HEIGHT h|v COLOUR... a flag of bands; cross PATH W H BACK FORE\n"
+                         "Sides 1..32767 and at most 67108864 pixels, as the program loads them.\n"
+                         "The formats: docs/authoring.md.\n");
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: orv-bmp DESCRIPTION OUTDIR\n");
-        return 2;
-    }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::fprintf(stderr, "orv-bmp: cannot read %s\n", argv[1]);
+    if (argc != 3) return Usage();
+    std::string description;
+    std::string error;
+    if (!maker::ReadSource(argv[1], description, error)) {
+        std::fprintf(stderr, "orv-bmp: %s\n", error.c_str());
         return 1;
     }
-    const std::filesystem::path outDir = argv[2];
+    // Every line is checked before the first file is drawn, so a refused description writes nothing.
+    std::vector<Output> outputs;
+    std::istringstream lines(description);
     std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
+    for (int number = 1; std::getline(lines, line); ++number) {
         const size_t comment = line.find('#');
         if (comment != std::string::npos) line.erase(comment);
         std::istringstream words(line);
         std::string kind;
         std::string path;
         if (!(words >> kind)) continue;
-        std::string error;
         if (!(words >> path) || path.find("..") != std::string::npos || path.front() == '/')
             error = "expected a path inside the output folder";
-        std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
-        if (error.empty() && kind == "digits") {
-            int width = 0, height = 0;
-            std::string first, second;
-            Colour back, fore;
-            if (!(words >> width >> height >> first >> second) || !ParseColour(first, back) ||
-                !ParseColour(second, fore) || width < 4 || height < 8) {
-                error = "expected: digits PATH WIDTH HEIGHT BACK FORE";
-            } else {
-                for (char character : std::string("0123456789#- "))
-                    files.emplace_back(DigitPath(path, character), Digit(character, width, height, back, fore));
-            }
-        } else if (error.empty()) {
-            files.emplace_back(path, Make(words, kind, error));
+        Fields fields;
+        for (std::string word; words >> word;) fields.words.push_back(word);
+        if (!error.empty() || !Plan(kind, path, fields, outputs, error)) {
+            std::fprintf(stderr, "%s:%d: %s\n", argv[1], number, error.c_str());
+            return 1;
         }
-        for (const auto& [file, bytes] : files) {
-            if (bytes.empty()) {
-                error = error.empty() ? "sizes out of range" : error;
-                break;
-            }
-            const std::filesystem::path target = outDir / file;
-            std::error_code ignored;
-            std::filesystem::create_directories(target.parent_path(), ignored);
-            if (!tools::bmp::WriteFile(target.string(), bytes)) {
-                std::fprintf(stderr, "orv-bmp: cannot write %s\n", target.string().c_str());
-                return 1;
-            }
-        }
-        if (files.empty() || !error.empty()) {
-            std::fprintf(stderr, "%s:%d: %s\n", argv[1], number, error.empty() ? "sizes out of range" : error.c_str());
+    }
+    const std::filesystem::path outDir = argv[2];
+    for (const Output& output : outputs) {
+        const std::vector<uint8_t> bytes = output.draw();
+        const std::string target = (outDir / output.path).string();
+        if (!maker::WriteOutput(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                error)) {
+            std::fprintf(stderr, "orv-bmp: %s\n", error.c_str());
             return 1;
         }
     }

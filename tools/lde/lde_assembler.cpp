@@ -3,6 +3,7 @@
 #include <bit>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -113,8 +114,13 @@ std::optional<Token> ParseToken(std::string_view text, std::string& error) {
         token.Kind = TokenKind::Text;
         for (size_t i = 1; i + 1 < text.size(); ++i) {
             char c = text[i];
-            if (c == '\\' && i + 2 < text.size()) {
+            if (c == '\\') {
+                // A path such as "SUB\ROOM" must not lose its backslash unseen.
+                if (i + 2 >= text.size()) return Fail(error, "unterminated text " + std::string(text));
                 const char next = text[++i];
+                if (next != 'n' && next != 't' && next != '\\' && next != '"')
+                    return Fail(error, "unknown escape \\" + std::string(1, next) +
+                                           " in a text (\\n \\t \\\\ \\\"; a backslash is written \\\\)");
                 c = next == 'n' ? '\n' : next == 't' ? '\t' : next;
             }
             if (c == '\0') return Fail(error, "a text cannot hold a NUL");
@@ -136,8 +142,12 @@ std::optional<Token> ParseToken(std::string_view text, std::string& error) {
     if (text.find('.') != std::string_view::npos) {
         std::string copy(text);
         char* end = nullptr;
+        errno = 0;
         const double value = std::strtod(copy.c_str(), &end);
         if (end == copy.c_str() || *end != '\0') return Fail(error, "bad real " + std::string(text));
+        // Reals are stored in 32 bits.
+        if (errno == ERANGE || !std::isfinite(static_cast<float>(value)))
+            return Fail(error, "real " + std::string(text) + " outside 32 bits");
         token.Kind = TokenKind::Real;
         token.Real = value;
         return token;

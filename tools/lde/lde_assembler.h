@@ -6,8 +6,8 @@
 //   label:                                            a jump target
 //   # ...                                             a comment
 //
-// Operands: integers, reals (with a decimal point), "texts", $n variable references, the
-// names of the constant tables for M operands, and labels.
+// Operands: integers, reals (with a decimal point), "texts" (escapes \n \t \\ \"), $n
+// variable references, the names of the constant tables for M operands, and labels.
 #pragma once
 
 #include <cstdint>

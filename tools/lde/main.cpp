@@ -1,34 +1,39 @@
-// orv-lde SOURCE OUT: assembles a scene script; a bad line is reported with its number and
-// nothing is written.
+// orv-lde SOURCE OUT: assembles a scene script; a bad line is reported as "SOURCE:LINE:
+// reason" and nothing is written.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <string_view>
 
+#include "tools/common/maker_files.h"
 #include "tools/lde/lde_assembler.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: orv-lde SOURCE OUT\n");
+        std::fprintf(stderr,
+                     "usage: orv-lde SOURCE OUT\n"
+                     "SOURCE, one instruction a line ('#' starts a comment):\n"
+                     "  Name operand, operand ... [@id/kind] [-> var]   a command (object commands take @id/kind)\n"
+                     "  Name operand, ...                               a keyword: If, Loop, GoTo, Numline ...\n"
+                     "  label:                                          a jump target for keywords\n"
+                     "Operands: integers, reals (1.5), \"texts\" (\\n \\t \\\\ \\\"), $n variables, constant names\n"
+                     "(RED, LOOP, YESNO ...) and labels. OUT is the compiled script, named without extension.\n"
+                     "The instructions and an example: docs/authoring.md.\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "orv-lde: cannot read %s\n", argv[1]);
+    std::string text;
+    std::string error;
+    if (!maker::ReadSource(argv[1], text, error)) {
+        std::fprintf(stderr, "orv-lde: %s\n", error.c_str());
         return 1;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const lde::AssembleResult result = lde::Assemble(text.str());
+    const lde::AssembleResult result = lde::Assemble(text);
     if (!result.Ok) {
         std::fprintf(stderr, "%s:%d: %s\n", argv[1], result.ErrorLine, result.Error.c_str());
         return 1;
     }
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(result.Bytes.data()), static_cast<std::streamsize>(result.Bytes.size()));
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "orv-lde: cannot write %s\n", argv[2]);
+    const std::string_view bytes(reinterpret_cast<const char*>(result.Bytes.data()), result.Bytes.size());
+    if (!maker::WriteOutput(argv[2], bytes, error)) {
+        std::fprintf(stderr, "orv-lde: %s\n", error.c_str());
         return 1;
     }
     return 0;

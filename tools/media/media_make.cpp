@@ -1,22 +1,89 @@
 // Writes a fixture: a square-wave tone or a test-pattern clip.
 //   orv_media_make wav OUT.WAV [ms [hz [rate [channels [bits]]]]]
 //   orv_media_make avi OUT.AVI [width [height [frames [fps [hz]]]]]  (hz: a tone sound track)
+// Every number is checked against its range, and a file too large to be written is refused
+// before anything is made.
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "tools/common/maker_files.h"
 #include "tools/media/avi_writer.h"
+#include "tools/media/riff_bytes.h"
 #include "tools/media/wav_writer.h"
 
 namespace {
 
-int Arg(int argc, char** argv, int index, int fallback) { return index < argc ? std::atoi(argv[index]) : fallback; }
+// One optional number of the command line, its default and its range.
+struct Parameter {
+    const char* name;
+    int fallback;
+    int low;
+    int high;
+};
+
+constexpr Parameter WavParameters[] = {
+    {"ms", 300, 1, 3600000}, {"hz", 440, 1, 20000}, {"rate", 22050, 1000, 192000},
+    {"channels", 1, 1, 2},   {"bits", 16, 8, 16},
+};
+constexpr Parameter AviParameters[] = {
+    {"width", 160, 1, mediatools::MaxAviSide},
+    {"height", 120, 1, mediatools::MaxAviSide},
+    {"frames", 20, 1, static_cast<int>(mediatools::MaxAviFrames)},
+    {"fps", 10, 1, 1000},
+    {"hz", 0, 0, 20000},
+};
+// The sound track under a clip.
+constexpr mediatools::WavFormat TrackFormat{1, 22050, 16};
 
 int Usage() {
     std::fprintf(stderr, "usage: orv_media_make wav OUT [ms [hz [rate [channels [bits]]]]]\n"
-                         "       orv_media_make avi OUT [width [height [frames [fps [hz]]]]]\n");
+                         "       orv_media_make avi OUT [width [height [frames [fps [hz]]]]]\n"
+                         "wav: a square-wave tone; ms 1..3600000 (300), hz 1..20000 (440), rate 1000..192000\n"
+                         "     (22050), channels 1 or 2 (1), bits 8 or 16 (16).\n"
+                         "avi: a test-pattern clip; width and height 1..4096 (160 x 120), frames 1..10000 (20),\n"
+                         "     fps 1..1000 (10), hz 0..20000 (0: no sound track). A file is at most 256 MB.\n"
+                         "The formats: docs/authoring.md.\n");
     return 2;
+}
+
+int Refuse(const std::string& message) {
+    std::fprintf(stderr, "orv_media_make: %s\n", message.c_str());
+    return 1;
+}
+
+// The numbers after OUT, defaults where they are not given; false with the reason.
+template <size_t N>
+bool ReadNumbers(int argc, char** argv, const Parameter (&parameters)[N], int (&values)[N], std::string& error) {
+    for (size_t k = 0; k < N; ++k) {
+        const Parameter& p = parameters[k];
+        values[k] = p.fallback;
+        const int index = 3 + static_cast<int>(k);
+        if (index >= argc) continue;
+        const std::string text = argv[index];
+        char* end = nullptr;
+        errno = 0;
+        const long long value = std::strtoll(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || errno != 0 || value < p.low || value > p.high ||
+            (std::string_view(p.name) == "bits" && value != 8 && value != 16)) {
+            error = std::string(p.name) + ": \"" + text + "\" is not " +
+                    (std::string_view(p.name) == "bits"
+                         ? std::string("8 or 16")
+                         : "a number from " + std::to_string(p.low) + " to " + std::to_string(p.high));
+            return false;
+        }
+        values[k] = static_cast<int>(value);
+    }
+    return true;
+}
+
+std::string TooLarge(uint64_t bytes) {
+    return "the file would be " + std::to_string(bytes) + " bytes long, more than " +
+           std::to_string(mediatools::MaxRiffBytes) + " (256 MB)";
 }
 
 }  // namespace
@@ -25,22 +92,32 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string kind = argv[1];
     const std::string out = argv[2];
+    std::string error;
     std::vector<uint8_t> bytes;
     if (kind == "wav") {
-        const mediatools::WavFormat format{Arg(argc, argv, 6, 1), Arg(argc, argv, 5, 22050), Arg(argc, argv, 7, 16)};
-        bytes =
-            mediatools::MakeWav(format, mediatools::MakeTone(format, Arg(argc, argv, 3, 300), Arg(argc, argv, 4, 440)));
+        int v[5];
+        if (argc > 8) return Usage();
+        if (!ReadNumbers(argc, argv, WavParameters, v, error)) return Refuse(error);
+        const mediatools::WavFormat format{v[3], v[2], v[4]};
+        const uint64_t pcm = uint64_t(format.sampleRate) * uint64_t(v[0]) / 1000 * uint64_t(format.channels) *
+                             uint64_t(format.bitsPerSample / 8);
+        if (pcm > mediatools::MaxRiffBytes) return Refuse(TooLarge(pcm));
+        bytes = mediatools::MakeWav(format, mediatools::MakeTone(format, v[0], v[1]));
     } else if (kind == "avi") {
-        mediatools::AviClip clip =
-            mediatools::PatternClip(Arg(argc, argv, 3, 160), Arg(argc, argv, 4, 120), Arg(argc, argv, 5, 20));
-        clip.framesPerSecond = Arg(argc, argv, 6, 10);
-        const int hz = Arg(argc, argv, 7, 0);
-        if (hz > 0 && clip.framesPerSecond > 0) {
+        int v[5];
+        if (argc > 8) return Usage();
+        if (!ReadNumbers(argc, argv, AviParameters, v, error)) return Refuse(error);
+        const uint64_t frameBytes = ((uint64_t(v[0]) * 3 + 3) & ~uint64_t{3}) * uint64_t(v[1]);
+        const int ms = static_cast<int>(int64_t(v[2]) * 1000 / v[3]);
+        const uint64_t sound = v[4] > 0 ? uint64_t(TrackFormat.sampleRate) * uint64_t(ms) / 1000 * 2 : 0;
+        if (frameBytes * uint64_t(v[2]) + sound > mediatools::MaxRiffBytes)
+            return Refuse(TooLarge(frameBytes * uint64_t(v[2]) + sound));
+        mediatools::AviClip clip = mediatools::PatternClip(v[0], v[1], v[2]);
+        clip.framesPerSecond = v[3];
+        if (v[4] > 0) {
             // A sound track as long as the pictures, at half volume under the clip's own sounds.
-            const mediatools::WavFormat track{1, 22050, 16};
-            const int ms = static_cast<int>(clip.frames.size() * 1000 / clip.framesPerSecond);
-            const std::vector<uint8_t> pcm = mediatools::MakeTone(track, ms, hz);
-            clip.audioRate = track.sampleRate;
+            const std::vector<uint8_t> pcm = mediatools::MakeTone(TrackFormat, ms, v[4]);
+            clip.audioRate = TrackFormat.sampleRate;
             for (size_t i = 0; i + 1 < pcm.size(); i += 2)
                 clip.audio.push_back(static_cast<int16_t>((pcm[i] | pcm[i + 1] << 8)) / 2);
         }
@@ -48,13 +125,8 @@ int main(int argc, char** argv) {
     } else {
         return Usage();
     }
-    if (bytes.empty()) {
-        std::fprintf(stderr, "orv_media_make: the arguments do not describe a file this tool makes\n");
-        return 1;
-    }
-    if (!mediatools::WriteBytes(out, bytes)) {
-        std::fprintf(stderr, "orv_media_make: cannot write %s\n", out.c_str());
-        return 1;
-    }
+    if (bytes.empty()) return Refuse("the arguments do not describe a file this tool makes");
+    if (!maker::WriteOutput(out, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error))
+        return Refuse(error);
     return 0;
 }

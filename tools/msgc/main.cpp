@@ -1,36 +1,35 @@
-// orv-msgc [--key K] [--header-key H] [--modulus M] [--version MAJOR.MINOR] [--stamp UNIX]
-//          [--formats F] [--cp1252] SOURCE OUT.MSG
-// The source: "#N" alone on a line starts message N; a text line beginning with '\' takes
-// the escapes \\ \# \r \xHH; the source is UTF-8 unless --cp1252 is given.
+// orv-msgc [--step] [--key K] [--header-key H] [--modulus M] [--version MAJOR.MINOR]
+//          [--stamp UNIX] [--formats F] [--cp1252] SOURCE OUT.MSG
+// Writes a message catalogue or conversion file from its source; --step first checks the
+// source as a step catalogue. A refused source is reported as "SOURCE:LINE: reason" and
+// nothing is written.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tools/common/maker_files.h"
 #include "tools/msgc/msgc_writer.h"
+#include "tools/msgc/step_check.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: orv-msgc [--key K] [--header-key H] [--modulus M] [--version MAJOR.MINOR]\n"
+    std::fprintf(stderr, "usage: orv-msgc [--step] [--key K] [--header-key H] [--modulus M] [--version MAJOR.MINOR]\n"
                          "                [--stamp UNIX] [--formats F] [--cp1252] SOURCE OUT.MSG\n"
                          "SOURCE: a line \"#N\" starts message N (ascending); the lines after it are its text.\n"
-                         "A text line that begins with '\\' is escaped: \\\\ \\# \\r \\xHH give a backslash,\n"
-                         "'#', CR and any byte (so a text may hold \"#5\", end in CR, or carry any byte).\n"
-                         "The source is UTF-8, converted to cp1252; --cp1252 takes its bytes as they are.\n");
+                         "A text line may begin with '#' only as \"##\" (an explanation); write \\# for a text '#'.\n"
+                         "Every '\\' begins an escape: \\\\ \\# \\r \\xHH give a backslash, '#', CR and any byte.\n"
+                         "The source is UTF-8, converted to cp1252; --cp1252 takes its bytes as they are.\n"
+                         "--step: the source is a step catalogue; each question's context line is checked.\n"
+                         "The formats and the catalogues a product needs: docs/authoring.md.\n");
     return 2;
 }
 
-bool ReadWhole(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    bytes = out.str();
-    return true;
+int Refuse(const std::string& message) {
+    std::fprintf(stderr, "orv-msgc: %s\n", message.c_str());
+    return 1;
 }
 
 bool ParseNumber(const char* text, long long low, long long high, long long& value) {
@@ -47,6 +46,7 @@ int main(int argc, char** argv) {
     bool headerKeyGiven = false;
     std::string formatsPath;
     msgc::SourceEncoding encoding = msgc::SourceEncoding::Utf8;
+    bool stepCatalogue = false;
     std::string sourcePath;
     std::string outPath;
     for (int i = 1; i < argc; ++i) {
@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
                 return Usage();
             spec.major = static_cast<uint8_t>(major);
             spec.minor = static_cast<uint8_t>(minor);
+        } else if (arg == "--step") {
+            stepCatalogue = true;
         } else if (arg == "--cp1252") {
             encoding = msgc::SourceEncoding::Cp1252;
         } else if (arg == "--formats" && hasValue) {
@@ -94,26 +96,21 @@ int main(int argc, char** argv) {
     if (!headerKeyGiven) spec.headerKey = spec.key;
 
     std::string source;
-    if (!ReadWhole(sourcePath, source)) {
-        std::fprintf(stderr, "orv-msgc: cannot read %s\n", sourcePath.c_str());
-        return 1;
-    }
     std::string error;
-    if (!msgc::ParseSource(source, spec.texts, error, encoding)) {
-        std::fprintf(stderr, "orv-msgc: %s: %s\n", sourcePath.c_str(), error.c_str());
+    if (!maker::ReadSource(sourcePath, source, error)) return Refuse(error);
+    msgc::Source parsed;
+    msgc::SourceError fault;
+    if (!msgc::ParseSource(source, parsed, fault, encoding) ||
+        (stepCatalogue && !msgc::CheckStepCatalogue(parsed, fault))) {
+        std::fprintf(stderr, "%s:%d: %s\n", sourcePath.c_str(), fault.line, fault.message.c_str());
         return 1;
     }
+    spec.texts = std::move(parsed.texts);
     if (!formatsPath.empty()) {
         std::string formats;
-        if (!ReadWhole(formatsPath, formats)) {
-            std::fprintf(stderr, "orv-msgc: cannot read %s\n", formatsPath.c_str());
-            return 1;
-        }
+        if (!maker::ReadSource(formatsPath, formats, error)) return Refuse(error);
         spec.formats = msgc::ParseFormats(formats);
     }
-    if (!msgc::WriteFileBytes(outPath, msgc::BuildCatalogue(spec), error)) {
-        std::fprintf(stderr, "orv-msgc: %s\n", error.c_str());
-        return 1;
-    }
+    if (!maker::WriteOutput(outPath, msgc::BuildCatalogue(spec), error)) return Refuse(error);
     return 0;
 }

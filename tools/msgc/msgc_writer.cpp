@@ -1,12 +1,12 @@
 #include "tools/msgc/msgc_writer.h"
 
 #include <cctype>
-#include <fstream>
 
 #include "foundation/crypt.h"
 #include "platform/runtime/byte_order.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/text_pieces.h"
+#include "tools/common/maker_files.h"
 
 namespace msgc {
 namespace {
@@ -14,32 +14,9 @@ namespace {
 constexpr uint32_t HeaderSize = 24;
 constexpr uint32_t FormatChunkId = 0xFFFF0001u;
 
-bool IsUtf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        size_t follow = 0;
-        if (c < 0x80)
-            follow = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            follow = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-            follow = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            follow = 3;
-        else
-            return false;
-        if (follow > 0 && i + follow >= text.size()) return false;
-        for (size_t k = 1; k <= follow; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        i += follow + 1;
-    }
-    return true;
-}
-
-// "#N" alone on its line (a CR before the LF allowed).
+// The message number of a "#N" line (blanks may follow N); false for any other line.
 bool MessageNumber(std::string_view line, unsigned long& number) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
     if (line.size() < 2 || line[0] != '#' || line.size() > 10) return false;
     number = 0;
     for (size_t i = 1; i < line.size(); ++i) {
@@ -49,31 +26,14 @@ bool MessageNumber(std::string_view line, unsigned long& number) {
     return true;
 }
 
-// First line (from 1) that holds a byte sequence that is not UTF-8.
-unsigned FirstBadUtf8Line(std::string_view text) {
-    unsigned number = 1;
-    for (std::string_view rest = text; !rest.empty(); ++number) {
-        const size_t lf = rest.find('\n');
-        if (!IsUtf8(rest.substr(0, lf))) return number;
-        if (lf == std::string_view::npos) break;
-        rest.remove_prefix(lf + 1);
-    }
-    return number;
-}
-
-// One text line in cp1252. A line that begins with '\' is escaped: the text after that '\',
-// with \\, \#, \r and \xHH giving their bytes. False with the reason on a bad escape.
+// One text line in cp1252, its escapes replaced. False with the reason on a bad escape.
 bool LineText(std::string_view line, SourceEncoding encoding, std::string& text, std::string& error) {
     const auto literal = [encoding](std::string_view run) {
         return encoding == SourceEncoding::Utf8 ? rt::Utf8ToCp1252(run) : std::string(run);
     };
-    if (line.empty() || line.front() != '\\') {
-        text = literal(line);
-        return true;
-    }
     text.clear();
-    size_t runStart = 1;
-    for (size_t i = 1; i < line.size(); ++i) {
+    size_t runStart = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
         if (line[i] != '\\') continue;
         text += literal(line.substr(runStart, i - runStart));
         const char code = i + 1 < line.size() ? line[i + 1] : '\0';
@@ -88,7 +48,8 @@ bool LineText(std::string_view line, SourceEncoding encoding, std::string& text,
             text += static_cast<char>(std::stoi(std::string(line.substr(i + 2, 2)), nullptr, 16));
             i += 3;
         } else {
-            error = "unknown escape (use \\\\, \\#, \\r or \\xHH)";
+            const std::string escape = code == '\0' ? "\\ at the end of the line" : "\\" + std::string(1, code);
+            error = "unknown escape " + escape + " (the escapes are \\\\ \\# \\r \\xHH; a backslash is written \\\\)";
             return false;
         }
         runStart = i + 1;
@@ -135,21 +96,22 @@ std::string BuildCatalogue(const CatalogueSpec& spec) {
     return out;
 }
 
-bool ParseSource(std::string_view source, std::vector<std::string>& texts, std::string& error,
-                 SourceEncoding encoding) {
-    texts.clear();
-    if (encoding == SourceEncoding::Utf8 && !IsUtf8(source)) {
-        error = "line " + std::to_string(FirstBadUtf8Line(source)) +
-                ": not UTF-8 (write other bytes as \\xHH or give --cp1252)";
-        return false;
+bool ParseSource(std::string_view source, Source& out, SourceError& error, SourceEncoding encoding) {
+    out = Source{};
+    std::vector<std::string>& texts = out.texts;
+    if (encoding == SourceEncoding::Utf8) {
+        const int bad = maker::FirstNonUtf8Line(source);
+        if (bad != 0) {
+            error = {bad, "not UTF-8 (write other bytes as \\xHH or give --cp1252)"};
+            return false;
+        }
     }
     std::string_view rest = source;
     bool inMessage = false;
     // Bytes of the source's own line break after the last text line: the break in front of
     // the next "#N" is dropped, an escaped CR is kept.
     size_t lastBreak = 0;
-    unsigned lineNumber = 0;
-    const auto where = [&lineNumber] { return "line " + std::to_string(lineNumber) + ": "; };
+    int lineNumber = 0;
     while (!rest.empty()) {
         const size_t lf = rest.find('\n');
         std::string_view line = rest.substr(0, lf);
@@ -164,22 +126,31 @@ bool ParseSource(std::string_view source, std::vector<std::string>& texts, std::
         if (MessageNumber(line, number)) {
             if (inMessage) texts.back().resize(texts.back().size() - lastBreak);
             if (number < texts.size() || number > 1000000) {
-                error = where() + "message #" + std::to_string(number) + " is out of order or too large";
+                error = {lineNumber, "message #" + std::to_string(number) + " is out of order or too large"};
                 return false;
             }
             texts.resize(number + 1);
+            out.lines.resize(number + 1, 0);
+            out.lines[number] = lineNumber;
             inMessage = true;
             lastBreak = 0;
             continue;
         }
+        if (!line.empty() && line[0] == '#' && (line.size() < 2 || line[1] != '#')) {
+            error = {lineNumber, "\"" + std::string(line.substr(0, 20)) +
+                                     "\" is no message start: write \"#N\" with nothing but the number (a text "
+                                     "line that begins with '#' is written \\#, an explanation begins with \"## \")"};
+            return false;
+        }
         if (!inMessage) {
             if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-            error = where() + "text before the first #N line";
+            error = {lineNumber, "text before the first #N line"};
             return false;
         }
         std::string text;
-        if (!LineText(line, encoding, text, error)) {
-            error = where() + error;
+        std::string reason;
+        if (!LineText(line, encoding, text, reason)) {
+            error = {lineNumber, reason};
             return false;
         }
         texts.back() += text + lineBreak;
@@ -190,16 +161,5 @@ bool ParseSource(std::string_view source, std::vector<std::string>& texts, std::
 }
 
 std::vector<std::string> ParseFormats(std::string_view text) { return rt::SplitLines(text); }
-
-bool WriteFileBytes(const std::string& hostPath, std::string_view bytes, std::string& error) {
-    std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        error = "cannot write " + hostPath;
-        return false;
-    }
-    return true;
-}
 
 }  // namespace msgc

@@ -33,20 +33,30 @@ std::string BuildCatalogue(const CatalogueSpec& spec);
 
 enum class SourceEncoding { Utf8, Cp1252 };
 
+// A message source read into texts, with where each message starts in it.
+struct Source {
+    std::vector<std::string> texts;  // cp1252, message 0 first
+    std::vector<int> lines;          // line (from 1) of each message's "#N"; 0 for a gap
+};
+
+// A refused source: the line (from 1) at fault and what is wrong with it.
+struct SourceError {
+    int line = 0;
+    std::string message;
+};
+
 // Reads the source text: a line "#N" starts message N (ascending from 0, gaps become empty
-// messages); the lines up to the next "#N" are its text, without the source's line break in
-// front of that "#N". A text line that begins with '\' is escaped: after that first '\',
-// "\\", "\#", "\r" and "\xHH" give a backslash, '#', CR and any byte, so a text may hold a
-// line "#5", end in CR or carry bytes of no encoding. A UTF-8 source is converted to cp1252
-// (bytes that are not UTF-8 are an error); a cp1252 source is taken byte for byte. False
-// with "line N: ..." on bad input.
-bool ParseSource(std::string_view source, std::vector<std::string>& texts, std::string& error,
+// messages; blanks may follow the number); the lines up to the next "#N" are its text,
+// without the source's line break in front of that "#N". A line beginning with "##" is text
+// (an explanation); any other line beginning with '#' is refused, so a mistyped message start
+// never joins the message before it. Every '\' in a text begins an escape: "\\", "\#", "\r"
+// and "\xHH" give a backslash, '#', CR and any byte; any other is refused. A UTF-8 source is
+// converted to cp1252 (bytes that are not UTF-8 are an error); a cp1252 source is taken byte
+// for byte.
+bool ParseSource(std::string_view source, Source& out, SourceError& error,
                  SourceEncoding encoding = SourceEncoding::Utf8);
 
 // One format per line.
 std::vector<std::string> ParseFormats(std::string_view text);
-
-// Writes the bytes to a host path; false with a message when it cannot.
-bool WriteFileBytes(const std::string& hostPath, std::string_view bytes, std::string& error);
 
 }  // namespace msgc

@@ -1,35 +1,45 @@
-// orv-pdf TEXT OUT.PDF: a text file (UTF-8; its first line the title) as a PDF document.
+// orv-pdf TEXT OUT.PDF: a text file (UTF-8; its first line the title) as a PDF document. A
+// line that is not UTF-8 is reported as "TEXT:LINE: reason" and nothing is written.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/text.h"
+#include "tools/common/maker_files.h"
 #include "tools/pdf/pdf_writer.h"
+
+namespace {
+
+int Refuse(const std::string& message) {
+    std::fprintf(stderr, "orv-pdf: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: orv-pdf TEXT OUT.PDF\n");
+        std::fprintf(stderr, "usage: orv-pdf TEXT OUT.PDF\n"
+                             "TEXT: UTF-8 lines (characters of cp1252); the first is the title, the others\n"
+                             "the document's lines, 46 a page. The documents a product has: docs/authoring.md.\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "orv-pdf: cannot read %s\n", argv[1]);
+    std::string text;
+    std::string error;
+    if (!maker::ReadSource(argv[1], text, error)) return Refuse(error);
+    if (const int bad = maker::FirstNonUtf8Line(text); bad != 0) {
+        std::fprintf(stderr, "%s:%d: not UTF-8\n", argv[1], bad);
         return 1;
     }
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
+    for (size_t from = 0; from < text.size();) {
+        size_t lf = text.find('\n', from);
+        if (lf == std::string::npos) lf = text.size();
+        std::string line = text.substr(from, lf - from);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(rt::Utf8ToCp1252(line));
+        from = lf + 1;
     }
-    const std::string bytes = tools::pdf::MakeTextDocument(lines);
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "orv-pdf: cannot write %s\n", argv[2]);
-        return 1;
-    }
+    if (!maker::WriteOutput(argv[2], tools::pdf::MakeTextDocument(lines), error)) return Refuse(error);
     return 0;
 }

@@ -1,32 +1,47 @@
-// orv-users LIST GROUP USERS: builds the GROUP and USERS files from a text list.
+// orv-users LIST GROUP USERS: builds the GROUP and USERS files from a text list. A refused
+// list is reported as "LIST:LINE: reason" and no file is left.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
+#include <string>
 
+#include "tools/common/maker_files.h"
 #include "tools/users/users_builder.h"
+
+namespace {
+
+int Refuse(const std::string& message) {
+    std::fprintf(stderr, "orv-users: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: orv-users LIST GROUP USERS\n"
                              "LIST, one record a line ('#' starts a comment line):\n"
                              "  G id name                                      a group (id 1..255)\n"
-                             "  U group id name [password] [field=value ...]   a user (id 1..255)\n"
-                             "A name with blanks goes in double quotes: U 1 2 \"JEAN DUPONT\" SECRET\n"
+                             "  U group id name [password] [field=value ...]   a user (id 1..255) of a G group\n"
+                             "A name with blanks goes in double quotes, and a password follows only a quoted\n"
+                             "name: U 1 2 \"JEAN DUPONT\" SECRET, U 1 3 \"LUC\" SECRET, U 1 4 ANNE options=1\n"
                              "Fields: options=1 (may open the options dialog), state, step, first, question,\n"
-                             "total, base, tries, score, max, maxstep, history, retries, kind.\n");
+                             "total, base, tries, score, max, maxstep, history, retries, kind.\n"
+                             "GROUP and USERS are the ISAM files' paths without extension. The formats: "
+                             "docs/authoring.md.\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "orv-users: cannot read %s\n", argv[1]);
-        return 1;
-    }
-    std::ostringstream list;
-    list << in.rdbuf();
-    users::BuildResult result = users::BuildUserFiles(list.str(), argv[2], argv[3]);
+    std::string list;
+    std::string error;
+    if (!maker::ReadSource(argv[1], list, error)) return Refuse(error);
+    for (const char* base : {argv[2], argv[3]})
+        if (!maker::MakeFolders(std::filesystem::path(base).parent_path().string(), error)) return Refuse(error);
+    users::BuildResult result = users::BuildUserFiles(list, argv[2], argv[3]);
     if (!result.ok) {
-        std::fprintf(stderr, "orv-users: %s\n", result.error.c_str());
-        return 1;
+        if (result.line > 0) {
+            std::fprintf(stderr, "%s:%d: %s\n", argv[1], result.line, result.error.c_str());
+            return 1;
+        }
+        return Refuse(result.error);
     }
     std::printf("orv-users: %d groups, %d users\n", result.groups, result.users);
     return 0;

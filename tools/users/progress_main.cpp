@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,21 +15,13 @@
 #include "engine/data.h"
 #include "engine/scene_context_codec.h"
 #include "platform/runtime/byte_order.h"
+#include "tools/common/maker_files.h"
 
 namespace {
 
 struct Question {
     int32_t values[5];  // points, max, seconds, views, state
 };
-
-bool WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::error_code ignored;
-    std::filesystem::create_directories(path.parent_path(), ignored);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
-}
 
 // The six per-question blocks in file order: points, max points, reserved, seconds, views, states.
 std::string ScoreBytes(const int32_t steps[4], const std::vector<Question>& questions) {
@@ -71,14 +62,22 @@ std::string PictureRecord(int32_t id, const std::string& name, int32_t x, int32_
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: orv-progress DESCRIPTION OUTDIR\n");
+        std::fprintf(stderr, "usage: orv-progress DESCRIPTION OUTDIR\n"
+                             "DESCRIPTION, one line each ('#' starts a comment; paths inside OUTDIR):\n"
+                             "  score PATH STEPQ1 STEPQ2 DONE1 DONE2   the score file and its per-step values\n"
+                             "  question POINTS MAX SECONDS VIEWS STATE one per question of the run, in order\n"
+                             "  scene PATH                             a saved scene of the bmp objects below\n"
+                             "  bmp ID NAME X Y WIDTH HEIGHT           a picture object drawn from BMP\\NAME.BMP\n"
+                             "The files of a run: docs/authoring.md.\n");
         return 2;
     }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::fprintf(stderr, "orv-progress: cannot read %s\n", argv[1]);
+    std::string description;
+    std::string error;
+    if (!maker::ReadSource(argv[1], description, error)) {
+        std::fprintf(stderr, "orv-progress: %s\n", error.c_str());
         return 1;
     }
+    std::istringstream in(description);
     const std::filesystem::path outDir = argv[2];
     std::string scorePath, scenePath, scene;
     int32_t steps[4] = {};
@@ -116,12 +115,14 @@ int main(int argc, char** argv) {
     // The score file is read only for 1..1023 questions.
     if ((scorePath.empty() && scenePath.empty()) ||
         (!scorePath.empty() && (questions.empty() || questions.size() > 1023))) {
-        std::fprintf(stderr, "orv-progress: a score line with 1 to 1023 question lines, or a scene, is needed\n");
+        std::fprintf(stderr, "orv-progress: %s: a score line with 1 to 1023 question lines, or a scene, is needed\n",
+                     argv[1]);
         return 1;
     }
-    if ((!scorePath.empty() && !WriteBytes(outDir / scorePath, ScoreBytes(steps, questions))) ||
-        (!scenePath.empty() && !WriteBytes(outDir / scenePath, scene))) {
-        std::fprintf(stderr, "orv-progress: cannot write into %s\n", argv[2]);
+    if ((!scorePath.empty() &&
+         !maker::WriteOutput((outDir / scorePath).string(), ScoreBytes(steps, questions), error)) ||
+        (!scenePath.empty() && !maker::WriteOutput((outDir / scenePath).string(), scene, error))) {
+        std::fprintf(stderr, "orv-progress: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "tools/users/users_builder.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -26,7 +27,23 @@ constexpr int32_t IdMax = 255;
 struct Group {
     int32_t id;
     std::string name;
+    int line;
 };
+
+struct User {
+    UserRecord record;
+    int line;
+};
+
+// A word of a list line; a quoted one may hold blanks.
+struct Word {
+    std::string text;
+    bool quoted = false;
+};
+
+constexpr const char* QuotingRule =
+    "a name with blanks is written in double quotes, and a password follows only a quoted name: "
+    "U 1 1 \"ANNE MARIE\", U 1 2 \"LUC\" SECRET";
 
 // A user record's number fields a list may set, by the name the list gives them.
 struct UserField {
@@ -55,7 +72,7 @@ bool ParseId(const std::string& text, int32_t& id) {
 }
 
 // Splits a line into words: blanks separate them, a word in double quotes may hold blanks.
-bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
+bool SplitWords(const std::string& line, std::vector<Word>& words, std::string& error) {
     size_t i = 0;
     while (i < line.size()) {
         if (std::isspace(static_cast<unsigned char>(line[i]))) {
@@ -72,13 +89,13 @@ bool SplitWords(const std::string& line, std::vector<std::string>& words, std::s
                 error = "a quoted name must end its word";
                 return false;
             }
-            words.push_back(line.substr(i + 1, close - i - 1));
+            words.push_back({line.substr(i + 1, close - i - 1), true});
             i = close + 1;
             continue;
         }
         size_t end = i;
         while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) ++end;
-        words.push_back(line.substr(i, end - i));
+        words.push_back({line.substr(i, end - i), false});
         i = end;
     }
     return true;
@@ -104,16 +121,19 @@ std::string ApplyUserField(const std::string& word, UserRecord& user) {
     return "unknown field " + name + "=";
 }
 
-std::string ParseUser(const std::vector<std::string>& words, UserRecord& user) {
+std::string ParseUser(const std::vector<Word>& words, UserRecord& user) {
     user = BlankUserRecord();
-    if (!ParseId(words[1], user.GroupId)) return "group number outside 1..255";
-    if (!ParseId(words[2], user.UserId)) return "user number outside 1..255";
-    if (words[3].empty()) return "empty user name";
-    if (words[3].size() >= NameField) return "user name longer than 23 characters";
-    user.SetName(words[3]);
+    if (!ParseId(words[1].text, user.GroupId)) return "group number outside 1..255";
+    if (!ParseId(words[2].text, user.UserId)) return "user number outside 1..255";
+    const Word& name = words[3];
+    if (name.text.empty()) return "empty user name";
+    if (name.text.size() >= NameField) return "user name longer than 23 characters";
+    user.SetName(name.text);
     size_t next = 4;
-    if (next < words.size() && words[next].find('=') == std::string::npos) {
-        const std::string& password = words[next++];
+    if (next < words.size() && words[next].text.find('=') == std::string::npos) {
+        // Unquoted, "ANNE MARIE" would silently become the user ANNE with the password MARIE.
+        if (!name.quoted) return QuotingRule;
+        const std::string& password = words[next++].text;
         if (password.size() >= PasswordField) return "password longer than 21 characters";
         const std::string stored = PrepareScrambled(password, NumericKey);
         // The stored form is a NUL-terminated text: a 0 inside would cut it.
@@ -121,40 +141,80 @@ std::string ParseUser(const std::vector<std::string>& words, UserRecord& user) {
         user.SetPassword(stored);
     }
     for (; next < words.size(); ++next) {
-        if (words[next].find('=') == std::string::npos) return "expected name=value, not " + words[next];
-        std::string error = ApplyUserField(words[next], user);
+        const std::string& word = words[next].text;
+        if (word.find('=') == std::string::npos) return "expected name=value, not " + word;
+        std::string error = ApplyUserField(word, user);
         if (!error.empty()) return error;
     }
     return {};
 }
 
-std::string ParseList(std::string_view list, std::vector<Group>& groups, std::vector<UserRecord>& users) {
+// Each group and user once, and every user in a group the list defines; the line at fault.
+BuildResult CheckDefinitions(const std::vector<Group>& groups, const std::vector<User>& users) {
+    BuildResult fault;
+    const auto refuse = [&fault](int line, std::string error) {
+        fault.line = line;
+        fault.error = std::move(error);
+        return fault;
+    };
+    for (size_t i = 0; i < groups.size(); ++i)
+        for (size_t k = 0; k < i; ++k)
+            if (groups[k].id == groups[i].id)
+                return refuse(groups[i].line, "group " + std::to_string(groups[i].id) + " is already defined on line " +
+                                                  std::to_string(groups[k].line));
+    for (size_t i = 0; i < users.size(); ++i) {
+        const UserRecord& user = users[i].record;
+        const std::string who = "user " + std::to_string(user.UserId) + " of group " + std::to_string(user.GroupId) +
+                                " (" + std::string(user.NameText()) + ")";
+        for (size_t k = 0; k < i; ++k) {
+            const UserRecord& earlier = users[k].record;
+            if (earlier.GroupId == user.GroupId && earlier.UserId == user.UserId)
+                return refuse(users[i].line, who + " is already defined on line " + std::to_string(users[k].line));
+        }
+        const bool defined =
+            std::any_of(groups.begin(), groups.end(), [&user](const Group& g) { return g.id == user.GroupId; });
+        if (!defined)
+            return refuse(users[i].line,
+                          who + ": no line \"G " + std::to_string(user.GroupId) + " name\" defines the group");
+    }
+    return fault;
+}
+
+BuildResult ParseList(std::string_view list, std::vector<Group>& groups, std::vector<User>& users) {
+    BuildResult fault;
     std::istringstream lines{std::string(list)};
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
+        fault.line = number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string where = "line " + std::to_string(number) + ": ";
         const size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
-        std::vector<std::string> words;
-        std::string error;
-        if (!SplitWords(line, words, error)) return where + error;
-        if (words[0] == "G" && words.size() == 3) {
-            Group group{0, words[2]};
-            if (!ParseId(words[1], group.id)) return where + "group number outside 1..255";
-            if (group.name.empty()) return where + "empty group name";
-            if (group.name.size() >= NameField) return where + "group name longer than 23 characters";
+        std::vector<Word> words;
+        if (!SplitWords(line, words, fault.error)) return fault;
+        if (words[0].text == "G" && words.size() == 3) {
+            Group group{0, words[2].text, number};
+            if (!ParseId(words[1].text, group.id))
+                fault.error = "group number outside 1..255";
+            else if (group.name.empty())
+                fault.error = "empty group name";
+            else if (group.name.size() >= NameField)
+                fault.error = "group name longer than 23 characters";
+            if (!fault.error.empty()) return fault;
             groups.push_back(group);
-        } else if (words[0] == "U" && words.size() >= 4) {
-            UserRecord user{};
-            error = ParseUser(words, user);
-            if (!error.empty()) return where + error;
+        } else if (words[0].text == "G" && words.size() > 3) {
+            fault.error = "a group name with blanks is written in double quotes: G 1 \"TEAM A\"";
+            return fault;
+        } else if (words[0].text == "U" && words.size() >= 4) {
+            User user{{}, number};
+            fault.error = ParseUser(words, user.record);
+            if (!fault.error.empty()) return fault;
             users.push_back(user);
         } else {
-            return where + "expected G id name, or U group id name [password] [field=value ...]";
+            fault.error = "expected G id name, or U group id name [password] [field=value ...]";
+            return fault;
         }
     }
-    return {};
+    return CheckDefinitions(groups, users);
 }
 
 // Builds one file and writes its records; the text of the failure, or empty.
@@ -197,18 +257,18 @@ UserBytes MakeUserRecord(int32_t groupId, int32_t userId, std::string_view name,
 }
 
 BuildResult BuildUserFiles(std::string_view list, std::string_view groupBase, std::string_view usersBase) {
-    BuildResult result;
     std::vector<Group> groups;
-    std::vector<UserRecord> users;
-    result.error = ParseList(list, groups, users);
+    std::vector<User> users;
+    BuildResult result = ParseList(list, groups, users);
     if (!result.error.empty()) return result;
+    result.line = 0;
 
     std::vector<GroupBytes> groupRecords;
     for (const Group& g : groups) groupRecords.push_back(MakeGroupRecord(g.id, g.name));
     std::vector<UserBytes> userRecords;
-    for (const UserRecord& user : users) {
+    for (const User& user : users) {
         UserBytes record{};
-        EncodeUserRecord(user, record);
+        EncodeUserRecord(user.record, record);
         userRecords.push_back(record);
     }
 

@@ -1,10 +1,13 @@
 // Builds the GROUP and USERS ISAM files from a text list, one record a line:
-//   G id name                                   a group
-//   U group id name [password] [field=value ...]  a user, from the blank record
-// A name with blanks is written in double quotes ("NIGHT SHIFT"). A password is given in
-// clear and stored scrambled; it holds no '='. Fields: options (non-zero: may open the
-// options dialog), state, step, first, question, total, base, tries, score, max, maxstep,
-// history, retries, kind. Empty lines and lines starting with '#' are skipped.
+//   G id name                                     a group
+//   U group id name [password] [field=value ...]    a user, from the blank record
+// A name with blanks is written in double quotes ("NIGHT SHIFT"). A password follows only a
+// quoted name (U 1 2 "LUC" SECRET), so an unquoted "ANNE MARIE" is refused rather than read
+// as a user ANNE with the password MARIE; it is given in clear, stored scrambled, and holds
+// no '='. Fields: options (non-zero: may open the options dialog), state, step, first,
+// question, total, base, tries, score, max, maxstep, history, retries, kind. Each group and
+// user is defined once, and every user's group by a G line. Empty lines and lines starting
+// with '#' are skipped.
 #pragma once
 
 #include <array>
@@ -33,6 +36,8 @@ UserBytes MakeUserRecord(int32_t groupId, int32_t userId, std::string_view name,
 
 struct BuildResult {
     bool ok = false;
+    // Line (from 1) of the list at fault; 0 when the files could not be written.
+    int line = 0;
     std::string error;
     int groups = 0;
     int users = 0;

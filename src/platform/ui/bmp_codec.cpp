@@ -17,11 +17,9 @@ constexpr uint32_t BiRle4 = 2;
 constexpr uint32_t BiBitfields = 3;
 using bmp::FileHeaderSize;
 using bmp::InfoHeaderSize;
+using bmp::MaxPixels;
+using bmp::MaxSide;
 using bmp::RowStride;
-// Bounds against hostile headers: a side of the largest size Windows paints, and a pixel
-// count whose raster stays within 256 MB.
-constexpr int64_t MaxSide = 32767;
-constexpr int64_t MaxPixels = int64_t(1) << 26;
 
 int BitsOf(TPixelFormat format) {
     switch (format) {

@@ -13,6 +13,12 @@ namespace ui::bmp {
 constexpr uint32_t FileHeaderSize = 14;
 constexpr uint32_t InfoHeaderSize = 40;
 
+// The largest picture the program loads, so that a hostile header cannot make it allocate
+// without bound: a side of the largest size Windows paints, and a pixel count whose raster
+// stays within 256 MB. The picture maker refuses larger ones with the same bounds.
+constexpr int64_t MaxSide = 32767;
+constexpr int64_t MaxPixels = int64_t(1) << 26;
+
 // Rows are padded to whole 32-bit words.
 constexpr int64_t RowStride(int64_t width, int bits) { return ((width * bits + 31) / 32) * 4; }
 

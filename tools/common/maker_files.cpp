@@ -1,0 +1,117 @@
+#include "tools/common/maker_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace maker {
+namespace {
+
+std::string Reason(int error) { return std::strerror(error); }
+
+// Empty when the folder stands (made with its parents when missing), else the reason.
+std::string FolderFailure(const std::string& folder) {
+    if (folder.empty()) return {};
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    return code ? code.message() : std::string();
+}
+
+bool IsUtf8Line(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t follow = 0;
+        if (c < 0x80)
+            follow = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            follow = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            follow = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            follow = 3;
+        else
+            return false;
+        if (i + follow >= text.size() && follow > 0) return false;
+        for (size_t k = 1; k <= follow; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += follow + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadSource(const std::string& path, std::string& bytes, std::string& error) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+        error = "cannot read " + path + ": " + Reason(errno);
+        return false;
+    }
+    bytes.clear();
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, got);
+    const bool failed = std::ferror(in) != 0;
+    const int readError = errno;
+    std::fclose(in);
+    if (failed) {
+        error = "cannot read " + path + ": " + Reason(readError);
+        return false;
+    }
+    return true;
+}
+
+bool MakeFolders(const std::string& folder, std::string& error) {
+    const std::string failure = FolderFailure(folder);
+    if (!failure.empty()) error = "cannot make the folder " + folder + ": " + failure;
+    return failure.empty();
+}
+
+bool WriteOutput(const std::string& path, std::string_view bytes, std::string& error) {
+    const std::filesystem::path target(path);
+    if (!target.has_filename()) {
+        error = "cannot write " + path + ": " + Reason(EISDIR);
+        return false;
+    }
+    const std::string failure = FolderFailure(target.parent_path().string());
+    if (!failure.empty()) {
+        error = "cannot write " + path + ": " + failure;
+        return false;
+    }
+    const std::string temporary = path + ".part";
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
+    if (out == nullptr) {
+        error = "cannot write " + path + ": " + Reason(errno);
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    int writeError = ok ? 0 : errno;
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        writeError = errno;
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        writeError = errno;
+    }
+    if (!ok) {
+        std::remove(temporary.c_str());
+        error = "cannot write " + path + ": " + Reason(writeError);
+    }
+    return ok;
+}
+
+int FirstNonUtf8Line(std::string_view text) {
+    int number = 1;
+    for (std::string_view rest = text;; ++number) {
+        const size_t lf = rest.find('\n');
+        if (!IsUtf8Line(rest.substr(0, lf))) return number;
+        if (lf == std::string_view::npos) return 0;
+        rest.remove_prefix(lf + 1);
+    }
+}
+
+}  // namespace maker

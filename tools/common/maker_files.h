@@ -1,0 +1,24 @@
+// The makers' file handling: every failure names the path and the system's reason, and an
+// output is either written whole or not at all.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace maker {
+
+// The whole file; false with "cannot read PATH: reason".
+bool ReadSource(const std::string& path, std::string& bytes, std::string& error);
+
+// The folder and every missing parent; false with "cannot make the folder PATH: reason".
+bool MakeFolders(const std::string& folder, std::string& error);
+
+// Makes the output's folders, writes the bytes to a temporary file beside it and renames that
+// over the output, so a reader never sees half a file and a failure leaves nothing behind.
+// False with "cannot write PATH: reason".
+bool WriteOutput(const std::string& path, std::string_view bytes, std::string& error);
+
+// First line (from 1) holding bytes that are not UTF-8, or 0 when the text is UTF-8.
+int FirstNonUtf8Line(std::string_view text);
+
+}  // namespace maker
