@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "tools/maker_command.h"
 #include "tools/lde/lde_assembler.h"
 
 namespace {
@@ -43,6 +44,10 @@ TEST(LdeAssembler, OperandKindsAndSignatureChoice) {
     EXPECT_EQ(Assembled("Zoom 2 @7/2"), Bytes({40, 0, 0xff, 0xff, 6, 0, 0x00, 0x00, 0x00, 0x40, 7, 0, 2, 0}));
 }
 
+TEST(LdeAssembler, TextEscapes) {
+    EXPECT_EQ(Assembled("Display \"A\\\\B\\\"\\n\""), Bytes({57, 0, 0xff, 0xff, 7, 0, 'A', '\\', 'B', '"', '\n', 0}));
+}
+
 TEST(LdeAssembler, LabelsCommentsAndKeywords) {
     const std::vector<uint8_t> bytes = Assembled("# a loop\n"
                                                  "top:\n"
@@ -62,16 +67,19 @@ TEST(LdeAssembler, BadLinesAreReportedWithTheirNumber) {
         int line;
     } cases[] = {
         {"Sync\nFrobnicate 1\n", 2},
-        {"Bmp \"A\",1,2\n", 1},            // object command without @id/kind
-        {"Sync @1/2\n", 1},                // scene-wide command with an object
-        {"Sync\n\nMoveTo 1,2 @1/2\n", 3},  // no MoveTo with two operands
-        {"Color PURPLE @1/2\n", 1},        // not a colour
-        {"Play \"X\",YESNO\n", 1},         // a dialog kind is no sound mode
-        {"SetPosX 40000 @1/2\n", 1},       // outside 16 bits
-        {"GoTo nowhere\n", 1},             // unknown label
-        {"a:\na:\n", 2},                   // label twice
-        {"Display \"open\n", 1},           // unterminated text
-        {"Numline 1 -> 2\n", 1},           // keywords have no result
+        {"Bmp \"A\",1,2\n", 1},                     // object command without @id/kind
+        {"Sync @1/2\n", 1},                         // scene-wide command with an object
+        {"Sync\n\nMoveTo 1,2 @1/2\n", 3},           // no MoveTo with two operands
+        {"Color PURPLE @1/2\n", 1},                 // not a colour
+        {"Play \"X\",YESNO\n", 1},                  // a dialog kind is no sound mode
+        {"SetPosX 40000 @1/2\n", 1},                // outside 16 bits
+        {"GoTo nowhere\n", 1},                      // unknown label
+        {"a:\na:\n", 2},                            // label twice
+        {"Display \"open\n", 1},                    // unterminated text
+        {"Numline 1 -> 2\n", 1},                    // keywords have no result
+        {"Suspend 4x0\n", 1},                       // no number
+        {"Zoom 1.0e99 @7/2\n", 1},                  // outside a 32-bit real
+        {"Sync\nBmp \"SUB\\ROOM\",0,0 @1/2\n", 2},  // an unknown escape would drop the backslash
     };
     for (const auto& c : cases) {
         const lde::AssembleResult result = lde::Assemble(c.source);
@@ -81,23 +89,40 @@ TEST(LdeAssembler, BadLinesAreReportedWithTheirNumber) {
     }
 }
 
-TEST(LdeAssembler, CommandWritesTheFileOrReports) {
+// The command: "SOURCE:LINE: reason" and no file for a refused script, the compiled script in
+// a folder it makes for a good one.
+TEST(LdeAssembler, CommandTable) {
+    const struct {
+        const char* source;
+        int line;  // 0: accepted
+        const char* error;
+    } cases[] = {
+        {"Numline 5\n", 0, ""},
+        {"Numline 5\nFrobnicate 1\n", 2, "unknown instruction Frobnicate"},
+        {"Numline 5\nLoop 3, done\nSync\n", 2, "unknown label done"},
+        {"Numline 5\n\nSuspend 4x0\n", 3, "bad operand 4x0"},
+        {"SetPosX 40000 @1/2\n", 1, "number 40000 outside 16 bits"},
+        {"Numline\n", 1, "Numline takes 1 operands"},
+    };
     const orv_test::TempFolder folder;
     ASSERT_FALSE(folder.Host().empty());
-    folder.Write("good.txt", "Numline 5\n");
-    folder.Write("bad.txt", "Numline 5\nNumline\n");
-    const std::string tool = ORV_LDE_PATH;
-    const std::string good = tool + " " + folder.Host("good.txt") + " " + folder.Host("good.bin");
-    EXPECT_EQ(std::system(good.c_str()), 0);
-    const std::string written = folder.Read("good.bin");
-    const std::vector<uint8_t> bytes(written.begin(), written.end());
-    EXPECT_EQ(bytes, Bytes({0xfa, 0x03, 0x05, 0x00}));
-    const std::string bad =
-        tool + " " + folder.Host("bad.txt") + " " + folder.Host("bad.bin") + " 2>" + folder.Host("err.txt");
-    EXPECT_NE(std::system(bad.c_str()), 0);
-    EXPECT_FALSE(folder.Exists("bad.bin"));
-    const std::string message = folder.Read("err.txt");
-    EXPECT_NE(message.find(":2:"), std::string::npos) << message;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        folder.Write("script.lde", c.source);
+        const orv_test::MakerRun run = orv_test::RunMaker(
+            ORV_LDE_PATH, {folder.Host("script.lde"), folder.Host("out/LDE/SCRIPT")}, folder.Host("stderr.txt"));
+        if (c.line == 0) {
+            EXPECT_EQ(run.rc, 0) << run.err;
+            const std::string written = folder.Read("out/LDE/SCRIPT");
+            EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.end()), Bytes({0xfa, 0x03, 0x05, 0x00}));
+        } else {
+            EXPECT_EQ(run.rc, 1);
+            EXPECT_EQ(run.err.rfind(folder.Host("script.lde") + ":" + std::to_string(c.line) + ": ", 0), 0u) << run.err;
+            EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+            EXPECT_TRUE(orv_test::FilesBelow(folder.Host("out")).empty());
+        }
+        std::filesystem::remove_all(folder.Host("out"));
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/ui/graphics.h"
 #include "platform/ui/screen.h"
 #include "support/temp_folder.h"
+#include "tools/maker_command.h"
 
 namespace {
 
@@ -72,26 +73,54 @@ TEST(OrvBmpCommand, FlagsOfBandsAndOfACross) {
 }
 
 TEST(OrvBmpCommand, BadLinesAreRefused) {
-    const char* const lines[] = {
-        "picture ../ESCAPE.BMP 8 8 000000 FFFFFF\n",  // outside the output folder
-        "picture /tmp/ESCAPE.BMP 8 8 000000 FFFFFF\n",
-        "picture A.BMP 8 8 00000 FFFFFF\n",   // colour of five digits
-        "picture A.BMP 0 8 000000 FFFFFF\n",  // empty picture
-        "mask A.BMP 8\n",                     // no height
-        "cursor A.cur 32 FFFFFF 40 0\n",      // hot spot outside
-        "sprite A.BMP 8 8\n",                 // unknown kind
-        "picture\n",                          // no path
-        "bands A.BMP 8 8 d 000000\n",         // no direction
-        "bands A.BMP 8 8 h\n",                // no colour
-        "bands A.BMP 8 8 h 000000 red\n",     // a word that is no colour
-        "cross A.BMP 8 0 000000 FFFFFF\n",    // empty picture
+    const struct {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"picture ../ESCAPE.BMP 8 8 000000 FFFFFF\n", "expected a path inside the output folder"},
+        {"picture /tmp/ESCAPE.BMP 8 8 000000 FFFFFF\n", "expected a path inside the output folder"},
+        {"picture A.BMP 8 8 00000 FFFFFF\n", "expected: picture PATH WIDTH HEIGHT BACK FORE"},  // five digits
+        {"picture A.BMP 8 8 000000 FFFFFF 000000\n", "expected: picture"},                      // a word too many
+        {"picture A.BMP 0 8 000000 FFFFFF\n", "size 0 x 8 is outside the pictures the program loads"},
+        // The program loads no picture this large: refused before anything is allocated.
+        {"picture BMP/X.BMP 100000 100000 000000 FFFFFF\n", "size 100000 x 100000 is outside"},
+        {"picture A.BMP 32767 32767 000000 FFFFFF\n", "at most 67108864 pixels"},
+        {"mask A.BMP 100000 100000\n", "size 100000 x 100000 is outside"},
+        {"mask A.BMP 8\n", "expected: mask PATH WIDTH HEIGHT"},
+        {"cursor A.cur 32 FFFFFF 40 0\n", "the hot spot 40,0 lies outside the cursor"},
+        {"cursor A.cur 100000 FFFFFF 0 0\n", "a cursor's size is 1 to 256"},
+        {"digits A.BMP 100000 40 000000 FFFFFF\n", "is outside"},
+        {"digits A.BMP 3 40 000000 FFFFFF\n", "a digit set is at least 4 x 8"},
+        {"sprite A.BMP 8 8\n", "unknown kind sprite"},
+        {"picture\n", "expected a path inside the output folder"},
+        {"bands A.BMP 8 8 d 000000\n", "expected: bands"},
+        {"bands A.BMP 8 8 h\n", "expected: bands"},
+        {"bands A.BMP 8 8 h 000000 red\n", "expected: bands"},
+        {"bands A.BMP 40000 8 h 000000\n", "is outside"},
+        {"cross A.BMP 8 0 000000 FFFFFF\n", "is outside"},
     };
-    for (const char* line : lines) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
         orv_test::TempFolder folder;
-        EXPECT_EQ(RunBmp(folder, line), 1) << line;
-        EXPECT_FALSE(fs::exists(folder.Host("ESCAPE.BMP"))) << line;
-        EXPECT_FALSE(fs::exists(folder.Host("out/A.BMP"))) << line;
+        // A good line first: a refused description writes nothing, not even what came before.
+        folder.Write("pictures.txt", std::string("picture B.BMP 8 8 000000 FFFFFF\n") + c.line);
+        const orv_test::MakerRun run = orv_test::RunMaker(
+            ORV_BMP_PATH, {folder.Host("pictures.txt"), folder.Host("out")}, folder.Host("stderr.txt"));
+        EXPECT_EQ(run.rc, 1);
+        EXPECT_EQ(run.err.rfind(folder.Host("pictures.txt") + ":2: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(folder.Host("ESCAPE.BMP")));
+        EXPECT_TRUE(orv_test::FilesBelow(folder.Host("out")).empty());
     }
+}
+
+TEST(OrvBmpCommand, TheLargestPictureTheProgramLoadsIsMade) {
+    orv_test::TempFolder folder;
+    ASSERT_EQ(RunBmp(folder, "picture WIDE.BMP 32767 2 000000 FFFFFF\nmask TALL.BMP 2 32767\n"), 0);
+    ui::TBitmap wide;
+    ASSERT_TRUE(wide.LoadFromFile(folder.Host("out/WIDE.BMP")));
+    EXPECT_EQ(wide.Width(), 32767);
+    EXPECT_TRUE(fs::exists(folder.Host("out/TALL.BMP")));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The document writer: a valid PDF skeleton whose cross-reference table points at its objects.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+#include "tools/maker_command.h"
 #include "tools/pdf/pdf_writer.h"
 
 namespace {
@@ -31,6 +34,33 @@ TEST(PdfWriterTest, CrossReferencesPointAtTheirObjectsAndLongTextsGetPages) {
         if (lines > 0) {
             EXPECT_NE(pdf.find("(a \\(b\\) \\\\ c) Tj"), std::string::npos);
         }
+    }
+}
+
+TEST(PdfWriterTest, CommandRefusesATextThatIsNotUtf8) {
+    const struct {
+        const char* text;
+        int line;  // 0: accepted
+    } cases[] = {
+        {"Title\nna\xC3\xAFve line\n", 0},
+        {"Title\nok\nna\xEFve\n", 3},
+        {"\xFF\n", 1},
+    };
+    const orv_test::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        folder.Write("doc.txt", c.text);
+        const orv_test::MakerRun run = orv_test::RunMaker(
+            ORV_PDF_PATH, {folder.Host("doc.txt"), folder.Host("out/MSG/GB/DOC.PDF")}, folder.Host("stderr.txt"));
+        if (c.line == 0) {
+            EXPECT_EQ(run.rc, 0) << run.err;
+            EXPECT_EQ(folder.Read("out/MSG/GB/DOC.PDF").rfind("%PDF-1.4\n", 0), 0u);
+        } else {
+            EXPECT_EQ(run.rc, 1);
+            EXPECT_EQ(run.err, folder.Host("doc.txt") + ":" + std::to_string(c.line) + ": not UTF-8\n");
+            EXPECT_TRUE(orv_test::FilesBelow(folder.Host("out")).empty());
+        }
+        std::filesystem::remove_all(folder.Host("out"));
     }
 }
 

@@ -11,14 +11,6 @@ namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
 
-// Empty when the folder stands (made with its parents when missing), else the reason.
-std::string FolderFailure(const std::string& folder) {
-    if (folder.empty()) return {};
-    std::error_code code;
-    std::filesystem::create_directories(folder, code);
-    return code ? code.message() : std::string();
-}
-
 bool IsUtf8Line(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
@@ -64,23 +56,20 @@ bool ReadSource(const std::string& path, std::string& bytes, std::string& error)
     return true;
 }
 
-bool MakeFolders(const std::string& folder, std::string& error) {
-    const std::string failure = FolderFailure(folder);
-    if (!failure.empty()) error = "cannot make the folder " + folder + ": " + failure;
-    return failure.empty();
+bool MakeOutputFolder(const std::string& output, std::string& error) {
+    const std::filesystem::path target(output);
+    if (!target.has_filename()) {
+        error = "cannot write " + output + ": " + Reason(EISDIR);
+        return false;
+    }
+    std::error_code code;
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), code);
+    if (code) error = "cannot write " + output + ": " + code.message();
+    return !code;
 }
 
 bool WriteOutput(const std::string& path, std::string_view bytes, std::string& error) {
-    const std::filesystem::path target(path);
-    if (!target.has_filename()) {
-        error = "cannot write " + path + ": " + Reason(EISDIR);
-        return false;
-    }
-    const std::string failure = FolderFailure(target.parent_path().string());
-    if (!failure.empty()) {
-        error = "cannot write " + path + ": " + failure;
-        return false;
-    }
+    if (!MakeOutputFolder(path, error)) return false;
     const std::string temporary = path + ".part";
     std::FILE* out = std::fopen(temporary.c_str(), "wb");
     if (out == nullptr) {

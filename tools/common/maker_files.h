@@ -10,8 +10,9 @@ namespace maker {
 // The whole file; false with "cannot read PATH: reason".
 bool ReadSource(const std::string& path, std::string& bytes, std::string& error);
 
-// The folder and every missing parent; false with "cannot make the folder PATH: reason".
-bool MakeFolders(const std::string& folder, std::string& error);
+// The folder an output goes to, made with every missing parent; false with "cannot write
+// OUTPUT: reason", the same words as a failed write.
+bool MakeOutputFolder(const std::string& output, std::string& error);
 
 // Makes the output's folders, writes the bytes to a temporary file beside it and renames that
 // over the output, so a reader never sees half a file and a failure leaves nothing behind.

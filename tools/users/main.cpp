@@ -1,7 +1,6 @@
 // orv-users LIST GROUP USERS: builds the GROUP and USERS files from a text list. A refused
 // list is reported as "LIST:LINE: reason" and no file is left.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "tools/common/maker_files.h"
@@ -34,7 +33,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!maker::ReadSource(argv[1], list, error)) return Refuse(error);
     for (const char* base : {argv[2], argv[3]})
-        if (!maker::MakeFolders(std::filesystem::path(base).parent_path().string(), error)) return Refuse(error);
+        if (!maker::MakeOutputFolder(base, error)) return Refuse(error);
     users::BuildResult result = users::BuildUserFiles(list, argv[2], argv[3]);
     if (!result.ok) {
         if (result.line > 0) {
