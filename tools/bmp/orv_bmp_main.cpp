@@ -294,6 +294,11 @@ int main(int argc, char** argv) {
     for (const Output& output : outputs) {
         const std::vector<uint8_t> bytes = output.draw();
         const std::string target = (outDir / output.path).string();
+        if (bytes.empty()) {
+            // The checks above admit only what the writers make; an empty file would hide a fault.
+            std::fprintf(stderr, "orv-bmp: cannot draw %s\n", target.c_str());
+            return 1;
+        }
         if (!maker::WriteOutput(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                                 error)) {
             std::fprintf(stderr, "orv-bmp: %s\n", error.c_str());

@@ -1,11 +1,11 @@
 #include "tools/users/users_builder.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -157,24 +157,22 @@ BuildResult CheckDefinitions(const std::vector<Group>& groups, const std::vector
         fault.error = std::move(error);
         return fault;
     };
-    for (size_t i = 0; i < groups.size(); ++i)
-        for (size_t k = 0; k < i; ++k)
-            if (groups[k].id == groups[i].id)
-                return refuse(groups[i].line, "group " + std::to_string(groups[i].id) + " is already defined on line " +
-                                                  std::to_string(groups[k].line));
-    for (size_t i = 0; i < users.size(); ++i) {
-        const UserRecord& user = users[i].record;
+    std::map<int32_t, int> groupLines;
+    for (const Group& group : groups) {
+        const auto [found, added] = groupLines.emplace(group.id, group.line);
+        if (!added)
+            return refuse(group.line, "group " + std::to_string(group.id) + " is already defined on line " +
+                                          std::to_string(found->second));
+    }
+    std::map<std::pair<int32_t, int32_t>, int> userLines;
+    for (const User& entry : users) {
+        const UserRecord& user = entry.record;
         const std::string who = "user " + std::to_string(user.UserId) + " of group " + std::to_string(user.GroupId) +
                                 " (" + std::string(user.NameText()) + ")";
-        for (size_t k = 0; k < i; ++k) {
-            const UserRecord& earlier = users[k].record;
-            if (earlier.GroupId == user.GroupId && earlier.UserId == user.UserId)
-                return refuse(users[i].line, who + " is already defined on line " + std::to_string(users[k].line));
-        }
-        const bool defined =
-            std::any_of(groups.begin(), groups.end(), [&user](const Group& g) { return g.id == user.GroupId; });
-        if (!defined)
-            return refuse(users[i].line,
+        const auto [found, added] = userLines.emplace(std::make_pair(user.GroupId, user.UserId), entry.line);
+        if (!added) return refuse(entry.line, who + " is already defined on line " + std::to_string(found->second));
+        if (groupLines.count(user.GroupId) == 0)
+            return refuse(entry.line,
                           who + ": no line \"G " + std::to_string(user.GroupId) + " name\" defines the group");
     }
     return fault;
