@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +34,7 @@
 #include "records/io_isam.h"
 #include "records/record_access.h"
 #include "records/training_records.h"
+#include "support/product_copy.h"
 #include "support/program_folder_scope.h"
 #include "support/temp_folder.h"
 
@@ -44,17 +44,10 @@ class ProductRunTest : public testing::Test {
 protected:
     void SetUp() override { ui::test::EnsureTestApplication(); }
 
-    // Copies the product built in that folder (build files and the program left out) and
-    // starts the program on the copy, with that Flag= in its INI file.
+    // Starts the program on a fresh copy of the product built in that folder, with that Flag=
+    // in the copy's INI file.
     void StartProgram(const std::filesystem::path& product, const std::string& flags) {
-        namespace fs = std::filesystem;
-        const std::set<std::string> leftOut = {"CMakeFiles", "cmake_install.cmake", "CTestTestfile.cmake", "orvane",
-                                               "orvane.INI"};
-        for (const fs::directory_entry& entry : fs::directory_iterator(product)) {
-            const std::string name = entry.path().filename().string();
-            if (leftOut.count(name) != 0 || entry.path().extension() == ".a") continue;
-            fs::copy(entry.path(), fs::path(temp.Host()) / name, fs::copy_options::recursive);
-        }
+        CopyBuiltProduct(product, temp.Host());
         std::ifstream in(product / "orvane.INI", std::ios::binary);
         std::string ini{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         const size_t flag = ini.find("Flag=");
