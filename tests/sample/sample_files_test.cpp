@@ -36,6 +36,8 @@
 #include "records/io_isam.h"
 #include "records/record_access.h"
 #include "records/training_records.h"
+#include "support/product_copy.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -74,14 +76,15 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// Runs every test from the program folder with the program placed there, so relative names
-// resolve as they do when the program starts.
+// Runs every test from a fresh copy of the built sample with the program placed there, so
+// relative names resolve as they do when the program starts.
 class SampleProduct : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_ = fs::current_path();
-        fs::current_path(ORV_SAMPLE_DIR);
-        rt::SetProgramPath(std::string(ORV_SAMPLE_DIR) + "/orvane");
+        orv_test::CopyBuiltProduct(ORV_SAMPLE_DIR, sample_.Host());
+        fs::current_path(sample_.Host());
+        rt::SetProgramPath(sample_.Host("orvane"));
         AppConfig.Clear();
     }
     void TearDown() override {
@@ -132,6 +135,7 @@ protected:
         EXPECT_EQ(head, "%PDF-") << path;
     }
 
+    orv_test::TempFolder sample_;
     fs::path previous_;
 };
 
@@ -352,7 +356,7 @@ TEST_F(SampleProduct, PicturesMasksAndTheDigitSetLoad) {
 TEST_F(SampleProduct, GroupAndUserFilesHoldTheUsersAndTheirSettings) {
     for (const char* language : Languages) {
         SCOPED_TRACE(language);
-        const std::string folder = std::string(ORV_SAMPLE_DIR) + "/DEMO/" + language;
+        const std::string folder = "DEMO/" + std::string(language);
         ioIsam groups;
         ioIsam users;
         ASSERT_GE(groups.Open(folder + "/GROUP", ISM_INPUT, static_cast<int>(GroupRecordSize)), 0);
@@ -392,8 +396,7 @@ TEST_F(SampleProduct, GroupAndUserFilesHoldTheUsersAndTheirSettings) {
 TEST_F(SampleProduct, TheRunLeftHalfDoneHasItsScoreHistoryAndScene) {
     UserRecord jean = BlankUserRecord();
     ioIsam users;
-    ASSERT_GE(users.Open(std::string(ORV_SAMPLE_DIR) + "/DEMO/GB/USERS", ISM_INPUT, static_cast<int>(UserRecordSize)),
-              0);
+    ASSERT_GE(users.Open("DEMO/GB/USERS", ISM_INPUT, static_cast<int>(UserRecordSize)), 0);
     jean.GroupId = 1;
     jean.UserId = 3;
     ASSERT_TRUE(ReadUserRecord(users, jean));

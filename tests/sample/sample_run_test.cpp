@@ -1,7 +1,7 @@
-// The sample product run by the program: a copy of the built sample as the program folder, the
-// program's forms made as its entry makes them, the trainee chosen in the user list. In
-// automatic mode (option x) only the clock runs: scenes play, answers are given at the
-// automatic pace, the step ends, the next step is drawn, and the run ends. By hand, the
+// The sample product run by the program: a fresh copy of the built sample as the program
+// folder, the program's forms made as its entry makes them, the trainee chosen in the user
+// list. In automatic mode (option x) only the clock runs: scenes play, answers are given at
+// the automatic pace, the step ends, the next step is drawn, and the run ends. By hand, the
 // password is typed and the scene question is answered through the valve's pop-up menu.
 #include <gtest/gtest.h>
 
@@ -9,43 +9,34 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/orv_win.h"
-#include "app/program_arguments.h"
-#include "app/program_objects.h"
 #include "engine/avi.h"
 #include "forms/about.h"
-#include "forms/confirm.h"
 #include "forms/list_user.h"
-#include "forms/pass.h"
 #include "forms/user_opt.h"
 #include "engine/sprite.h"
 #include "engine/vte.h"
 #include "foundation/history_file.h"
 #include "foundation/config.h"
-#include "foundation/msg_box.h"
 #include "foundation/options.h"
 #include "isam/isam.h"
 #include "platform/runtime/byte_order.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/paths.h"
 #include "platform/ui/application.h"
-#include "platform/ui/display.h"
 #include "platform/ui/label.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/tree_view.h"
 #include "platform/ui/menus.h"
-#include "platform/ui/system_box.h"
 #include "platform/ui/ui_test_support.h"
 #include "records/io_isam.h"
 #include "records/record_access.h"
 #include "records/training_records.h"
 #include "records/user_log.h"
-#include "support/program_folder_scope.h"
-#include "support/temp_folder.h"
+#include "support/product_run_test.h"
 
 namespace {
 
@@ -63,90 +54,10 @@ std::string ReadFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class SampleRun : public testing::Test {
+class SampleRun : public orv_test::ProductRunTest {
 protected:
-    void SetUp() override { ui::test::EnsureTestApplication(); }
-
-    // Starts the program on a copy of the sample whose INI file holds that Flag= value.
-    void StartProgram(const std::string& flags) {
-        const fs::path sample = ORV_SAMPLE_DIR;
-        for (const char* folder : {"AVI", "BMP", "CTX", "CURSORS", "DEMO", "LDE", "MSG", "SND"})
-            fs::copy(sample / folder, fs::path(temp.Host()) / folder, fs::copy_options::recursive);
-        for (const char* file : {"PRODUCT.DAT", "FLUID.DAT", "PWD.DAT"}) fs::copy(sample / file, temp.Host(file));
-        std::string ini = ReadFile(sample / "orvane.INI");
-        const size_t flag = ini.find("Flag=");
-        ini.replace(flag, ini.find('\n', flag) - flag, "Flag=" + flags);
-        temp.Write("orvane.INI", ini);
-
-        programFolder.emplace(
-            temp.Host(),
-            [this](const ui::SystemBoxCall& box) {
-                systemBoxes.push_back(box.text);
-                return ui::IDOK;
-            },
-            orv_test::ProgramFolderScope::Sounds::Swallowed);
-        ASSERT_TRUE(programFolder->Entered());
-        rt::ResetAllowedRoots();
-        ui::SetModalHook([this](ui::TForm& form) {
-            std::string text = form.Caption();
-            if (auto* box = dynamic_cast<TWinBox*>(&form)) text = box->Label->Caption();
-            boxes.push_back(text);
-            if (auto* prompt = dynamic_cast<TPasswd*>(&form)) {
-                prompt->Edit->SetText(password);
-                prompt->BitBtn1->Click();
-                return;
-            }
-            if (auto* identity = dynamic_cast<TEditView*>(&form)) {
-                identity->Edit->SetText(typedName);
-                identity->BitBtn1->Click();
-                return;
-            }
-            form.SetModalResult(text.rfind("Are you ", 0) == 0 ? ui::mrYes : ui::mrOk);
-        });
-        ui::VirtualDisplay display;
-        display.Current = {1280, 1024, 32};
-        ui::SetVirtualDisplay(display);
-        rt::SRand(11);
-        ResetOptionScans();
-        OptionFlags = 0;
-        SetProgramArguments(std::vector<std::string>{"orvane"});
-        MakeProgramObjects();
-        ui::Application->SetTag(0);
-        CreateProgramForms();
-    }
-
-    void TearDown() override {
-        if (!programFolder) return;
-        ui::SetModalHook(nullptr);
-        ui::Application->DestroyForms();
-        // The scene's owner went with the main window.
-        SceneParent = nullptr;
-        SceneImage = nullptr;
-        ui::Application->SetTag(0);
-        ui::ClearVirtualDisplay();
-        ResetOptionScans();
-        rt::ResetAllowedRoots();
-        programFolder.reset();
-    }
-
-    // Clicks the user of that name in the user list, as the trainee would.
-    void Choose(const std::string& name) {
-        for (int i = 0; i < UsrList->ListView->Items()->Count(); ++i) {
-            ui::TListItem* item = UsrList->ListView->Items()->Item(i);
-            if (item->SubItems()->Strings(2) != name) continue;
-            item->SetSelected(true);
-            UsrList->ListView->Click();
-            return;
-        }
-        FAIL() << name << " is not listed";
-    }
-
-    // Lets the scene play until the trainee can act: Next or the first answer enabled, or
-    // (a scene question) ten seconds.
-    void PlayScene() {
-        for (int i = 0; i < 20 * 10 && !OrvWin->BitBtn1->Enabled() && !OrvWin->Button1->Enabled(); ++i)
-            ui::test::AdvanceClock(50);
-    }
+    // Starts the program on a fresh copy of the sample whose INI file holds that Flag= value.
+    void StartProgram(const std::string& flags) { ProductRunTest::StartProgram(ORV_SAMPLE_DIR, flags); }
 
     // Picks the entry of that caption in the pop-up menu of the scene object of that id.
     void PickMenuEntry(int id, const std::string& caption) {
@@ -164,23 +75,7 @@ protected:
 
     fs::path Data(const std::string& name) const { return fs::path(temp.Host()) / "DEMO" / "GB" / name; }
 
-    UserRecord Stored(int32_t group, int32_t user) const {
-        ioIsam users;
-        UserRecord record = BlankUserRecord();
-        record.GroupId = group;
-        record.UserId = user;
-        EXPECT_GE(users.Open(Data("USERS").string(), ISM_INPUT, static_cast<int>(UserRecordSize)), 0);
-        EXPECT_TRUE(ReadUserRecord(users, record));
-        users.Close();
-        return record;
-    }
-
-    orv_test::TempFolder temp;
-    std::optional<orv_test::ProgramFolderScope> programFolder;
-    std::vector<std::string> systemBoxes;
-    std::vector<std::string> boxes;
-    std::string password;
-    std::string typedName;
+    UserRecord Stored(int32_t group, int32_t user) const { return ProductRunTest::Stored("DEMO/GB", group, user); }
 };
 
 TEST_F(SampleRun, AutomaticModeRunsStepOneAndTheRunEndsWhenStepTwoIsDrawn) {
