@@ -1,7 +1,9 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "app/orv_win_fixture.h"
@@ -33,22 +35,27 @@ protected:
         OrvWinTest::TearDown();
     }
 
-    // An opener that writes its arguments, one a line, to "opened.txt".
+    // An opener that adds a line per run to "opened.txt": its arguments, each in brackets.
     std::string WriteRecordingOpener() {
         const std::string script = folder.Host("opener.sh");
-        folder.Write("opener.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" + folder.Host("opened.tmp") +
-                                      "\"\nmv \"" + folder.Host("opened.tmp") + "\" \"" + folder.Host("opened.txt") +
-                                      "\"\n");
+        folder.Write("opener.sh", "#!/bin/sh\nline=$(printf '[%s]' \"$@\")\necho \"$line\" >> \"" +
+                                      folder.Host("opened.txt") + "\"\n");
         chmod(script.c_str(), 0755);
         ui::SetDesktopOpener(script);
         return script;
     }
 
-    // The opener runs on its own; its output appears once it is done.
-    std::string WaitForOpened() {
-        for (int i = 0; i < 500 && !folder.Exists("opened.txt"); ++i)
+    // The runs of the opener so far, each started one finished first. A launch leaves a child
+    // of this process until it ends, so none left means every run has written its line.
+    std::vector<std::string> OpenerRuns() {
+        siginfo_t info{};
+        for (int i = 0; i < 3000 && waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return folder.Read("opened.txt");
+        EXPECT_EQ(waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT), -1) << "an opener still runs after 30 s";
+        std::vector<std::string> runs;
+        std::istringstream lines(folder.Read("opened.txt"));
+        for (std::string line; std::getline(lines, line);) runs.push_back(line);
+        return runs;
     }
 
     void MakeSharedBox() { WinBox = ui::NewForm<TWinBox>(nullptr); }
@@ -60,7 +67,7 @@ TEST_F(ServicesTest, HelpOpensTheProgramsDocumentWithoutQuotes) {
     ASSERT_TRUE(StartWindow());
     WriteRecordingOpener();
     win->TopicsClick(win->Topics);
-    EXPECT_EQ(WaitForOpened(), folder.Host("MSG/GB/orvane.PDF") + "\n");
+    EXPECT_EQ(OpenerRuns(), std::vector<std::string>{"[" + folder.Host("MSG/GB/orvane.PDF") + "]"});
 }
 
 TEST_F(ServicesTest, HelpWithoutDocumentOrViewerDoesNothing) {
@@ -71,7 +78,7 @@ TEST_F(ServicesTest, HelpWithoutDocumentOrViewerDoesNothing) {
     folder.Write("MSG/GB/orvane.PDF", "%PDF");
     ui::SetDesktopOpener("");
     win->TopicsClick(win->Topics);
-    EXPECT_FALSE(folder.Exists("opened.txt"));
+    EXPECT_TRUE(OpenerRuns().empty());
     EXPECT_TRUE(winBoxes.empty());
 }
 
@@ -84,18 +91,18 @@ TEST_F(ServicesTest, QuestionDocumentOpensOnceAndOnlyWhenNamed) {
     WriteRecordingOpener();
 
     win->InfoTextMouseDown(win->InfoText, ui::mbLeft, 0, 0, 0);
-    EXPECT_FALSE(folder.Exists("opened.txt"));
+    EXPECT_TRUE(OpenerRuns().empty());
 
     win->Run.Question.DocName = "DOC7";
     // A window already showing the document: nothing is opened.
     const std::string caption = win->Caption();
     win->SetCaption("document doc7 - viewer");
     win->InfoTextMouseDown(win->InfoText, ui::mbLeft, 0, 0, 0);
-    EXPECT_FALSE(folder.Exists("opened.txt"));
+    EXPECT_TRUE(OpenerRuns().empty());
     win->SetCaption(caption);
 
     win->InfoTextMouseDown(win->InfoText, ui::mbLeft, 0, 0, 0);
-    EXPECT_EQ(WaitForOpened(), folder.Host("MSG/GB/COMMON/U1/DOC7.PDF") + "\n");
+    EXPECT_EQ(OpenerRuns(), std::vector<std::string>{"[" + folder.Host("MSG/GB/COMMON/U1/DOC7.PDF") + "]"});
 }
 
 TEST_F(ServicesTest, MissingQuestionDocumentIsNamedOnlyInDebug) {

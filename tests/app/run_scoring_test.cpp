@@ -90,13 +90,28 @@ TEST_F(ScoringFixture, ReadPenaltyNeverGoesBelowZero) {
 }
 
 TEST_F(ScoringFixture, TriesRunDownOnlyWhenScoredAfresh) {
-    user.TriesLeft = 1;
+    struct Answer {
+        const char* what;
+        int16_t kind;
+        int chosen;
+        int32_t triesLeft;
+    };
+    const Answer answers[] = {
+        {"a wrong scene answer takes a try", 1, 2, 1},
+        {"its retry takes none", 1, 2, 1},
+        {"nor does the right answer on a retry", 1, 1, 1},
+        {"a wrong button answer takes the last", 0, 2, 0},
+        {"answered again after Prev, with no try left", 0, 1, 0},
+    };
+    user.TriesLeft = 2;
     Offer(1, 9, 1);
-    q.ChosenAnswer = 2;
-    ScoreAnswer(user, log, q, 1000, 0);
-    EXPECT_EQ(user.TriesLeft, 0);
-    ScoreAnswer(user, log, q, 1000, 0);
-    EXPECT_EQ(user.TriesLeft, 0);
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.what);
+        if (a.kind != user.QuestionKind) Offer(1, 9, a.kind);
+        q.ChosenAnswer = a.chosen;
+        ScoreAnswer(user, log, q, 1000, 0);
+        EXPECT_EQ(user.TriesLeft, a.triesLeft);
+    }
 }
 
 TEST_F(ScoringFixture, QuestionOutsideTheBlocksTouchesNoBlock) {

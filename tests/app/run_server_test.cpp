@@ -152,13 +152,12 @@ TEST_F(RunServerTest, ServerFallingSilentDuringTheRunCostsOneBoundedWaitAndOneBo
     EXPECT_EQ(win->Server, nullptr);
     EXPECT_EQ(Stored().Score, 10);
 
-    EXPECT_LT(TimedMs([&] {
-                  win->BitBtn1->Click();
-                  Key('1');
-                  Press(6);
-                  win->BitBtn2->Click();
-              }),
-              WaitMs);
+    // A request to the silent server would hold its call for a whole wait, so the server has
+    // taken it by the time the call returns.
+    win->BitBtn1->Click();
+    Key('1');
+    Press(6);
+    win->BitBtn2->Click();
     EXPECT_EQ(ServerBoxes(), 1);
     EXPECT_EQ(server->Requests().size(), before + 1) << "only the request that went unanswered was sent";
     EXPECT_TRUE(UsrList->Visible());
@@ -178,7 +177,8 @@ TEST_F(RunServerTest, ServerSilentAtTheStartBringsTheListBackAndTheNextLoginRuns
     EXPECT_TRUE(UsrList->Visible());
     EXPECT_EQ(UsrList->Tag(), NoRunTag);
 
-    EXPECT_LT(TimedMs([&] { Start(); }), WaitMs);
+    Start();
+    EXPECT_EQ(server->Requests().size(), 1u) << "the next login asks nothing of the dropped server";
     ASSERT_NE(win->Run.RunLog, nullptr);
     Key('2');
     EXPECT_EQ(Stored().Score, 10);

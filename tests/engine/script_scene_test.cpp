@@ -1,6 +1,9 @@
 // Scene-wide commands run from assembled scripts.
+#include <filesystem>
+
 #include "engine/script_fixture.h"
 #include "platform/media/wave_sound.h"
+#include "platform/runtime/paths.h"
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
 
@@ -164,13 +167,29 @@ TEST_F(ScriptSceneTest, ShowAndHideMasks) {
 TEST_F(ScriptSceneTest, ReadMessagePaths) {
     WriteCatalogue("MSG/GB/S01.MSG", {"zero", "own one"});
     WriteCatalogue("MSG/GB/OTHER.MSG", {"zero", "other one"});
+    // A readable catalogue beside the program folder, named from the script by climbing out.
+    orv_test::TempFolder outside;
+    msgc::CatalogueSpec spec;
+    spec.texts = {"zero", "outside one"};
+    outside.Write("OUT.MSG", msgc::BuildCatalogue(spec));
+    const std::string climb =
+        "..\\\\..\\\\..\\\\" + std::filesystem::path(outside.Host()).filename().string() + "\\\\OUT";
     Run("S01", "ReadMessage 1 -> 0\n"
                "ReadMessage 1,\"OTHER\" -> 1\n"
                "ReadMessage 1,\"MISSING\" -> 1\n"
-               "ReadMessage 1,\"..\\\\..\\\\OUT\" -> 1\n");
+               "ReadMessage 1,\"" +
+                   climb + "\" -> 1\n");
     RunToEnd();
     EXPECT_EQ(Frame(), (std::vector<std::string>{"own one", "other one"}));
     EXPECT_TRUE(shown_.empty());
+
+    // The same name is read once its folder is allowed, so only the confinement kept it out.
+    rt::AddAllowedRoot(outside.Win());
+    engine_.reset();
+    Run("S02", "ReadMessage 1,\"" + climb + "\" -> 0\n");
+    RunToEnd();
+    rt::ResetAllowedRoots();
+    EXPECT_EQ(Frame(), std::vector<std::string>{"outside one"});
 }
 
 TEST_F(ScriptSceneTest, ExpandVars) {

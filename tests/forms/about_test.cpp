@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "forms_fixture.h"
 #include "platform/ui/registry.h"
 
@@ -131,8 +133,16 @@ TEST_F(AboutTest, ATextFailingItsCheckSumClosesTheBoxAtOnce) {
 }
 
 TEST_F(AboutTest, MissingCatalogueShowsEmptyTexts) {
+    // A readable catalogue beside the program folder, reached by a language that climbs out.
+    orv_test::TempFolder outside;
+    msgc::CatalogueSpec spec;
+    spec.texts = AboutTexts("x");
+    spec.modulus = NumericKey;
+    outside.Write("ABOUT.MSG", msgc::BuildCatalogue(spec));
+    const std::string climbingLanguage = "..\\..\\" + std::filesystem::path(outside.Host()).filename().string();
+
     Create();
-    AppConfig.Set(CfgLanguage, "..\\..\\..\\..\\etc");  // outside the program: treated as missing
+    AppConfig.Set(CfgLanguage, climbingLanguage.c_str());
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(Show([](TApropos& shown) {
                       EXPECT_EQ(shown.ModalResult(), ui::mrNone);
@@ -144,6 +154,15 @@ TEST_F(AboutTest, MissingCatalogueShowsEmptyTexts) {
         AppConfig.Set(CfgLanguage, "FR");
     }
     EXPECT_TRUE(boxes.empty());
+
+    // The same name is read once its folder is allowed, so only the confinement kept it out.
+    rt::AddAllowedRoot(outside.Win());
+    AppConfig.Set(CfgLanguage, climbingLanguage.c_str());
+    EXPECT_EQ(Show([](TApropos& shown) {
+                  EXPECT_EQ(shown.Label3->Caption(), "Version 2026");
+                  shown.BitBtn1->Click();
+              }),
+              ui::mrOk);
 }
 
 TEST_F(AboutTest, EscOkAndAStartedLinkCloseTheBox) {

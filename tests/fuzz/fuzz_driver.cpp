@@ -1,5 +1,7 @@
 // Runs a harness over files and folders of inputs without libFuzzer, so that every build
-// replays the kept corpora as a plain test. Exits non-zero only if the harness crashes.
+// replays the kept corpora as a plain test. Usage: fuzz_NAME SEEDS [MORE...]. Exits non-zero
+// when the harness crashes or the seeds give no input (a moved or emptied corpus would
+// otherwise replay nothing and pass); later paths may be missing.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -20,22 +22,35 @@ int RunFile(const std::filesystem::path& path) {
     return 1;
 }
 
+// The inputs a file or folder gives, each run once.
+int RunPath(const std::filesystem::path& path) {
+    int runs = 0;
+    if (std::filesystem::is_directory(path)) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            if (entry.is_regular_file()) files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) runs += RunFile(file);
+    } else if (std::filesystem::is_regular_file(path)) {
+        runs += RunFile(path);
+    }
+    return runs;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::filesystem::path path(argv[i]);
-        if (std::filesystem::is_directory(path)) {
-            std::vector<std::filesystem::path> files;
-            for (const auto& entry : std::filesystem::directory_iterator(path))
-                if (entry.is_regular_file()) files.push_back(entry.path());
-            std::sort(files.begin(), files.end());
-            for (const auto& file : files) runs += RunFile(file);
-        } else if (std::filesystem::is_regular_file(path)) {
-            runs += RunFile(path);
-        }
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s SEEDS [MORE...]\n", argv[0]);
+        return 2;
     }
+    const int seeds = RunPath(argv[1]);
+    int runs = seeds;
+    for (int i = 2; i < argc; ++i) runs += RunPath(argv[i]);
     std::printf("%d inputs run\n", runs);
+    if (seeds == 0) {
+        std::fprintf(stderr, "no input in the seeds at %s\n", argv[1]);
+        return 1;
+    }
     return 0;
 }

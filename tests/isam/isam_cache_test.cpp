@@ -108,8 +108,12 @@ bool InOtherProcess(const std::function<void()>& work, int killAt = 0) {
     }
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
-    return WIFSIGNALED(status);
+    // Only the asked-for kill may end the child by a signal; any other signal is its crash.
+    const bool killed = killAt > 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    EXPECT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                : "exit " + std::to_string(WEXITSTATUS(status)));
+    return killed;
 }
 
 class IsamCache : public IsamTest {

@@ -112,10 +112,13 @@ TEST_F(RemoteClientTest, FloodOfWrongIdsEndsWithinTheBound) {
         const char* what;
         ReplyScript script;
         int32_t staleLimit;
+        bool answered;
     };
     const Case cases[] = {
-        {"fast flood, stopped by the count", WrongIds(1000), 16},
-        {"trickle, stopped by the total wait", WrongIds(1000, 10), 1000},
+        {"fast flood, stopped by the count", WrongIds(1000), 16, false},
+        {"trickle, stopped by the total wait", WrongIds(1000, 10), 1000, false},
+        {"as many wrong IDs as the limit end the request", WrongIds(16), 16, false},
+        {"one fewer is skipped and the reply taken", WrongIds(15), 16, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,10 +127,20 @@ TEST_F(RemoteClientTest, FloodOfWrongIdsEndsWithinTheBound) {
         victim.WaitLimit = 2;
         victim.StaleLimit = c.staleLimit;
         ASSERT_TRUE(victim.Connect());
-        flood.SetScript([&](const RequestFrame&) { return c.script; });
-        EXPECT_EQ(victim.Transact(ISREAD), -1);
-        EXPECT_EQ(victim.Frame.rt, -1);
-        EXPECT_EQ(victim.Frame.rq, ISREAD) << "a skipped reply never replaces the frame";
+        flood.SetScript([&](const RequestFrame&) {
+            ReplyScript script = c.script;
+            script.edit = [](RequestFrame& reply) { reply.rt = 0; };
+            return script;
+        });
+        if (c.answered) {
+            EXPECT_EQ(victim.Transact(ISREAD), 0);
+            EXPECT_TRUE(victim.IsConnected());
+        } else {
+            EXPECT_EQ(victim.Transact(ISREAD), -1);
+            EXPECT_EQ(victim.Frame.rt, -1);
+            EXPECT_EQ(victim.Frame.rq, ISREAD) << "a skipped reply never replaces the frame";
+            EXPECT_FALSE(victim.IsConnected());
+        }
         victim.Disconnect();
     }
 }
@@ -144,10 +157,11 @@ TEST_F(RemoteClientTest, SilentServerEndsTheRequestAndTheConnection) {
     EXPECT_EQ(client->Timeouts, 3);
     EXPECT_FALSE(client->IsConnected()) << "a late reply must not answer the next request";
 
-    const auto later = std::chrono::steady_clock::now();
+    // Failing at once: nothing sent, so nothing to wait for.
+    const int32_t sequence = client->Sequence;
     EXPECT_EQ(client->Transact(ISREAD), -1);
     EXPECT_EQ(client->Frame.isr, -2);
-    EXPECT_LT(ElapsedMs(later), 100);
+    EXPECT_EQ(client->Sequence, sequence);
     EXPECT_EQ(server->Requests().size(), 1u);
 }
 
@@ -158,15 +172,17 @@ TEST_F(RemoteClientTest, ReplyInPiecesWaitsOneTimeOutPerPieceWithinTheExchangeBo
         int intervalMs;
         bool arrives;
     };
+    // The gaps keep hundreds of milliseconds from the 400 ms wait on the side a late thread
+    // would cross: a later server only makes a failing case fail sooner.
     const Case cases[] = {
-        {"six pieces 120 ms apart, each within its 200 ms wait", 6, 120, true},
-        {"three pauses longer than one wait", 4, 300, false},
-        {"a trickle that never leaves a wait empty, cut at twice the wait limit", 20, 150, false},
+        {"six pieces 40 ms apart, each well within its wait", 6, 40, true},
+        {"three pauses each longer than one wait and shorter than two", 4, 750, false},
+        {"a trickle that never leaves a wait empty, cut at twice the wait limit", 30, 100, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RecordTestServer slow(Host("server"));
-        rmIsam reader("127.0.0.1", slow.Port(), 200);
+        rmIsam reader("127.0.0.1", slow.Port(), 400);
         reader.WaitLimit = 3;
         ASSERT_TRUE(reader.Connect());
         slow.SetScript([&](const RequestFrame& request) {
@@ -179,7 +195,7 @@ TEST_F(RemoteClientTest, ReplyInPiecesWaitsOneTimeOutPerPieceWithinTheExchangeBo
         });
         const auto start = std::chrono::steady_clock::now();
         const int result = reader.Transact(ISFLUSH);
-        EXPECT_LE(ElapsedMs(start), 600 * rmIsam::ExchangePeriods + SlackMs);
+        EXPECT_LE(ElapsedMs(start), reader.Timeout * reader.WaitLimit * rmIsam::ExchangePeriods + SlackMs);
         if (c.arrives) {
             EXPECT_EQ(result, 0);
             EXPECT_EQ(reader.Frame.isr, 70);

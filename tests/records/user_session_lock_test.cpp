@@ -30,19 +30,21 @@ TEST_F(UserSessionLockTest, OneSessionPerUserAtATime) {
     struct Step {
         const char* what;
         UserSessionLock& lock;
+        int32_t group;
         int32_t user;
         SessionClaim expected;
     };
     const Step steps[] = {
-        {"Ann starts on the first workstation", first, 1, SessionClaim::Taken},
-        {"Ann again on the second", second, 1, SessionClaim::InUse},
-        {"Bob on the second", second, 2, SessionClaim::Taken},
-        {"Ann again where she works", first, 1, SessionClaim::Taken},
-        {"Bob on the first", first, 2, SessionClaim::InUse},
+        {"Ann starts on the first workstation", first, 1, 1, SessionClaim::Taken},
+        {"Ann again on the second", second, 1, 1, SessionClaim::InUse},
+        {"user 1 of another group on the second", second, 2, 1, SessionClaim::Taken},
+        {"Bob on the second", second, 1, 2, SessionClaim::Taken},
+        {"Ann again where she works", first, 1, 1, SessionClaim::Taken},
+        {"Bob on the first", first, 1, 2, SessionClaim::InUse},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        EXPECT_EQ(step.lock.Claim(users.FullPath, 1, step.user), step.expected);
+        EXPECT_EQ(step.lock.Claim(users.FullPath, step.group, step.user), step.expected);
     }
     first.Release();
     EXPECT_EQ(second.Claim(users.FullPath, 1, 1), SessionClaim::Taken) << "Bob's mark goes with it";
