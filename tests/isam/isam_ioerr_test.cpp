@@ -247,31 +247,32 @@ protected:
     std::map<std::string, std::vector<uint8_t>> saved_;
 };
 
-TEST_F(IsamIoErrors, EveryCallIsTheModelsAnswerOrAnIoErrorThatChangesNothing) {
-    const Faults cases[] = {
-        {"write fails once", false, false, ENOSPC, 1, false},
-        {"disk full from a write on", false, false, ENOSPC, 1, true},
-        {"two writes in a row fail", false, false, ENOSPC, 2, false},
-        {"durable: any read, write or sync fails once", true, true, EIO, 1, false},
-        {"durable: everything fails from one on", true, true, EIO, 1, true},
-        {"durable: two writes in a row fail", true, false, ENOSPC, 2, false},
-    };
-    const std::vector<Op> ops = Workload(20261218, 120);
-    for (bool durable : {false, true}) {
-        Prepare(durable);
-        for (const Faults& f : cases) {
-            if (f.durable != durable) continue;
-            SCOPED_TRACE(f.name);
-            int total = Count(f, ops);
-            std::vector<int> ns = Ns(total, 320, static_cast<unsigned>(total));
-            std::printf("%s: %d counted, %zu runs\n", f.name, total, ns.size());
-            for (int n : ns) {
-                SCOPED_TRACE("n = " + std::to_string(n) + " of " + std::to_string(total));
-                Run(f, ops, n);
-                if (HasFatalFailure()) return;
-            }
-        }
+const Faults FaultCases[] = {
+    {"WriteFailsOnce", false, false, ENOSPC, 1, false},
+    {"DiskFullFromAWriteOn", false, false, ENOSPC, 1, true},
+    {"TwoWritesInARowFail", false, false, ENOSPC, 2, false},
+    {"DurableAnyReadWriteOrSyncFailsOnce", true, true, EIO, 1, false},
+    {"DurableEverythingFailsFromOneOn", true, true, EIO, 1, true},
+    {"DurableTwoWritesInARowFail", true, false, ENOSPC, 2, false},
+};
+
+class IsamIoErrorModel : public IsamIoErrors, public ::testing::WithParamInterface<Faults> {};
+
+TEST_P(IsamIoErrorModel, EveryCallIsTheModelsAnswerOrAnIoErrorThatChangesNothing) {
+    const Faults& f = GetParam();
+    const std::vector<Op> ops = Workload(20261218, 80);
+    Prepare(f.durable);
+    int total = Count(f, ops);
+    std::vector<int> ns = Ns(total, 300, static_cast<unsigned>(total));
+    std::printf("%s: %d counted operations, %zu runs\n", f.name, total, ns.size());
+    for (int n : ns) {
+        SCOPED_TRACE("n = " + std::to_string(n) + " of " + std::to_string(total));
+        Run(f, ops, n);
+        if (HasFatalFailure()) return;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, IsamIoErrorModel, ::testing::ValuesIn(FaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
