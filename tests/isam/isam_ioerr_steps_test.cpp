@@ -185,3 +185,51 @@ TEST_F(IsamIoErrorSteps, FailuresInsideOneWriteAndInItsCompletion) {
 }
 
 }  // namespace
+
+namespace {
+
+// With power-loss durability on, a call that has to checkpoint first and cannot sync the
+// files fails with the sync's error and changes nothing; the checkpoint comes with the
+// next call, and nothing of the ring is lost.
+TEST_F(IsamIoErrorSteps, AFailedCheckpointSyncIsTheCallsIoError) {
+    setenv("ORV_ISAM_SYNC", "1", 1);
+    isclose(h_);
+    h_ = isopen(path_.c_str(), ISM_INOUT | ISM_MANLOCK);
+    ASSERT_GE(h_, 0);
+    std::vector<int32_t> failed, stored;
+    bool syncFailed = false;
+    for (int32_t id = 1001; id <= 1300; ++id) {
+        SCOPED_TRACE(id);
+        // Only a checkpoint syncs the index file; the first one fails.
+        rt::SetIoFaultHook([&syncFailed](rt::IoOp op, int fd) {
+            if (syncFailed) return 0;
+            char link[64], target[PATH_MAX] = {};
+            std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+            ssize_t length = readlink(link, target, sizeof target - 1);
+            bool index = length > 4 && std::string(target + length - 4) == ".idx";
+            syncFailed = op == rt::IoOp::Sync && index;
+            return syncFailed ? EIO : 0;
+        });
+        int rc = iswrite(h_, Row(id).data());
+        rt::SetIoFaultHook(nullptr);
+        if (rc == 0) {
+            stored.push_back(id);
+            continue;
+        }
+        EXPECT_EQ(is_error, EIO);
+        EXPECT_EQ(is_error_detail, 81);
+        failed.push_back(id);
+        EXPECT_EQ(Find(h_, id), -1);
+    }
+    EXPECT_EQ(failed.size(), 1u);
+    EXPECT_GE(stored.size(), 299u);
+    isclose(h_);
+    h_ = isopen(path_.c_str(), ISM_INOUT | ISM_MANLOCK);
+    ASSERT_GE(h_, 0);
+    for (int32_t id : stored) EXPECT_EQ(Find(h_, id), 0) << id;
+    for (int32_t id : failed) EXPECT_EQ(Find(h_, id), -1) << id;
+    IsamCheckResult check = IsamCheckFile(path_);
+    EXPECT_TRUE(check.sound) << check.verdict;
+}
+
+}  // namespace
