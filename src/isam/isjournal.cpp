@@ -511,7 +511,7 @@ void is_journal_commit(isctx* ctx) {
     uint32_t before = ctx->updateCounter - 1;
     // Another opener wrote since this process last looked: the ring's tail is elsewhere.
     if (!phys.ringKnown || phys.ringApplied != before) {
-        if (!applied_all(ctx, fd)) recover(ctx, fd, false);
+        if (!phys.ringKnown || !applied_all(ctx, fd)) recover(ctx, fd, false);
     }
     std::vector<uint8_t>& record = ctx->journalRecord;
     start_record(record, RingRecord, before, ctx->updateCounter);
