@@ -117,7 +117,7 @@ protected:
         return counted;
     }
 
-    // One run with the n-th counted operation failing; false after a fatal mismatch.
+    // One run with the n-th counted operation failing (and, by the pattern, those after it).
     void Run(const Faults& f, const std::vector<Op>& ops, int nth) {
         Restore();
         int h = isopen(path_.c_str(), ISM_INOUT | ISM_MANLOCK);
