@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -99,7 +100,9 @@ struct isphys {
     int lockFd = -1;
     int journalFd = -1;
     bool syncWrites = false;         // power-loss durability: fsync at the journal's points
-    bool journalUnfinished = false;  // a change failed half-way: the next operation completes it
+    bool journalUnfinished = false;  // a decided change failed half-way: the next operation completes it
+    bool markPending = false;        // the files are whole, the progress mark is behind them
+    int64_t revokeAt = -1;           // a failed call's record still to be taken back from the ring
     // The journal's ring as this process last saw it: records from ringStart on may not be
     // in the files on disk yet; the next record goes to ringTail; the files are at
     // ringApplied once the last record is applied. Valid while ringKnown and the files'
@@ -117,7 +120,7 @@ struct isphys {
 };
 
 // One range a write operation changes; its bytes wait in the context's staging area
-// until the operation commits them through the journal.
+// until the operation commits them through the journal. Kept by (kind, offset).
 struct isstaged {
     int kind;
     int64_t offset;
@@ -159,6 +162,7 @@ struct isctx {
     std::vector<uint8_t> slot;
     int32_t curOp = 0;
     bool raising = false;
+    bool headerInDoubt = false;  // a failed call could not read the header back: the next one does
     int32_t recnum = 0;
     int32_t reclenStatus = 0;
     int32_t error = 0;
@@ -166,7 +170,7 @@ struct isctx {
     int32_t curRecord = 0;
     int64_t dataSize = -1;  // the data file's length as of the last refresh and own writes; -1 unknown
     std::shared_ptr<isphys> phys;
-    std::vector<isstaged> staged;
+    std::map<std::pair<int, int64_t>, isstaged> staged;
     std::vector<uint8_t> stagedBytes;
     std::vector<uint8_t> journalRecord;
     std::vector<ispending> pendingFree;

@@ -76,8 +76,9 @@ IsReportHook issethook(IsReportHook hook) {
 }
 
 int is_os_errno(int err) {
-    // The original runtime numbered errno values up to 42; anything else would read as an
-    // ISAM number or nothing at all.
+    // Only the classic system error numbers 1 to 42 go out as they are: callers show and
+    // compare them, and a larger one could read as an ISAM number (from 100) or mean nothing
+    // to them. Every other value becomes EIO.
     if (err <= 0 || err > 42) return EIO;
     return err;
 }
@@ -120,7 +121,12 @@ void is_raise(isctx* ctx, int number, int detail) {
                         ctx->staged.empty() && !(ctx->phys && ctx->phys->journalUnfinished) ? ISOP_WRITE : ISOP_READ;
                     is_journal_discard(ctx);
                     is_free_drop(ctx, reason);
-                    if (ctx->fd(IskIndex) >= 0 && !ctx->header.empty()) is_header_read(ctx);
+                    if (ctx->fd(IskIndex) >= 0 && !ctx->header.empty()) {
+                        // Until it is read back, the header in memory may hold the dropped change.
+                        ctx->headerInDoubt = true;
+                        is_header_read(ctx);
+                        ctx->headerInDoubt = false;
+                    }
                     is_path_drop(ctx, reason);
                 }
                 is_op_unlock(ctx);

@@ -311,17 +311,22 @@ void is_view_release(isphys& phys) {
 
 void is_refresh(isctx* ctx) {
     bool unfinished = ctx->phys && ctx->phys->journalUnfinished;
-    if (!unfinished) {
+    if (!unfinished && !ctx->headerInDoubt) {
         if (ctx->mode & ISM_EXCLUSIVE) return;
         uint8_t counter[4];
         read_counter(ctx, counter);
-        if (is_get_be32(counter) == ctx->updateCounter) return;
+        if (is_get_be32(counter) == ctx->updateCounter) {
+            is_journal_mark(ctx, ctx->updateCounter);
+            return;
+        }
     }
-    // Another opener changed the file, or was killed while it did: a change it left
-    // unfinished is completed before anything is read.
+    // Another opener changed the file, or was killed while it did, or a change of this
+    // process failed half-way: what is unfinished is completed before anything is read.
     is_journal_settle(ctx);
     is_node_get(ctx, ctx->header.data(), 1);
     take_dynamic_fields(ctx);
+    ctx->headerInDoubt = false;
+    is_journal_mark(ctx, ctx->updateCounter);
     is_free_drop(ctx, ISOP_READ);
     is_path_drop(ctx, ISOP_READ);
 }

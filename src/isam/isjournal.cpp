@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -91,6 +92,23 @@ int find_journal(isctx* ctx, bool create) {
     return phys.journalFd;
 }
 
+// A failing read of the journal or of the files' counter is an I/O error of the call; a
+// short one is no record. Without a context (settling names before an open) it is only
+// no record.
+int64_t read_at(isctx* ctx, int fd, void* buffer, size_t length, int64_t at) {
+    errno = 0;
+    int64_t got = rt::FileReadAt(fd, buffer, length, at);
+    if (got < 0 && ctx) is_raise(ctx, is_os_errno(errno), IskIndex + IsioRead);
+    return got;
+}
+
+int64_t size_of(isctx* ctx, int fd) {
+    errno = 0;
+    int64_t size = rt::FileSize(fd);
+    if (size < 0 && ctx) is_raise(ctx, is_os_errno(errno), IskIndex + IsioSeek);
+    return size;
+}
+
 bool write_all(int fd, const uint8_t* bytes, size_t length, int64_t offset) {
     is_step();
     errno = 0;
@@ -132,32 +150,46 @@ bool parse(const std::vector<uint8_t>& record, std::vector<Entry>& entries, uint
 
 // Reads the whole record of an unfinished journal; empty when the journal is finished. A
 // record that cannot be whole comes back as one byte, which no parse accepts.
-std::vector<uint8_t> read_unfinished(int fd) {
+std::vector<uint8_t> read_unfinished(isctx* ctx, int fd) {
     uint8_t head[Fixed];
-    if (rt::FileReadAt(fd, head, Fixed, 0) != Fixed || head[StateAt] == IsJournalDone) return {};
+    if (read_at(ctx, fd, head, Fixed, 0) != Fixed || head[StateAt] == IsJournalDone) return {};
     const std::vector<uint8_t> torn(1);
     uint32_t total = is_get_be32(head + 8);
-    int64_t size = rt::FileSize(fd);
+    int64_t size = size_of(ctx, fd);
     if (total < Fixed + CheckSize || total > MaxRecord || size < total) return torn;
     std::vector<uint8_t> record(total);
-    if (rt::FileReadAt(fd, record.data(), total, 0) != total) return torn;
+    if (read_at(ctx, fd, record.data(), total, 0) != total) return torn;
     return record;
 }
 
 int fd_of(const isctx* ctx, int kind) { return kind == IskData ? ctx->fd(IskData) : ctx->fd(IskIndex); }
 
 // Writes the after-images, the header first: until it is in place readers see the old
-// update counter, and once it is they look at the journal before anything else.
-bool apply_entries(const isctx* ctx, const std::vector<Entry>& entries) {
+// update counter and nothing else of the change is in the files; once it is they look at
+// the journal before anything else. Returns the kind of the file whose write failed
+// (errno tells why), 0 when all went in; headerIn becomes true once the header is.
+int apply_entries(const isctx* ctx, const std::vector<Entry>& entries, bool& headerIn) {
     for (int pass = 0; pass < 2; ++pass) {
         for (const Entry& e : entries) {
             bool header = e.kind == IskIndex && e.offset == 0;
             if (header != (pass == 0) || e.kind == NameEntry) continue;
             int fd = fd_of(ctx, e.kind);
-            if (fd < 0 || !write_all(fd, e.bytes, e.length, e.offset)) return false;
+            if (fd < 0) errno = EBADF;
+            if (fd < 0 || !write_all(fd, e.bytes, e.length, e.offset)) return e.kind;
         }
+        headerIn = true;
     }
-    return true;
+    return 0;
+}
+
+// Applies a decided change again; a failed write ends the call with its I/O error and
+// leaves the change for the next operation.
+void reapply(isctx* ctx, const std::vector<Entry>& entries) {
+    bool headerIn = false;
+    if (int kind = apply_entries(ctx, entries, headerIn)) {
+        ctx->phys->journalUnfinished = true;
+        is_raise(ctx, is_os_errno(errno), kind + IsioWrite);
+    }
 }
 
 void add_entry(std::vector<uint8_t>& record, int kind, int64_t offset, const uint8_t* bytes, uint32_t length) {
@@ -187,13 +219,15 @@ void end_record(std::vector<uint8_t>& record, uint32_t count, uint64_t seed) {
     put_be64(record.data() + total - CheckSize, check);
 }
 
-bool sync_files(const isctx* ctx) {
+// The kind of the file whose sync failed (errno tells why), 0 when both went through.
+int sync_files(const isctx* ctx) {
     for (int kind : {IskIndex, IskData}) {
         int fd = ctx->fd(kind);
         is_step();
-        if (fd >= 0 && !rt::FileSyncData(fd)) return false;
+        errno = 0;
+        if (fd >= 0 && !rt::FileSyncData(fd)) return kind;
     }
-    return true;
+    return 0;
 }
 
 bool sync_journal(int fd) {
@@ -201,10 +235,12 @@ bool sync_journal(int fd) {
     return rt::FileSyncData(fd);
 }
 
-uint32_t disk_counter(const isctx* ctx) {
+uint32_t disk_counter(isctx* ctx) {
     uint8_t bytes[4] = {};
-    if (rt::FileReadAt(ctx->fd(IskIndex), bytes, 4, CounterAt) != 4) return 0;
-    return is_get_be32(bytes);
+    errno = 0;
+    int64_t got = rt::FileReadAt(ctx->fd(IskIndex), bytes, 4, CounterAt);
+    if (got < 0) is_raise(ctx, is_os_errno(errno), IskIndex + IsioRead);
+    return got == 4 ? is_get_be32(bytes) : 0;
 }
 
 [[noreturn]] void raise_journal(isctx* ctx) { is_raise(ctx, is_os_errno(errno), IskIndex + IsioWrite); }
@@ -214,16 +250,11 @@ uint32_t disk_counter(const isctx* ctx) {
 // intent is settled by name before the files are opened; one that could not be settled
 // stays for the next open.
 void settle_anchor(isctx* ctx, int fd) {
-    std::vector<uint8_t> record = read_unfinished(fd);
+    std::vector<uint8_t> record = read_unfinished(ctx, fd);
     std::vector<Entry> entries;
     if (record.empty() || !parse(record, entries, 0) || record[StateAt] != Batch) return;
     uint32_t now = disk_counter(ctx);
-    if (now == is_get_be32(record.data() + 12) || now == is_get_be32(record.data() + 16)) {
-        if (!apply_entries(ctx, entries)) {
-            ctx->phys->journalUnfinished = true;
-            is_raise(ctx, ISE_CORRUPT);
-        }
-    }
+    if (now == is_get_be32(record.data() + 12) || now == is_get_be32(record.data() + 16)) reapply(ctx, entries);
     if (!mark_done(fd)) raise_journal(ctx);
 }
 
@@ -236,9 +267,9 @@ bool write_block(int fd, int64_t at, const char* magic, uint32_t word, int64_t p
     return write_all(fd, block, BlockSize, at);
 }
 
-bool read_block(int fd, int64_t at, const char* magic, uint32_t& word, int64_t& position) {
+bool read_block(isctx* ctx, int fd, int64_t at, const char* magic, uint32_t& word, int64_t& position) {
     uint8_t block[BlockSize];
-    if (rt::FileReadAt(fd, block, BlockSize, at) != BlockSize || std::memcmp(block, magic, 4) != 0 ||
+    if (read_at(ctx, fd, block, BlockSize, at) != BlockSize || std::memcmp(block, magic, 4) != 0 ||
         get_be64(block + 16) != check_of(block, 16, 0))
         return false;
     word = is_get_be32(block + 4);
@@ -257,17 +288,17 @@ int64_t place(int64_t tail, size_t size) {
 }
 
 // The whole record written at position, or empty.
-std::vector<uint8_t> read_ring_record(int fd, int64_t position, int64_t fileSize) {
+std::vector<uint8_t> read_ring_record(isctx* ctx, int fd, int64_t position, int64_t fileSize) {
     uint8_t head[Fixed];
     int64_t at = ring_offset(position);
-    if (rt::FileReadAt(fd, head, Fixed, at) != Fixed || std::memcmp(head, Magic, 4) != 0 || head[StateAt] != RingRecord)
+    if (read_at(ctx, fd, head, Fixed, at) != Fixed || std::memcmp(head, Magic, 4) != 0 || head[StateAt] != RingRecord)
         return {};
     uint32_t total = is_get_be32(head + 8);
     if (total < Fixed + CheckSize || total > MaxRecord || at + total > fileSize ||
         (position % RingBytes != 0 && total > lap_room(position)))
         return {};
     std::vector<uint8_t> record(total);
-    if (rt::FileReadAt(fd, record.data(), total, at) != total) return {};
+    if (read_at(ctx, fd, record.data(), total, at) != total) return {};
     std::vector<Entry> entries;
     if (!parse(record, entries, static_cast<uint64_t>(position))) return {};
     return record;
@@ -280,16 +311,16 @@ struct RingRecords {
 };
 
 // The whole records from start on whose counters chain, in order.
-RingRecords scan_ring(int fd, int64_t start) {
+RingRecords scan_ring(isctx* ctx, int fd, int64_t start) {
     RingRecords found{{}, start};
-    int64_t size = rt::FileSize(fd);
+    int64_t size = size_of(ctx, fd);
     int64_t position = start;
     // A live record starts within a lap of the checkpoint: the writer checkpoints first.
     while (position - start <= RingBytes) {
-        std::vector<uint8_t> record = read_ring_record(fd, position, size);
+        std::vector<uint8_t> record = read_ring_record(ctx, fd, position, size);
         if (record.empty() && position % RingBytes != 0) {
             position = next_lap(position);
-            record = read_ring_record(fd, position, size);
+            record = read_ring_record(ctx, fd, position, size);
         }
         if (record.empty()) break;
         uint32_t before = is_get_be32(record.data() + 12);
@@ -308,57 +339,135 @@ RingRecords scan_ring(int fd, int64_t start) {
 // the checkpoint moves past it.
 void checkpoint(isctx* ctx, int fd) {
     isphys& phys = *ctx->phys;
-    if (phys.syncWrites && !sync_files(ctx)) raise_journal(ctx);
+    if (phys.syncWrites) {
+        if (int kind = sync_files(ctx)) is_raise(ctx, is_os_errno(errno), kind + IsioWrite);
+    }
     if (!write_block(fd, CheckpointAt, CheckpointMagic, 0, phys.ringTail) || (phys.syncWrites && !sync_journal(fd)))
         raise_journal(ctx);
     phys.ringStart = phys.ringTail;
     phys.ringRecords = 0;
 }
 
-// Replays, in order, the ring's records since the checkpoint when the files' update counter
-// lies on their chain: after a kill the last one may be half applied, after a power cut any
-// of them. A chain the files have left behind (changed by a program that does not know the
-// journal) is dropped. Then the checkpoint moves past them.
-void recover(isctx* ctx, int fd) {
+// The progress mark says where the files are; it saves the next reader a look at the ring.
+// A mark that cannot be written is written again later: the files are whole without it.
+void write_mark(isctx* ctx, int fd) {
+    isphys& phys = *ctx->phys;
+    phys.markPending = !write_block(fd, ProgressAt, ProgressMagic, phys.ringApplied, phys.ringTail);
+}
+
+// A record whose change the call reports as failed must never be applied: its head is
+// wiped (and synced where a power cut could bring it back). Until that has gone in, no
+// record follows it.
+bool take_back(isphys& phys, int fd) {
+    const uint8_t none[Fixed] = {};
+    if (!write_all(fd, none, Fixed, ring_offset(phys.revokeAt)) || (phys.syncWrites && !sync_journal(fd))) return false;
+    phys.revokeAt = -1;
+    return true;
+}
+
+// The byte ranges of one file that later entries have already claimed.
+class Claimed {
+public:
+    // The parts of [low, high) not claimed yet, which it then claims.
+    std::vector<std::pair<int64_t, int64_t>> claim(int64_t low, int64_t high) {
+        std::vector<std::pair<int64_t, int64_t>> free;
+        auto it = spans_.upper_bound(low);
+        if (it != spans_.begin() && std::prev(it)->second > low) --it;
+        int64_t at = low, mergedLow = low, mergedHigh = high;
+        while (it != spans_.end() && it->first <= high) {
+            if (it->first > at) free.emplace_back(at, std::min(it->first, high));
+            at = std::max(at, it->second);
+            mergedLow = std::min(mergedLow, it->first);
+            mergedHigh = std::max(mergedHigh, it->second);
+            it = spans_.erase(it);
+        }
+        if (at < high) free.emplace_back(at, high);
+        spans_[mergedLow] = mergedHigh;
+        return free;
+    }
+
+private:
+    std::map<int64_t, int64_t> spans_;  // start, end; disjoint
+};
+
+// What a run of records leaves in the files, each byte once: a later image wins. Written
+// in record order, an older after-image would for a moment undo a newer one, and a kill
+// then could leave the files in a state they never had.
+std::vector<Entry> final_images(const std::vector<Entry>& entries) {
+    std::map<int, Claimed> claimed;
+    std::vector<Entry> images;
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+        if (e->kind == NameEntry) continue;
+        int64_t end = e->offset + static_cast<int64_t>(e->length);
+        for (auto [low, high] : claimed[e->kind].claim(e->offset, end))
+            images.push_back({e->kind, low, static_cast<uint32_t>(high - low), e->bytes + (low - e->offset)});
+    }
+    return images;
+}
+
+// Completes what the ring holds and the files do not. Opening, where a power cut may have
+// come since the files were last synced, replays every record since the checkpoint whose
+// chain the files' update counter lies on. Inside a session the files are wholly at the
+// record whose end state they carry, except perhaps that record itself (a killed or failed
+// apply): only it is applied again, and records after it were never decided. A chain the
+// files have left behind (changed by a program that does not know the journal) is dropped
+// and the checkpoint moves past it.
+void recover(isctx* ctx, int fd, bool whole) {
     isphys& phys = *ctx->phys;
     uint32_t unused = 0;
     int64_t start = 0;
     // None yet, or torn by a power cut: then the files were synced before it was written.
-    if (!read_block(fd, CheckpointAt, CheckpointMagic, unused, start)) start = 0;
-    RingRecords ring = scan_ring(fd, start);
+    if (!read_block(ctx, fd, CheckpointAt, CheckpointMagic, unused, start)) start = 0;
+    RingRecords ring = scan_ring(ctx, fd, start);
     uint32_t now = disk_counter(ctx);
-    bool replay = !ring.records.empty() && now - ring.firstBefore <= ring.lastAfter - ring.firstBefore;
-    for (auto& [position, record] : ring.records) {
-        std::vector<Entry> entries;
-        if (!replay) break;
-        if (!parse(record, entries, static_cast<uint64_t>(position)) || !apply_entries(ctx, entries)) {
-            phys.journalUnfinished = true;
-            is_raise(ctx, ISE_CORRUPT);
+    bool onChain = !ring.records.empty() && now - ring.firstBefore <= ring.lastAfter - ring.firstBefore;
+    size_t from = 0, to = 0;
+    int64_t tail = ring.end;
+    uint32_t applied = now;
+    if (onChain && whole) {
+        to = ring.records.size();
+        applied = ring.lastAfter;
+    } else if (onChain) {
+        tail = ring.records.front().first;
+        for (size_t i = 0; i < ring.records.size(); ++i) {
+            const auto& [position, record] = ring.records[i];
+            if (is_get_be32(record.data() + 16) != now) continue;
+            from = i;
+            to = i + 1;
+            tail = position + static_cast<int64_t>(record.size());
         }
     }
+    std::vector<Entry> entries;
+    for (size_t i = from; i < to; ++i) {
+        const auto& [position, record] = ring.records[i];
+        parse(record, entries, static_cast<uint64_t>(position));
+    }
+    if (to > from + 1) entries = final_images(entries);
+    reapply(ctx, entries);
+    phys.journalUnfinished = false;
     phys.ringStart = start;
-    phys.ringTail = ring.end;
-    phys.ringApplied = replay ? ring.lastAfter : now;
+    phys.ringTail = tail;
+    phys.ringApplied = applied;
     phys.ringKnown = true;
     phys.ringRecords = 0;
-    if (!ring.records.empty()) checkpoint(ctx, fd);
-    uint32_t applied = 0;
-    int64_t tail = 0;
-    bool current = read_block(fd, ProgressAt, ProgressMagic, applied, tail) && applied == phys.ringApplied &&
-                   tail == phys.ringTail;
-    if (!current && !write_block(fd, ProgressAt, ProgressMagic, phys.ringApplied, phys.ringTail)) raise_journal(ctx);
-    phys.journalUnfinished = false;
+    if (!ring.records.empty() && (whole || !onChain)) checkpoint(ctx, fd);
+    uint32_t marked = 0;
+    int64_t markedTail = 0;
+    if (!read_block(ctx, fd, ProgressAt, ProgressMagic, marked, markedTail) || marked != phys.ringApplied ||
+        markedTail != phys.ringTail)
+        write_mark(ctx, fd);
 }
 
-// Whether the last change is wholly in the files, by the progress block; the ring's tail is
-// taken from it.
+// Whether the last change is wholly in the files, by what this process knows or else by
+// the progress block; the ring's tail is taken from it.
 bool applied_all(isctx* ctx, int fd) {
     isphys& phys = *ctx->phys;
+    if (phys.journalUnfinished) return false;
+    uint32_t now = disk_counter(ctx);
+    if (phys.ringKnown && phys.ringApplied == now) return true;
     uint32_t applied = 0;
     int64_t tail = 0;
-    if (phys.journalUnfinished || !read_block(fd, ProgressAt, ProgressMagic, applied, tail) ||
-        applied != disk_counter(ctx))
-        return false;
+    if (!read_block(ctx, fd, ProgressAt, ProgressMagic, applied, tail) || applied != now) return false;
     phys.ringTail = tail;
     phys.ringApplied = applied;
     return true;
@@ -368,7 +477,7 @@ bool applied_all(isctx* ctx, int fd) {
 void fill_ring(isctx* ctx, int fd) {
     isphys& phys = *ctx->phys;
     if (phys.ringFilled) return;
-    int64_t size = rt::FileSize(fd);
+    int64_t size = size_of(ctx, fd);
     if (size < RingAt + RingBytes) {
         const std::vector<uint8_t> zeros(64 * 1024);
         for (int64_t at = size; at < RingAt + RingBytes; at += static_cast<int64_t>(zeros.size())) {
@@ -388,20 +497,28 @@ bool is_power_safe() {
     return value && *value && std::strcmp(value, "0") != 0;
 }
 
+// The change's commit point is its index header in the index file, written after the
+// record is whole in the journal (and synced where power loss must not undo it): every
+// opener reads that header's update counter before anything else, so from then on every
+// reader sees the change or completes it from the journal first. Before it nothing of the
+// change is in the files and the record is taken back; after it a failed write leaves the
+// rest for the next operation or open, and the call has succeeded.
 void is_journal_commit(isctx* ctx) {
     if (ctx->staged.empty()) return;
     isphys& phys = *ctx->phys;
     int fd = find_journal(ctx, true);
+    if (phys.revokeAt >= 0 && !take_back(phys, fd)) raise_journal(ctx);
     uint32_t before = ctx->updateCounter - 1;
     // Another opener wrote since this process last looked: the ring's tail is elsewhere.
     if (!phys.ringKnown || phys.ringApplied != before) {
-        if (!phys.ringKnown || !applied_all(ctx, fd)) recover(ctx, fd);
+        if (!phys.ringKnown || !applied_all(ctx, fd)) recover(ctx, fd, false);
     }
     std::vector<uint8_t>& record = ctx->journalRecord;
     start_record(record, RingRecord, before, ctx->updateCounter);
     std::vector<Entry> entries;
     entries.reserve(ctx->staged.size());
-    for (const isstaged& e : ctx->staged) {
+    for (const auto& range : ctx->staged) {
+        const isstaged& e = range.second;
         add_entry(record, e.kind, e.offset, ctx->stagedBytes.data() + e.at, e.length);
         entries.push_back({e.kind, e.offset, e.length, ctx->stagedBytes.data() + e.at});
     }
@@ -417,25 +534,26 @@ void is_journal_commit(isctx* ctx) {
     if (phys.syncWrites) fill_ring(ctx, fd);
     // A record written short is never taken: its check is missing.
     if (!write_all(fd, record.data(), record.size(), ring_offset(position))) raise_journal(ctx);
-    if (phys.syncWrites && !sync_journal(fd)) {
-        // Whole but perhaps not on disk: the call fails, so the record must not be replayed.
+    bool synced = !phys.syncWrites || sync_journal(fd);
+    bool headerIn = false;
+    int failed = synced ? apply_entries(ctx, entries, headerIn) : IskIndex;
+    // A failure is retried once; a change whose header is in stays decided.
+    if (synced && failed) failed = apply_entries(ctx, entries, headerIn);
+    if (!headerIn) {
         int err = errno;
-        const uint8_t none[Fixed] = {};
-        if (!write_all(fd, none, Fixed, ring_offset(position))) is_raise(ctx, ISE_CORRUPT);
-        is_raise(ctx, is_os_errno(err), IskIndex + IsioWrite);
-    }
-    // From here the change is decided: a failure is retried once, and then left to the
-    // next opener, which completes it from the journal.
-    if (!apply_entries(ctx, entries) && !apply_entries(ctx, entries)) {
-        phys.journalUnfinished = true;
-        is_raise(ctx, ISE_CORRUPT);
+        phys.revokeAt = position;
+        take_back(phys, fd);
+        is_raise(ctx, is_os_errno(err), failed + IsioWrite);
     }
     phys.ringTail = position + static_cast<int64_t>(record.size());
     phys.ringApplied = ctx->updateCounter;
     ++phys.ringRecords;
-    // Alone with the file, nobody reads the mark before the next open, which replays anyway.
-    if (!(ctx->mode & ISM_EXCLUSIVE) && !write_block(fd, ProgressAt, ProgressMagic, phys.ringApplied, phys.ringTail))
+    if (failed) {
         phys.journalUnfinished = true;
+    } else if (!(ctx->mode & ISM_EXCLUSIVE)) {
+        // Alone with the file, nobody reads the mark before the next open, which replays anyway.
+        write_mark(ctx, fd);
+    }
     is_journal_discard(ctx);
 }
 
@@ -443,7 +561,7 @@ bool is_journal_settle_names(const std::string& base) {
     int fd = rt::FileOpen(journal_name(base), rt::OF_READWRITE | rt::OF_NOFOLLOW);
     if (fd < 0) return false;
     bool moved = false;
-    std::vector<uint8_t> record = read_unfinished(fd);
+    std::vector<uint8_t> record = read_unfinished(nullptr, fd);
     std::vector<Entry> entries;
     if (!record.empty() && parse(record, entries, 0) && record[StateAt] != Batch && !entries.empty() &&
         entries[0].kind == NameEntry) {
@@ -476,7 +594,7 @@ void is_journal_settle_open(isctx* ctx) {
     // is replayed whole, which costs at most its bound of records.
     is_op_lock_write(ctx);
     settle_anchor(ctx, fd);
-    recover(ctx, fd);
+    recover(ctx, fd, true);
     is_op_unlock(ctx);
 }
 
@@ -485,20 +603,30 @@ void is_journal_settle(isctx* ctx) {
     int fd = find_journal(ctx, false);
     if (fd < 0 || applied_all(ctx, fd)) return;
     if (ctx->lockState & (IslOpWrite | IslOpenExcl)) {
-        recover(ctx, fd);
+        recover(ctx, fd, false);
         return;
     }
     // A reader cannot complete a change while others read; it waits for the file alone.
     is_op_lock_write(ctx);
-    recover(ctx, fd);
+    recover(ctx, fd, false);
     is_op_lock_read(ctx);
+}
+
+void is_journal_mark(isctx* ctx, uint32_t counter) {
+    isphys& phys = *ctx->phys;
+    if (!phys.markPending || phys.journalFd < 0 || phys.journalUnfinished) return;
+    // Readers exclude writers: nobody else moves the files while it is written.
+    if (counter == phys.ringApplied) write_mark(ctx, phys.journalFd);
 }
 
 void is_journal_checkpoint(isctx* ctx) {
     isphys& phys = *ctx->phys;
-    if ((ctx->mode & ISM_NOLOCK) || phys.journalFd < 0 || phys.ringRecords == 0) return;
+    if ((ctx->mode & ISM_NOLOCK) || phys.journalFd < 0) return;
+    if (phys.ringRecords == 0 && phys.revokeAt < 0 && !phys.journalUnfinished) return;
     is_op_lock_write(ctx);
-    checkpoint(ctx, phys.journalFd);
+    if (phys.revokeAt >= 0 && !take_back(phys, phys.journalFd)) raise_journal(ctx);
+    if (phys.journalUnfinished) recover(ctx, phys.journalFd, false);
+    if (phys.ringRecords > 0) checkpoint(ctx, phys.journalFd);
     is_op_unlock(ctx);
 }
 

@@ -12,7 +12,8 @@ void is_enter(isctx* ctx, int opClass);
 // A consistency check failed: report it and end the call with ISE_CORRUPT.
 [[noreturn]] void is_fatal(isctx* ctx, const char* module, int check);
 void is_report(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// errno as the engine passes it on: values the original runtime never had become EIO.
+// errno as the engine passes it on: the classic numbers 1 to 42 as they are, any other
+// value (one that could read as an ISAM number, or none) as EIO.
 int is_os_errno(int err);
 
 // isadmin: open-file table and physical files.
@@ -90,6 +91,9 @@ bool is_journal_settle_names(const std::string& base);
 void is_journal_settle_open(isctx* ctx);
 // Inside an operation: completes an unfinished change that another opener left.
 void is_journal_settle(isctx* ctx);
+// Inside an operation, with the files' update counter: writes a progress mark that an
+// earlier change could not write.
+void is_journal_mark(isctx* ctx, uint32_t counter);
 // Closing: the files take what the journal's ring holds of this process's changes.
 void is_journal_checkpoint(isctx* ctx);
 void is_journal_close(isphys& phys);

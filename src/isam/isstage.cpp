@@ -1,5 +1,7 @@
 // A write operation's changes wait in memory until the operation commits them through the
-// journal; reads during the operation see them laid over the files.
+// journal; reads during the operation see them laid over the files. The ranges are kept by
+// file and offset, so that an operation that stages many (adding an index) pays a lookup
+// per read and write, not a scan.
 #include "isam/isops.h"
 
 #include <algorithm>
@@ -7,9 +9,17 @@
 
 namespace {
 
-bool overlaps(const isstaged& e, int kind, int64_t offset, size_t length) {
-    return e.kind == kind && e.offset < offset + static_cast<int64_t>(length) &&
-           offset < e.offset + static_cast<int64_t>(e.length);
+int64_t end_of(const isstaged& e) { return e.offset + static_cast<int64_t>(e.length); }
+
+// The first range of the kind that ends after offset: the one holding it, or the next.
+template <class Map>
+auto first_after(Map& staged, int kind, int64_t offset) {
+    auto it = staged.upper_bound({kind, offset});
+    if (it != staged.begin()) {
+        auto before = std::prev(it);
+        if (before->second.kind == kind && end_of(before->second) > offset) return before;
+    }
+    return it;
 }
 
 std::string scratchBase;
@@ -25,63 +35,45 @@ bool is_journal_staging(const isctx* ctx) {
 
 void is_journal_stage(isctx* ctx, int kind, const void* bytes, size_t length, int64_t offset) {
     auto* src = static_cast<const uint8_t*>(bytes);
-    for (isstaged& e : ctx->staged) {
-        if (e.kind == kind && offset >= e.offset &&
-            offset + static_cast<int64_t>(length) <= e.offset + static_cast<int64_t>(e.length)) {
-            std::memcpy(ctx->stagedBytes.data() + e.at + (offset - e.offset), src, length);
-            return;
-        }
+    int64_t end = offset + static_cast<int64_t>(length);
+    auto& staged = ctx->staged;
+    auto it = first_after(staged, kind, offset);
+    if (it != staged.end() && it->second.kind == kind && it->second.offset <= offset && end <= end_of(it->second)) {
+        std::memcpy(ctx->stagedBytes.data() + it->second.at + (offset - it->second.offset), src, length);
+        return;
     }
     // A range that overlaps staged ones takes them into one: staged ranges never overlap.
-    int64_t low = offset, high = offset + static_cast<int64_t>(length);
-    bool grown = true;
-    while (grown) {
-        grown = false;
-        for (const isstaged& e : ctx->staged) {
-            if (!overlaps(e, kind, low, static_cast<size_t>(high - low))) continue;
-            if (e.offset < low || e.offset + static_cast<int64_t>(e.length) > high) grown = true;
-            low = std::min(low, e.offset);
-            high = std::max(high, e.offset + static_cast<int64_t>(e.length));
-        }
+    int64_t low = offset, high = end;
+    auto last = it;
+    while (last != staged.end() && last->second.kind == kind && last->second.offset < end) {
+        low = std::min(low, last->second.offset);
+        high = std::max(high, end_of(last->second));
+        ++last;
     }
     size_t at = ctx->stagedBytes.size();
     ctx->stagedBytes.resize(at + static_cast<size_t>(high - low));
     uint8_t* merged = ctx->stagedBytes.data() + at;
-    std::vector<isstaged> kept;
-    for (const isstaged& e : ctx->staged) {
-        if (!overlaps(e, kind, low, static_cast<size_t>(high - low))) {
-            kept.push_back(e);
-            continue;
-        }
-        std::memcpy(merged + (e.offset - low), ctx->stagedBytes.data() + e.at, e.length);
-    }
+    for (auto e = it; e != last; ++e)
+        std::memcpy(merged + (e->second.offset - low), ctx->stagedBytes.data() + e->second.at, e->second.length);
     std::memcpy(merged + (offset - low), src, length);
-    kept.push_back({kind, low, static_cast<uint32_t>(high - low), at});
-    ctx->staged.swap(kept);
+    staged.erase(it, last);
+    staged[{kind, low}] = {kind, low, static_cast<uint32_t>(high - low), at};
 }
 
 bool is_journal_overlay(const isctx* ctx, int kind, uint8_t* buffer, size_t length, int64_t offset, int64_t got) {
     // Bytes past what the file gave must all come from staged ranges.
     int64_t covered = offset + std::max<int64_t>(got, 0);
     int64_t end = offset + static_cast<int64_t>(length);
-    bool progress = true;
-    while (covered < end && progress) {
-        progress = false;
-        for (const isstaged& e : ctx->staged) {
-            if (e.kind != kind || e.offset > covered || e.offset + static_cast<int64_t>(e.length) <= covered) continue;
-            covered = e.offset + static_cast<int64_t>(e.length);
-            progress = true;
-        }
-    }
-    if (covered < end) return false;
-    for (const isstaged& e : ctx->staged) {
-        if (!overlaps(e, kind, offset, length)) continue;
+    auto first = first_after(ctx->staged, kind, offset);
+    for (auto it = first; it != ctx->staged.end() && it->second.kind == kind && it->second.offset < end; ++it) {
+        const isstaged& e = it->second;
+        if (covered < end && e.offset <= covered) covered = std::max(covered, end_of(e));
         int64_t low = std::max(offset, e.offset);
-        int64_t high = std::min(end, e.offset + static_cast<int64_t>(e.length));
+        int64_t high = std::min(end, end_of(e));
         std::memcpy(buffer + (low - offset), ctx->stagedBytes.data() + e.at + (low - e.offset),
                     static_cast<size_t>(high - low));
     }
-    return true;
+    return covered >= end;
 }
 
 void is_journal_discard(isctx* ctx) {

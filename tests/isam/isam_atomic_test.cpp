@@ -281,7 +281,7 @@ TEST_F(IsamCorruptNodes, HeadersAndListsTheFilesCannotHoldAreRefused) {
     EXPECT_TRUE(IsamCheckFile(path).sound);
 }
 
-TEST_F(IsamAtomic, TwoFailuresPerCallLeaveTheFileUnchangedOrRecoveredOnOpen) {
+TEST_F(IsamAtomic, TwoFailuresPerCallLeaveTheFileUnchangedOrTheChangeMade) {
     std::string path = Path("DOUBLE");
     iskeyspec keys[] = {Key(0, {{0, 4, KT_LONG}}), Key(KF_DUPS, {{4, 4, KT_LONG}})};
     int h = isbuild(path.c_str(), 24, &keys[0], ISM_INOUT);
@@ -293,9 +293,10 @@ TEST_F(IsamAtomic, TwoFailuresPerCallLeaveTheFileUnchangedOrRecoveredOnOpen) {
         ++writes;
         return writes == failAt || writes == failAt + 1 ? EIO : 0;
     });
-    int unchanged = 0, recovered = 0;
+    int unchanged = 0, made = 0;
     std::vector<bool> present(301, false);
-    // Writes of every record, then deletes of the even ones, each with two failures.
+    // Writes of every record, then deletes of the even ones, each with two failures: an I/O
+    // error and nothing changed, or success and the change there, completed by the next call.
     for (int pass = 0; pass < 2; ++pass) {
         for (int32_t i = 1; i <= 300; ++i) {
             if (pass == 1 && (i % 2 != 0 || !present[i])) continue;
@@ -305,24 +306,25 @@ TEST_F(IsamAtomic, TwoFailuresPerCallLeaveTheFileUnchangedOrRecoveredOnOpen) {
             auto record = Triple(i, i % 9, 0);
             int rc = pass == 0 ? iswrite(h, record.data()) : isdelete(h, record.data());
             failAt = 0;
-            if (rc == 0 || is_error == ISE_CORRUPT) present[i] = pass == 0;
-            if (rc == 0) continue;
-            if (is_error == EIO) {
-                ++unchanged;
+            if (rc == 0) {
+                present[i] = pass == 0;
+                ++made;
             } else {
-                // The change could neither be made nor put right: damage, completed on open.
-                ASSERT_EQ(is_error, ISE_CORRUPT);
-                ++recovered;
-                isclose(h);
-                h = isopen(path.c_str(), ISM_INOUT);
-                ASSERT_GE(h, 0);
+                ASSERT_EQ(is_error, EIO);
+                ASSERT_NE(is_error_detail, 0);
+                ++unchanged;
             }
+            auto probe = Triple(i, 0, 0);
+            ASSERT_EQ(isread(h, probe.data(), ISR_EQUAL) == 0, present[i]);
             IsamCheckResult check = IsamCheckFile(path);
             ASSERT_TRUE(check.sound) << check.verdict;
         }
     }
     EXPECT_GT(unchanged, 50);
-    EXPECT_GT(recovered, 50);
+    EXPECT_GT(made, 50);
+    isclose(h);
+    h = isopen(path.c_str(), ISM_INOUT);
+    ASSERT_GE(h, 0);
     for (int32_t i = 1; i <= 300; ++i) {
         auto record = Triple(i, 0, 0);
         EXPECT_EQ(isread(h, record.data(), ISR_EQUAL) == 0, present[i]) << i;

@@ -377,8 +377,8 @@ TEST_F(IsamRing, APowerCutIsMadeGoodByTheReplayEvenWhenTheReplayIsKilled) {
             if (!killed) break;
             ++steps;
         }
-        // Every record's after-images and the checkpoint after them.
-        EXPECT_GE(steps, static_cast<int>(std::size(RingOps)) * 3);
+        // The ranges the records leave, each written once, and the checkpoint after them.
+        EXPECT_GE(steps, static_cast<int>(std::size(RingOps)));
     }
 }
 

@@ -320,31 +320,32 @@ TEST_F(IsamReorg, ClusterPreconditionsLeaveTheHandleWorking) {
 TEST_F(IsamReorg, FailuresDuringAddIndexOrClusterLeaveASoundFile) {
     int h = Populated("FAULT", 120);
     ASSERT_GE(h, 0);
-    // A failed journal leaves the file as it was; a change that cannot be applied, nor put
-    // right by its retry, is reported as damage and completed by the next open.
+    // A failed journal, or a header that does not go in, leaves the file as it was; once the
+    // header is in, the change has been made and a write that fails after it, twice, is
+    // completed by the next call.
     int unchanged = 0, completed = 0;
     for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
         FailWrite(nth, 2);
         int rc = isaddindex(h, &ByName);
+        bool faulted = writes_ >= nth;
         FailWrite(0);
-        if (rc == 0) break;
-        SCOPED_TRACE(nth);
-        if (is_error == ENOSPC) {
+        if (rc != 0) {
+            ASSERT_EQ(is_error, ENOSPC);
+            ASSERT_NE(is_error_detail, 0);
             ++unchanged;
             ASSERT_EQ(is_lookup(h)->nindex(), 1);
             continue;
         }
-        ASSERT_EQ(is_error, ISE_CORRUPT);
-        ++completed;
-        isclose(h);
-        h = isopen(Path("FAULT").c_str(), ISM_INOUT);
-        ASSERT_GE(h, 0);
         ASSERT_EQ(is_lookup(h)->nindex(), 2);
+        ASSERT_EQ(Ids(h, &ByName).size(), 120u);
         IsamCheckResult check = IsamCheckFile(Path("FAULT"));
         ASSERT_TRUE(check.sound) << check.verdict;
+        if (!faulted) break;
+        ++completed;
         ASSERT_EQ(isdelindex(h, &ByName), 0);
     }
-    EXPECT_EQ(unchanged, 1);
+    EXPECT_GE(unchanged, 2);
     EXPECT_GE(completed, 3);
     EXPECT_EQ(Ids(h, &ByName).size(), 120u);
     isclose(h);

@@ -131,14 +131,14 @@ TEST_F(IsamSyncOrder, ABoundOfRecordsBringsACheckpointBeforeTheNextChange) {
 namespace {
 
 // A record whose sync failed may still reach the disk: the call reports the failure, so
-// the record is taken back, and a call that cannot take it back reports damage.
+// the record is taken back, and where that write fails too, before the next change or at
+// close.
 TEST_F(IsamSyncOrder, AFailedJournalSyncLeavesNoRecordToReplay) {
     struct Case {
         const char* name;
         bool eraseFails;
-        int error;
     };
-    const Case cases[] = {{"BACK", false, EIO}, {"KEPT", true, ISE_CORRUPT}};
+    const Case cases[] = {{"BACK", false}, {"KEPT", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int h = Open(true, ISM_MANLOCK, c.name);
@@ -152,10 +152,14 @@ TEST_F(IsamSyncOrder, AFailedJournalSyncLeavesNoRecordToReplay) {
             return failed && c.eraseFails && op == rt::IoOp::Write ? EIO : 0;
         });
         EXPECT_EQ(iswrite(h, Row(500, 1).data()), -1);
-        EXPECT_EQ(is_error, c.error);
+        EXPECT_EQ(is_error, EIO);
+        EXPECT_EQ(is_error_detail, 81);
+        if (c.eraseFails) {
+            EXPECT_EQ(iswrite(h, Row(501, 1).data()), -1);
+            EXPECT_EQ(is_error, EIO);
+        }
         rt::SetIoFaultHook(nullptr);
         isclose(h);
-        if (c.eraseFails) continue;
         h = isopen(Path("SYNCED" + std::to_string(ISM_MANLOCK) + c.name).c_str(), ISM_INOUT);
         ASSERT_GE(h, 0);
         std::vector<uint8_t> row = Row(500, 1);
