@@ -1,7 +1,8 @@
-// Scene tick cost: 100 moving 48 x 48 objects and one script instruction per tick, opaque and
-// masked, at two scene sizes, headless. Each case prints the median and 95th percentile of
-// the tick alone, of the tick that follows a paint pass, and of the tick with its repaint, and
-// the floor: the same rectangle copies done as plain memcpy of the rows.
+// Scene tick cost: 100 moving 48 x 48 objects, each with the control that follows it as in
+// the program, and one script instruction per tick, opaque and masked, at two scene sizes,
+// headless. Each case prints the median and 95th percentile of the tick alone, of the tick
+// that follows a paint pass, and of the tick with its repaint, and the floor: the same
+// rectangle copies done as plain memcpy of the rows.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -108,10 +109,14 @@ public:
         engine_->SetControls(form, nullptr, image_, nullptr);
         engine_->Reset();
         engine_->SetBackgroundSize(c.width, c.height, ui::RGB(40, 80, 120));
+        SceneParent = form;
         for (int i = 0; i < ObjectCount; ++i) {
             Sprite* object = engine_->CreateObject(KindBmp, i + 1);
             const char* picture = c.masked ? "BMP\\BALL.BMP" : "BMP\\BLOCK.BMP";
             object->LoadBitmap(picture, Coordinate(c.width), Coordinate(c.height));
+            // As a script's Bmp command makes it: with the control that follows the picture.
+            object->CreateImage();
+            form->InsertControl(object->Image);
         }
         engine_->Open("LDE\\SCENE", -1);
     }
