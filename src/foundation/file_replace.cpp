@@ -6,15 +6,13 @@
 #include "platform/runtime/errors.h"
 #include "platform/runtime/files.h"
 
-std::string ReplacementPath(std::string_view path) { return std::string(path) + ".new"; }
-
 bool ReplaceFileWith(std::string_view path, std::string_view bytes) {
     const uint32_t attributes = rt::GetFileAttributes(path);
     if (attributes != rt::INVALID_FILE_ATTRIBUTES && (attributes & rt::FILE_ATTRIBUTE_READONLY)) {
         rt::SetLastError(rt::ERROR_ACCESS_DENIED);
         return false;
     }
-    const std::string temporary = ReplacementPath(path);
+    const std::string temporary = std::string(path) + ".new";
     bool written = false;
     uint32_t error = rt::ERROR_SUCCESS;
     {

@@ -3,12 +3,9 @@
 // also when the program is killed or the disk fails on the way.
 #pragma once
 
-#include <string>
 #include <string_view>
 
-// The temporary file's name beside path.
-std::string ReplacementPath(std::string_view path);
-
+// The temporary file is path + ".new".
 // False with the last error of the call that failed; the old file is then as it was and no
 // temporary file is left. A read-only file is not replaced (access denied).
 bool ReplaceFileWith(std::string_view path, std::string_view bytes);
