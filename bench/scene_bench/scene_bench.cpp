@@ -1,7 +1,8 @@
-// Scene tick cost: 100 moving 48 x 48 objects and one script instruction per tick, opaque and
-// masked, at two scene sizes, headless. Each case prints the median and 95th percentile of
-// the tick with and without the widget repaint, and the floor: the same rectangle copies done
-// as plain memcpy of the rows.
+// Scene tick cost: 100 moving 48 x 48 objects, each with the control that follows it as in
+// the program, and one script instruction per tick, opaque and masked, at two scene sizes,
+// headless. Each case prints the median and 95th percentile of the tick alone, of the tick
+// that follows a paint pass, and of the tick with its repaint, and the floor: the same
+// rectangle copies done as plain memcpy of the rows.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -108,10 +109,14 @@ public:
         engine_->SetControls(form, nullptr, image_, nullptr);
         engine_->Reset();
         engine_->SetBackgroundSize(c.width, c.height, ui::RGB(40, 80, 120));
+        SceneParent = form;
         for (int i = 0; i < ObjectCount; ++i) {
             Sprite* object = engine_->CreateObject(KindBmp, i + 1);
             const char* picture = c.masked ? "BMP\\BALL.BMP" : "BMP\\BLOCK.BMP";
             object->LoadBitmap(picture, Coordinate(c.width), Coordinate(c.height));
+            // As a script's Bmp command makes it: with the control that follows the picture.
+            object->CreateImage();
+            form->InsertControl(object->Image);
         }
         engine_->Open("LDE\\SCENE", -1);
     }
@@ -280,15 +285,26 @@ int main() {
                        },
                        rearm,
                        {}};
+        // As in the program: each tick follows the event-loop pass that painted the one before.
+        Series afterPaint{[&] { scene.Tick(); },
+                          [&] {
+                              ui::Application->ProcessMessages();
+                              scene.Rearm();
+                          },
+                          {}};
         Series copies{[&] { floor.Tick(); }, [] {}, {}};
-        MeasureInTurns({&bare, &painted, &copies});
-        const Figures tick = Summarise(bare.rounds), withRepaint = Summarise(painted.rounds),
-                      floorFigures = Summarise(copies.rounds);
-        std::printf("%4dx%-4d %-6s tick median %.3f p95 %.3f | with repaint median %.3f p95 %.3f | memcpy floor "
-                    "median %.3f p95 %.3f | tick/floor %.2f\n",
-                    c.width, c.height, c.masked ? "masked" : "opaque", tick.median, tick.p95, withRepaint.median,
-                    withRepaint.p95, floorFigures.median, floorFigures.p95,
-                    floorFigures.median > 0 ? tick.median / floorFigures.median : 0.0);
+        MeasureInTurns({&bare, &afterPaint, &painted, &copies});
+        const Figures tick = Summarise(bare.rounds), interleaved = Summarise(afterPaint.rounds),
+                      withRepaint = Summarise(painted.rounds), floorFigures = Summarise(copies.rounds);
+        const auto perFloor = [&](const Figures& f) {
+            return floorFigures.median > 0 ? f.median / floorFigures.median : 0.0;
+        };
+        std::printf("%4dx%-4d %-6s tick median %.3f p95 %.3f | tick after a paint median %.3f p95 %.3f | tick with "
+                    "repaint median %.3f p95 %.3f | memcpy floor median %.3f p95 %.3f | x floor: tick %.2f, after a "
+                    "paint %.2f, with repaint %.2f\n",
+                    c.width, c.height, c.masked ? "masked" : "opaque", tick.median, tick.p95, interleaved.median,
+                    interleaved.p95, withRepaint.median, withRepaint.p95, floorFigures.median, floorFigures.p95,
+                    perFloor(tick), perFloor(interleaved), perFloor(withRepaint));
     }
     form->Free();
     ui::Application->ProcessMessages();

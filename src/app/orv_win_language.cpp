@@ -2,6 +2,7 @@
 #include "forms/list_user.h"
 #include "foundation/bfile.h"
 #include "foundation/config.h"
+#include "foundation/file_replace.h"
 #include "foundation/ini_file.h"
 #include "foundation/system_error_box.h"
 #include "platform/ui/menus.h"
@@ -20,9 +21,7 @@ void TOrvWin::LanguageClick(ui::TObject* sender) {
     if (opened) {
         const std::string previous = AppConfig.Get(CfgLanguage);
         AppConfig.Set(CfgLanguage, code.c_str());
-        TBFile file(path, IOF_TRUNC);
-        const std::string text = IniFileText(AppConfig);
-        written = file.IsOpen != 0 && file.Write(text.data(), text.size(), 1) == 1 && file.Close() == 1;
+        written = ReplaceFileWith(path, IniFileText(AppConfig));
         // A file that could not be rewritten keeps the language it names.
         if (!written) AppConfig.Set(CfgLanguage, previous.c_str());
     }

@@ -7,6 +7,7 @@
 #include "engine/vte.h"
 #include "foundation/bfile.h"
 #include "foundation/messages.h"
+#include "platform/runtime/errors.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/paths.h"
 
@@ -25,6 +26,7 @@ bool TVTE::SaveScene(std::string_view path) {
     // The old context stays until the new one is complete.
     const std::string temporary = target + ".new";
     bool written = true;
+    uint32_t error = rt::ERROR_SUCCESS;
     {
         // A name built from Directory= is written only where it could be read.
         TBFile file;
@@ -43,9 +45,14 @@ bool TVTE::SaveScene(std::string_view path) {
             }
         }
         if (written) written = file.Close() == 1;
+        // Taken before the trace line and the file object's own close can set another.
+        if (!written) error = rt::GetLastError();
         if (!written) TraceContextLine(*this, SaveFailureText(*this, target, file));
     }
     if (written && rt::FileReplace(temporary, target)) return true;
+    if (written) error = rt::GetLastError();
     rt::FileDelete(temporary);
+    // The caller reports why the save failed.
+    rt::SetLastError(error);
     return false;
 }

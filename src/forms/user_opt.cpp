@@ -6,6 +6,7 @@
 #include "foundation/bfile.h"
 #include "foundation/common_messages.h"
 #include "foundation/config.h"
+#include "foundation/file_replace.h"
 #include "foundation/ini_file.h"
 #include "foundation/logerr.h"
 #include "foundation/messages.h"
@@ -216,8 +217,5 @@ void TUserOption::WriteUserIni() {
         SystemErrorBox(path.c_str(), static_cast<int>(rt::ERROR_PATH_NOT_FOUND));
         return;
     }
-    TBFile file(path, IOF_TRUNC);
-    const std::string text = IniFileText(AppConfig);
-    const bool written = file.IsOpen && file.Write(text.data(), text.size(), 1) && file.Close();
-    if (!written) SystemErrorBox(path.c_str(), -1);
+    if (!ReplaceFileWith(path, IniFileText(AppConfig))) SystemErrorBox(path.c_str(), -1);
 }

@@ -88,7 +88,8 @@ int rmIsam::Transact(int32_t code) {
         const rt::WaitResult waited = Socket.WaitReadable(static_cast<int>(std::min(period, left)));
         if (waited == rt::WaitResult::Timeout) {
             ++Timeouts;
-            if (++idle >= std::max(WaitLimit, 1)) break;
+            // A frame begun and then left unfinished for a whole wait is a failed read.
+            if (have > 0 || ++idle >= std::max(WaitLimit, 1)) break;
             continue;
         }
         if (waited != rt::WaitResult::Ready) break;

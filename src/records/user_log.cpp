@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/bfile.h"
+#include "foundation/file_replace.h"
 #include "platform/runtime/byte_order.h"
 
 namespace {
@@ -46,8 +47,11 @@ void UserLog::SetStepFinished(int step, bool finished) {
 size_t UserLog::ScoreFileSize(int32_t n) { return ScoreHeaderSize + 24 * static_cast<size_t>(n < 0 ? 0 : n); }
 
 bool UserLog::WriteScore(std::string_view path, int32_t n) {
-    if (!ScoreFile->Open(path, IOF_BINARY | IOF_TRUNC, IOF_SHARE_DEFAULT)) return false;
-    if (!IsScoreCount(n)) return false;
+    // A count the file cannot carry leaves it empty.
+    if (!IsScoreCount(n)) {
+        ReplaceFileWith(path, std::string_view());
+        return false;
+    }
     std::vector<uint8_t> bytes(ScoreFileSize(n));
     for (int i = 0; i < UserLogSteps; ++i) {
         rt::StoreLe32(bytes.data() + 4 * i, static_cast<uint32_t>(StepQuestions[i]));
@@ -57,8 +61,8 @@ bool UserLog::WriteScore(std::string_view path, int32_t n) {
     for (const QuestionBlock* block : StoredBlocks(*this)) {
         for (int32_t q = 0; q < n; ++q, at += 4) rt::StoreLe32(bytes.data() + at, static_cast<uint32_t>((*block)[q]));
     }
-    // Flushed at once: the user list and the record server read the file while it is open.
-    return ScoreFile->Write(bytes.data(), bytes.size(), 1) && ScoreFile->Flush();
+    // Whole or not at all: the user list and the record server read the file by name at any time.
+    return ReplaceFileWith(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool UserLog::ReadScore(std::string_view path, int32_t n) {

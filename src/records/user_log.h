@@ -29,7 +29,7 @@ public:
     QuestionBlock Seconds{};
     QuestionBlock Views{};
     QuestionBlock States{};
-    // Stays open after a write or read until the next one or the destruction.
+    // Stays open after a read until the next one or the destruction.
     std::unique_ptr<TBFile> ScoreFile;
 
     // Points -1 (never scored), every other entry 0; the score file object made, not open.
@@ -51,8 +51,8 @@ public:
     // 16 + 24N.
     static size_t ScoreFileSize(int32_t n);
 
-    // Opens the file anew (emptied). False when it cannot be opened, when n is not a score
-    // count (the file is then left empty) or when the blocks could not be written out.
+    // Replaces the file whole. False when n is not a score count (the file is then empty) or
+    // when the file could not be written (the old file is then as it was).
     bool WriteScore(std::string_view path, int32_t n);
     // Opens an existing file. False when it cannot be opened, when n is not a score count or
     // when the file is shorter than 16 + 24N bytes; the blocks are then left as they were.

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "app/orv_win_fixture.h"
+#include "support/kill_at_each_operation.h"
 #include "platform/ui/graphics.h"
 
 namespace {
@@ -169,4 +170,29 @@ TEST_F(OrvWinTest, LanguageSwitchWithoutIniKeepsTheLanguage) {
     EXPECT_EQ(systemBoxes[0].text, folder.Win("orvane.INI"));
     EXPECT_STREQ(AppConfig.Get(CfgLanguage), "GB");
     EXPECT_FALSE(folder.Exists("orvane.INI"));
+}
+
+TEST_F(OrvWinTest, LanguageSwitchKilledAtAnyOperationLeavesTheOldOrTheNewIniWhole) {
+    ini[CfgFlag] = "-w -i";
+    WriteProgramFolder();
+    WriteCommon("FR");
+    ASSERT_TRUE(StartWindow());
+    ui::TMenuItem* french = nullptr;
+    for (int i = 0; i < win->Language->Count(); ++i)
+        if (win->Language->Items(i)->Name() == "FR") french = win->Language->Items(i);
+    ASSERT_NE(french, nullptr);
+    const std::string before = folder.Read("orvane.INI");
+
+    const int runs = orv_test::KillAtEachOperation([&] { win->LanguageClick(french); },
+                                                   [&](int n, bool completed) {
+                                                       SCOPED_TRACE(n);
+                                                       const std::string now = folder.Read("orvane.INI");
+                                                       const bool switched = now.rfind("Language=FR\n", 0) == 0 &&
+                                                                             LineCount(now) == LineCount(before);
+                                                       EXPECT_TRUE(now == before || switched) << now;
+                                                       if (n == 1) EXPECT_EQ(now, before);
+                                                       if (completed) EXPECT_TRUE(switched) << now;
+                                                   });
+    EXPECT_GE(runs, 3);
+    EXPECT_FALSE(folder.Exists("orvane.INI.new"));
 }

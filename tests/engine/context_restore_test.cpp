@@ -6,6 +6,9 @@
 #include <csignal>
 
 #include "engine/context_fixture.h"
+#include "foundation/system_error_box.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/files.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/timer.h"
 
@@ -298,6 +301,34 @@ TEST_F(ContextRestoreTest, FailedSaveKeepsThePreviousContext) {
     EXPECT_FALSE(result);
     EXPECT_EQ(ReadBytes("CTX/SCENE.CTX"), previous);
     EXPECT_FALSE(std::filesystem::exists(Host("CTX/SCENE.CTX.new")));
+}
+
+TEST_F(ContextRestoreTest, FailedSaveShowsTheFailedWritesReason) {
+    struct Case {
+        int err;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {ENOSPC, "There is not enough space on the disk."},
+        {EIO, "A device attached to the system is not functioning."},
+    };
+    TVTE& engine = MakeEngine();
+    for (int id = 1; id <= 5; ++id) AddBmp(id);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        boxes_.calls.clear();
+        // A failed name lookup on the way must not stand in for the write's failure.
+        rt::SetLastError(rt::ERROR_FILE_NOT_FOUND);
+        rt::SetIoFaultHook([&](rt::IoOp op, int) { return op == rt::IoOp::Write ? c.err : 0; });
+        const bool saved = engine.SaveScene(Context);
+        rt::SetIoFaultHook(nullptr);
+        EXPECT_FALSE(saved);
+        // As the main window reports a failed save.
+        SystemErrorBox(Context, -1);
+        ASSERT_EQ(boxes_.calls.size(), 1u);
+        EXPECT_EQ(boxes_.calls[0].caption, c.caption);
+        EXPECT_FALSE(std::filesystem::exists(Host("CTX/SCENE.CTX.new")));
+    }
 }
 
 }  // namespace

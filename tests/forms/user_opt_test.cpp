@@ -9,6 +9,7 @@
 #include "foundation/ini_file.h"
 #include "foundation/product.h"
 #include "records/record_files.h"
+#include "support/kill_at_each_operation.h"
 
 namespace {
 
@@ -241,3 +242,28 @@ TEST_F(UserOptionTest, WithoutCommonCatalogueTheDialogStillWorks) {
 }
 
 }  // namespace
+
+TEST_F(UserOptionTest, OkKilledAtAnyOperationLeavesTheOldOrTheNewUserIniWhole) {
+    const std::string before = "Unit=US\nGaz=N2\n";
+    folder.Write("DATA/INI007.003", before);
+    Create();
+    Show([](TUserOption& shown) { shown.ComboBox3->SetItemIndex(0); });
+
+    std::string completedText;
+    const int runs = orv_test::KillAtEachOperation([&] { form->BitBtn1Click(form->BitBtn1); },
+                                                   [&](int n, bool completed) {
+                                                       SCOPED_TRACE(n);
+                                                       const std::string now = folder.Read("DATA/INI007.003");
+                                                       const bool whole =
+                                                           now.find("Unit=SI\n") != std::string::npos &&
+                                                           std::count(now.begin(), now.end(), '\n') == ConfigSlotCount;
+                                                       EXPECT_TRUE(now == before || whole) << now;
+                                                       if (n == 1) EXPECT_EQ(now, before);
+                                                       if (completed) completedText = now;
+                                                   });
+    EXPECT_GE(runs, 3);
+    EXPECT_FALSE(folder.Exists("DATA/INI007.003.new"));
+    form->BitBtn1Click(form->BitBtn1);
+    EXPECT_EQ(completedText, IniFileText(AppConfig));
+    EXPECT_TRUE(boxes.empty());
+}

@@ -8,6 +8,7 @@
 #include "records/record_paths.h"
 #include "foundation/bfile.h"
 #include "platform/runtime/byte_order.h"
+#include "support/kill_at_each_operation.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST(UserLogTest, ScoreFileOfThreeQuestionsIsEightyEightGoldenBytes) {
     UserLog log;
     Fill(log);
     ASSERT_TRUE(log.WriteScore(folder.Win("SCO001.002"), 3));
-    EXPECT_TRUE(log.ScoreFile->IsOpen);
+    EXPECT_FALSE(log.ScoreFile->IsOpen) << "a write holds no file open";
 
     std::string expected = Int32LE(3) + Int32LE(4) + Int32LE(-1) + Int32LE(0);
     for (int32_t base : {100, 200, 300, 400, 500, 600}) {
@@ -142,6 +143,29 @@ TEST(UserLogTest, ShortOrMissingScoreFileFailsAndLeavesTheBlocks) {
 TEST(UserLogTest, ScoreAndHistoryFileNames) {
     EXPECT_EQ(ScoreFilePath("C:\\ORV\\DATA", 5, 12), "C:\\ORV\\DATA\\SCO005.012");
     EXPECT_EQ(HistoryFilePath("C:\\ORV\\GRP", 255, 1), "C:\\ORV\\GRP\\HST255.001");
+}
+
+TEST(UserLogTest, ScoreFileKilledAtAnyOperationIsTheOldOrTheNewWhole) {
+    orv_test::TempFolder folder;
+    const std::string path = folder.Win("SCO001.002");
+    UserLog log;
+    Fill(log);
+    ASSERT_TRUE(log.WriteScore(path, 3));
+    const std::string before = folder.Read("SCO001.002");
+    log.Points[0] = 7;
+    ASSERT_TRUE(log.WriteScore(folder.Win("EXPECTED"), 3));
+    const std::string after = folder.Read("EXPECTED");
+
+    const int runs = orv_test::KillAtEachOperation([&] { log.WriteScore(path, 3); },
+                                                   [&](int n, bool completed) {
+                                                       SCOPED_TRACE(n);
+                                                       const std::string now = folder.Read("SCO001.002");
+                                                       EXPECT_TRUE(now == before || now == after);
+                                                       if (n == 1) EXPECT_EQ(now, before);
+                                                       if (completed) EXPECT_EQ(now, after);
+                                                   });
+    EXPECT_GE(runs, 3) << "a write and a sync at least";
+    EXPECT_FALSE(folder.Exists("SCO001.002.new")) << "the temporary file is gone after the write";
 }
 
 }  // namespace

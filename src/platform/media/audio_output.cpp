@@ -1,6 +1,7 @@
 #include "platform/media/audio_output.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -98,11 +99,25 @@ void FillBuffer(void* user, Uint8* stream, int len) {
     d.clip.erase(d.clip.begin(), d.clip.begin() + static_cast<std::ptrdiff_t>(clipCount));
 }
 
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// The sound library's own messages (a machine without a sound card gets several at every
+// start) would go to standard error; a missing device is already a silent result here. The
+// library stays loaded, so SDL's own load of it finds the handler set.
+void SilenceAlsaMessages() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (library == nullptr) return;
+    auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(library, "snd_lib_error_set_handler"));
+    if (setHandler != nullptr) setHandler(IgnoreAlsaMessage);
+}
+
 bool OpenLocked(Device& d) {
     if (d.tried) return d.id != 0;
     d.tried = true;
     // SDL's audio brings its event queue, which would otherwise take over SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SilenceAlsaMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = Rate;

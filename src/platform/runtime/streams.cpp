@@ -49,6 +49,68 @@ bool ParseMode(const char* mode, StreamMode& parsed) {
     return true;
 }
 
+// A binary stream whose transfers are the runtime's own: the fault hook sees them and a
+// failure sets the last error, which stdio alone would leave as it was.
+struct BinaryCookie {
+    int fd = -1;
+    bool append = false;
+    int64_t pos = 0;
+};
+
+ssize_t BinaryRead(void* cookie, char* out, size_t size) {
+    BinaryCookie& c = *static_cast<BinaryCookie*>(cookie);
+    const int64_t got = FileReadAt(c.fd, out, size, c.pos);
+    if (got < 0) return -1;
+    c.pos += got;
+    return static_cast<ssize_t>(got);
+}
+
+ssize_t BinaryWrite(void* cookie, const char* data, size_t size) {
+    BinaryCookie& c = *static_cast<BinaryCookie*>(cookie);
+    const int64_t put = c.append ? FileWrite(c.fd, data, size) : FileWriteAt(c.fd, data, size, c.pos);
+    // stdio reads 0 as failure; a partial write keeps what went out.
+    if (put <= 0) return 0;
+    c.pos = c.append ? lseek(c.fd, 0, SEEK_CUR) : c.pos + put;
+    return static_cast<ssize_t>(put);
+}
+
+int BinarySeek(void* cookie, off64_t* offset, int whence) {
+    BinaryCookie& c = *static_cast<BinaryCookie*>(cookie);
+    int64_t base = 0;
+    if (whence == SEEK_CUR) {
+        base = c.pos;
+    } else if (whence == SEEK_END) {
+        const int64_t size = FileSize(c.fd);
+        if (size < 0) return -1;
+        base = size;
+    } else if (whence != SEEK_SET) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (base + *offset < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    c.pos = base + *offset;
+    *offset = c.pos;
+    return 0;
+}
+
+int BinaryClose(void* cookie) {
+    BinaryCookie* c = static_cast<BinaryCookie*>(cookie);
+    int result = close(c->fd);
+    if (result != 0 && errno == EINTR) result = 0;  // the descriptor is gone either way
+    delete c;
+    return result;
+}
+
+FILE* OpenBinaryStream(int fd, const char* stdioMode, bool append) {
+    auto* cookie = new BinaryCookie{fd, append, 0};
+    FILE* stream = fopencookie(cookie, stdioMode, {BinaryRead, BinaryWrite, BinarySeek, BinaryClose});
+    if (stream == nullptr) delete cookie;
+    return stream;
+}
+
 }  // namespace
 
 FILE* OpenStream(std::string_view winPath, const char* mode) {
@@ -60,8 +122,8 @@ FILE* OpenStream(std::string_view winPath, const char* mode) {
     }
     int fd = OpenHostFile(winPath, parsed.openFlags | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    FILE* stream =
-        parsed.binary ? fdopen(fd, parsed.plain.c_str()) : OpenTextStream(fd, parsed.plain.c_str(), parsed.append);
+    FILE* stream = parsed.binary ? OpenBinaryStream(fd, parsed.plain.c_str(), parsed.append)
+                                 : OpenTextStream(fd, parsed.plain.c_str(), parsed.append);
     if (!stream) {
         int err = errno;
         close(fd);

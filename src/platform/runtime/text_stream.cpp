@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/runtime/files.h"
+
 namespace rt {
 
 namespace {
@@ -73,27 +75,12 @@ ssize_t TextWrite(void* cookie, const char* data, size_t size) {
     TextCookie& c = *static_cast<TextCookie*>(cookie);
     DropReadAhead(c);
     c.stream->_offset = -1;
-    size_t written = 0;
-    while (written < size) {
-        ssize_t put;
-        if (c.append) {
-            put = write(c.fd, data + written, size - written);
-        } else {
-            put = pwrite(c.fd, data + written, size - written, c.pos);
-        }
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            // stdio reads 0 as failure; a partial write keeps what went out.
-            return written > 0 ? static_cast<ssize_t>(written) : 0;
-        }
-        written += static_cast<size_t>(put);
-        if (c.append) {
-            c.pos = lseek(c.fd, 0, SEEK_CUR);
-        } else {
-            c.pos += put;
-        }
-    }
-    return static_cast<ssize_t>(written);
+    // Through the runtime's writes: the fault hook sees them and a failure sets the last error.
+    const int64_t put = c.append ? FileWrite(c.fd, data, size) : FileWriteAt(c.fd, data, size, c.pos);
+    // stdio reads 0 as failure; a partial write keeps what went out.
+    if (put <= 0) return 0;
+    c.pos = c.append ? lseek(c.fd, 0, SEEK_CUR) : c.pos + put;
+    return static_cast<ssize_t>(put);
 }
 
 int TextSeek(void* cookie, off64_t* offset, int whence) {

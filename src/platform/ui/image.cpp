@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QMetaObject>
+#include <QWidget>
 
 #include "platform/ui/dirty_tiles.h"
 #include "platform/ui/glyph.h"
@@ -31,6 +32,7 @@ TImage::TImage(TComponent* owner)
         }
     };
     SetBounds(0, 0, 105, 105);
+    MarkPaintsNothing();
 }
 
 TImage::~TImage() {
@@ -68,7 +70,17 @@ void TImage::SetCenter(bool center) {
     Invalidate();
 }
 
+void TImage::MarkPaintsNothing() {
+    const TBitmap* bitmap = picture_.Bitmap();
+    const bool blank = bitmap == nullptr || bitmap->Empty();
+    auto* widget = static_cast<detail::PaintWidget*>(Widget());
+    widget->blank = blank;
+    // Still hit by the mouse, and so still showing its hint and cursor and taking clicks.
+    widget->setAttribute(Qt::WA_DontShowOnScreen, blank);
+}
+
 void TImage::PictureChanged() {
+    MarkPaintsNothing();
     shownDirty_ = true;
     if (autoSize_ && picture_.Width() > 0 && picture_.Height() > 0) {
         SetBounds(Left(), Top(), picture_.Width(), picture_.Height());

@@ -35,6 +35,10 @@ public:
 
 private:
     void PictureChanged();
+    // An image without a picture paints nothing, so Qt need not repaint what lies under it
+    // when it moves: a scene moves one such control with each of its objects at every tick,
+    // and each move would add its rectangles to the window's repaint region one by one.
+    void MarkPaintsNothing();
     // Only that part of the picture changed.
     void AreaChanged(const TRect& area);
     const QImage& Shown();

@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "foundation/temp_files_fixture.h"
+#include "records/rm_isam.h"
+#include "tests/records/record_test_server.h"
+
+namespace {
+
+using rectest::RecordTestServer;
+
+int64_t ElapsedMs(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+}
+
+using RemoteClientTornReplyTest = TempFilesTest;
+
+// About 100 bytes of the reply, then a pause far longer than the client waits.
+TEST_F(RemoteClientTornReplyTest, TornReplyEndsTheRequestAfterOneTimeOut) {
+    std::filesystem::create_directories(Host("server"));
+    RecordTestServer server(Host("server"));
+    server.SetScript([](const RequestFrame&) { return rectest::InPieces(16, 700); });
+    rmIsam client("127.0.0.1", server.Port(), 100);
+    client.WaitLimit = 3;
+    ASSERT_TRUE(client.Connect());
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.Transact(ISFLUSH), -1);
+    EXPECT_EQ(client.Timeouts, 1) << "the rest of a begun frame gets one wait, not the idle limit";
+    EXPECT_LT(ElapsedMs(start), 600);
+    EXPECT_EQ(client.Frame.rq, ISFLUSH) << "a torn reply never replaces the frame";
+    EXPECT_FALSE(client.IsConnected()) << "the rest of the torn frame must not answer the next request";
+}
+
+}  // namespace
