@@ -1,11 +1,15 @@
 #include "platform/ui/rich_edit.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include "platform/ui/graphics_qt.h"
 #include "platform/ui/qt_app.h"
@@ -231,6 +235,26 @@ TCharAttributes TRichEdit::AttributesAt(int position) const {
         if (fragment.contains(position)) return ReadFormat(fragment.charFormat(), FontAttributes());
     }
     return FontAttributes();
+}
+
+std::vector<TLineExtent> TRichEdit::LineExtents() const {
+    // A copy without a width lays each paragraph out on one line, as the edit would with
+    // room enough.
+    const std::unique_ptr<QTextDocument> copy(EditOf(this)->document()->clone());
+    copy->setTextWidth(-1);
+    copy->documentLayout()->documentSize();
+    std::vector<TLineExtent> extents;
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        TLineExtent extent;
+        for (int i = 0; layout != nullptr && i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            extent.Width = std::max(extent.Width, static_cast<int>(std::ceil(line.naturalTextWidth())));
+            extent.Height += static_cast<int>(std::ceil(line.height()));
+        }
+        extents.push_back(extent);
+    }
+    return extents;
 }
 
 void TRichEdit::ApplyToSelection(const TCharAttributes& changes, unsigned which) {
