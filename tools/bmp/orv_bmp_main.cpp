@@ -8,12 +8,17 @@
 //   bands PATH WIDTH HEIGHT h|v COLOUR...  24-bit flag of equal bands, top to bottom (h) or
 //                                          left to right (v)
 //   cross PATH WIDTH HEIGHT BACK FORE      24-bit flag: BACK with a FORE cross through it
+//   sign PATH SIDE BACK FORE MARK KIND     24-bit message-box sign on BACK: a FORE disc with a
+//                                          MARK question mark, cross or "i" (KIND question,
+//                                          cross, information), or a FORE triangle with a
+//                                          MARK exclamation mark (exclamation)
 // Flags have a one-pixel grey frame: a menu takes the bottom-left pixel's colour as
 // see-through, and that must not be a colour of the flag.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,6 +26,7 @@
 #include <vector>
 
 #include "tools/bmp/bmp_writer.h"
+#include "tools/bmp/sign_picture.h"
 
 namespace {
 
@@ -198,6 +204,18 @@ std::vector<uint8_t> Make(std::istringstream& words, const std::string& kind, st
             return {};
         }
         return Cross(width, height, back, fore);
+    }
+    if (kind == "sign") {
+        Colour back, fore, mark;
+        std::string third, name;
+        const bool readable = words >> width >> first >> second >> third >> name && ParseColour(first, back) &&
+                              ParseColour(second, fore) && ParseColour(third, mark);
+        const std::optional<tools::bmp::SignMark> sign = tools::bmp::SignMarkNamed(name);
+        if (!readable || !sign) {
+            error = "expected: sign PATH SIDE BACK FORE MARK question|exclamation|cross|information";
+            return {};
+        }
+        return tools::bmp::EncodeRgb(tools::bmp::DrawSign(width, back, fore, mark, *sign));
     }
     error = "unknown kind " + kind;
     return {};
