@@ -116,7 +116,7 @@ void TOrvWin::ShowInfo(const std::string& text, const std::string& position, con
     std::string shown = text;
     if (Run.Question.Page != 0) shown += "\n" + CommonText(CmSeePage, {Run.Question.Page});
     InfoText->SetText(shown);
-    // Measured as drawn: in the edit's fonts and with the explanation's bold and other fonts.
+    // Formatted before it is measured: bold and other fonts change the lines' sizes.
     ApplyMessageFormats(*InfoText, formats);
     const InfoPosition p = ReadInfoPosition(position);
     if (p.Y != 0) PanelInfo->SetTop(p.Y);
