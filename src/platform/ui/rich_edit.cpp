@@ -154,12 +154,17 @@ TRichEdit::TRichEdit(TComponent* owner) : TWinControl(owner, detail::NewWidget<Q
         if (OnChange) detail::Guarded([&] { OnChange(this); });
     });
     WatchInner(edit->viewport());
-    auto* watch = new SelectionFocusWatch(this);
-    watch->setParent(SignalContext());
-    edit->installEventFilter(watch);
+    focusWatch_ = new SelectionFocusWatch(this);
+    focusWatch_->setParent(SignalContext());
+    edit->installEventFilter(focusWatch_);
 }
 
-TRichEdit::~TRichEdit() { lines_.OnChange = nullptr; }
+TRichEdit::~TRichEdit() {
+    lines_.OnChange = nullptr;
+    // A focused edit loses the focus while its base class takes it apart; the watch must not
+    // reach into what is left of it then.
+    EditOf(this)->removeEventFilter(focusWatch_);
+}
 
 void TRichEdit::SetReadOnly(bool readOnly) {
     readOnly_ = readOnly;

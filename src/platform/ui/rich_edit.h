@@ -12,6 +12,7 @@
 namespace ui {
 
 class TRichEdit;
+class SelectionFocusWatch;
 
 enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 
@@ -103,6 +104,7 @@ private:
     int selLength_ = 0;
     bool updating_ = false;
     TTextAttributes selAttributes_{this};
+    SelectionFocusWatch* focusWatch_ = nullptr;
     TStrings lines_;
 };
 
