@@ -104,6 +104,9 @@ void TOrvWin::BuildLayout() {
         InfoTextMouseDown(sender, button, shift, x, y);
     };
     Label40 = MakeControl<ui::TRichEdit>(this, "Label40", Panel1, 4, 28, PanelWidth - 8, 88);
+    // The trainee reads these texts; a caret in them would invite typing.
+    InfoText->SetReadOnly(true);
+    Label40->SetReadOnly(true);
     ui::TRichEdit** labels[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6};
     ui::TButton** buttons[] = {&Button1, &Button2, &Button3, &Button4, &Button5, &Button6};
     for (int i = 0; i < AnswerSlots; ++i) {
@@ -111,6 +114,7 @@ void TOrvWin::BuildLayout() {
         const int top = AnswerTop + i * AnswerPitch;
         *labels[i] = MakeControl<ui::TRichEdit>(this, ("Label" + number).c_str(), Panel1, 40, top, PanelWidth - 44,
                                                 AnswerPitch - 4);
+        (*labels[i])->SetReadOnly(true);
         auto* button = new ui::TButton(this);
         button->SetName("Button" + number);
         button->SetCaption(number);

@@ -20,6 +20,7 @@
 #include "platform/ui/timer.h"
 
 class TLogerr;
+class TMessages;
 class TVTE;
 class ioIsam;
 class rmIsam;
@@ -174,7 +175,9 @@ public:
     void NextQuestion();
     void ShowStatus(const std::string& text);
     void EvaluateAnswer();
-    void ShowInfo(const std::string& text, const std::string& position);
+    // The text with a page line, formatted by the catalogue's last markup parse, sized and
+    // placed by the position text.
+    void ShowInfo(const std::string& text, const std::string& position, const TMessages& formats);
     void SaveProgress();
     void SaveScore();
     void RestoreScore();

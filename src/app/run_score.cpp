@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/info_panel_size.h"
 #include "app/orv_win.h"
 #include "app/run_catalogue.h"
 #include "app/run_texts.h"
@@ -93,8 +94,7 @@ void TOrvWin::EvaluateAnswer() {
         std::string text = explanations[static_cast<size_t>(outcome.Marked)];
         text.push_back('\0');
         catalogue.ParseMarkup(text.data());
-        ShowInfo(std::string(text.c_str()), explanations.front());
-        ApplyMessageFormats(*InfoText, catalogue);
+        ShowInfo(std::string(text.c_str()), explanations.front(), catalogue);
     }
     catalogue.Close();
 
@@ -111,24 +111,21 @@ void TOrvWin::EvaluateAnswer() {
     }
 }
 
-void TOrvWin::ShowInfo(const std::string& text, const std::string& position) {
+void TOrvWin::ShowInfo(const std::string& text, const std::string& position, const TMessages& formats) {
     if (text.empty()) return;
     std::string shown = text;
     if (Run.Question.Page != 0) shown += "\n" + CommonText(CmSeePage, {Run.Question.Page});
     InfoText->SetText(shown);
-    const std::vector<std::string> lines = SplitAt(shown, "\n");
+    // Formatted before it is measured: bold and other fonts change the lines' sizes.
+    ApplyMessageFormats(*InfoText, formats);
     const InfoPosition p = ReadInfoPosition(position);
     if (p.Y != 0) PanelInfo->SetTop(p.Y);
-    PanelInfo->SetWidth(p.W);
-    const ui::TFont& font = InfoText->Font();
-    const int h = font.Height != 0 ? std::abs(font.Height) : font.PixelHeight();
-    PanelInfo->SetHeight(static_cast<int>((static_cast<double>(lines.size()) + 1) * h * 1.18));
-    const int margin = 5 * InfoText->Left();
-    for (const std::string& line : lines) {
-        const int width = Label->Canvas()->TextWidth(line);
-        if (p.W == 0 && PanelInfo->Width() < width + margin) PanelInfo->SetWidth(width + margin);
-        if (width > PanelInfo->Width() - margin) PanelInfo->SetHeight(PanelInfo->Height() + h);
-    }
+    const InfoPanelSize size = InfoPanelSizeFor(InfoText->LineExtents(), p.W, 5 * InfoText->Left());
+    PanelInfo->SetWidth(size.Width);
+    PanelInfo->SetHeight(size.Height);
+    // The text box fills the panel inside its border.
+    InfoText->SetBounds(InfoText->Left(), InfoText->Top(), std::max(0, size.Width - 2 * InfoText->Left()),
+                        std::max(0, size.Height - 2 * InfoText->Top()));
     PanelInfo->SetLeft(p.X != 0 ? p.X : (Image->Width() - Panel1->Width() - PanelInfo->Width()) / 2);
     PanelInfo->Show();
     PanelInfo->Repaint();

@@ -9,6 +9,7 @@
 #include "foundation/name_table.h"
 #include "foundation/numeric_key.h"
 #include "foundation/options.h"
+#include "platform/media/media_player.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/timer.h"
@@ -83,6 +84,12 @@ void TVTE::Reset() {
     DestroyGauges();
     ClearSprites();
     Script->Close();
+    // A clip in the main window's player belongs to the scene left: it ends with it, played
+    // out or not, and the player goes.
+    if (Player != nullptr) {
+        Player->Close();
+        Player->SetVisible(false);
+    }
 
     ObjectIds[KindBackground].Insert(0, BackgroundId, 1);
     ZOrder[KindBackground].Insert(0, 0, 1);

@@ -62,6 +62,14 @@ TEST_F(ScriptMediaTest, ClipInTheMainWindowsPlayer) {
     EXPECT_EQ(player->Left(), 5);
     EXPECT_EQ(player->Top(), 6);
     EXPECT_EQ(player->Width(), 16);
+    EXPECT_EQ(player->Mode(), media::mpPlaying);
+
+    // Leaving the scene before the clip's end ends the clip and hides the player.
+    engine.Reset();
+    EXPECT_FALSE(player->Visible());
+    EXPECT_NE(player->Mode(), media::mpPlaying);
+    ui::Application->ProcessMessages();
+    EXPECT_FALSE(player->Visible());
 }
 
 TEST_F(ScriptMediaTest, ZoomSizes) {

@@ -31,6 +31,8 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/tree_view.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/rich_edit.h"
+#include "platform/ui/system_box.h"
 #include "platform/ui/ui_test_support.h"
 #include "records/io_isam.h"
 #include "records/record_access.h"
@@ -207,6 +209,42 @@ TEST_F(SampleRun, ThePasswordUserAnswersTheSceneQuestionThroughTheValvesMenu) {
     EXPECT_EQ(bruno.RunState, 1);
     EXPECT_EQ(bruno.Question, 3);
     EXPECT_EQ(bruno.Score, 20);
+}
+
+// The welcome page's "Welcome" is bold and underlined, the gauge question is serif, and its
+// explanation panel holds each of its lines whole in a text box as wide as the panel.
+TEST_F(SampleRun, QuestionTextsShowTheirMarkupAndTheExplanationFitsItsPanel) {
+    StartProgram("-i -e -w");
+    password = "VALVE";
+    ui::test::AdvanceClock(3000);
+    Choose("BRUNO");
+    for (ui::TRichEdit* text : {OrvWin->Label40, OrvWin->InfoText, OrvWin->Label1, OrvWin->Label6})
+        EXPECT_TRUE(text->ReadOnly()) << text->Name() << " would show a caret";
+    PlayScene();
+    ASSERT_EQ(OrvWin->Label40->Text().rfind("Welcome to", 0), 0u);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(OrvWin->Label40->AttributesAt(i).Style, (ui::TFontStyles{ui::fsBold, ui::fsUnderline})) << i;
+    EXPECT_EQ(OrvWin->Label40->AttributesAt(7).Style, ui::TFontStyles{});
+
+    OrvWin->BitBtn1->Click();
+    PlayScene();
+    for (int i = 0; i < OrvWin->Label40->TextLength(); ++i)
+        EXPECT_EQ(OrvWin->Label40->AttributesAt(i).Name, "DejaVu Serif") << i;
+
+    char key = '1';
+    OrvWin->FormKeyPress(OrvWin, key);
+    ui::TRichEdit* info = OrvWin->InfoText;
+    ASSERT_TRUE(OrvWin->PanelInfo->Visible());
+    ASSERT_EQ(info->Text(), "Too low: the display reads 4.0, not 2.\nSee page 1 of the document.");
+    EXPECT_EQ(info->Left() + info->Width() + info->Left(), OrvWin->PanelInfo->Width()) << "a strip beside the text";
+    EXPECT_LE(info->Top() + info->Height(), OrvWin->PanelInfo->Height()) << "the text box's bottom is cut";
+    int linesHeight = 0;
+    for (const ui::TLineExtent& line : info->LineExtents()) {
+        EXPECT_LT(line.Width, info->Width()) << "a line wraps";
+        linesHeight += line.Height;
+    }
+    // The frame and the document margin take two pixels on each side.
+    EXPECT_LE(linesHeight + 4, info->Height()) << "the last line is cut";
 }
 
 TEST_F(SampleRun, TheRunLeftHalfDoneResumesAtItsFourthQuestion) {

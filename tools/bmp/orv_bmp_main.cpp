@@ -8,6 +8,10 @@
 //   bands PATH WIDTH HEIGHT h|v COLOUR...  24-bit flag of equal bands, top to bottom (h) or
 //                                          left to right (v)
 //   cross PATH WIDTH HEIGHT BACK FORE      24-bit flag: BACK with a FORE cross through it
+//   sign PATH SIDE BACK FORE MARK KIND     24-bit message-box sign on BACK: a FORE disc with a
+//                                          MARK question mark, cross or "i" (KIND question,
+//                                          cross, information), or a FORE triangle with a
+//                                          MARK exclamation mark (exclamation)
 // Flags have a one-pixel grey frame: a menu takes the bottom-left pixel's colour as
 // see-through, and that must not be a colour of the flag.
 #include <algorithm>
@@ -17,11 +21,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/bmp/bmp_writer.h"
+#include "tools/bmp/sign_picture.h"
 #include "tools/common/maker_files.h"
 
 namespace {
@@ -199,8 +205,24 @@ bool Plan(const std::string& kind, const std::string& path, const Fields& f, std
                 kind == "mask" ? "expected: mask PATH WIDTH HEIGHT" : "expected: bands PATH WIDTH HEIGHT h|v COLOUR...";
             return false;
         }
+    } else if (kind == "sign") {
+        int side = 0;
+        Colour mark;
+        const std::optional<tools::bmp::SignMark> sign =
+            count == 5 ? tools::bmp::SignMarkNamed(f.words[4]) : std::nullopt;
+        if (!sign || !f.Number(0, side) || !f.ColourAt(1, back) || !f.ColourAt(2, fore) || !f.ColourAt(3, mark)) {
+            error = "expected: sign PATH SIDE BACK FORE MARK question|exclamation|cross|information";
+            return false;
+        }
+        if (side < tools::bmp::MinSignSide || side > tools::bmp::MaxSignSide) {
+            error = "a sign's side is " + std::to_string(tools::bmp::MinSignSide) + " to " +
+                    std::to_string(tools::bmp::MaxSignSide) + ", not " + std::to_string(side);
+            return false;
+        }
+        outputs.push_back({path, [=] { return tools::bmp::EncodeRgb(tools::bmp::DrawSign(side, back, fore, mark, *sign)); }});
+        return true;
     } else if (kind != "cursor") {
-        error = "unknown kind " + kind + " (picture, mask, cursor, digits, bands or cross)";
+        error = "unknown kind " + kind + " (picture, mask, cursor, digits, bands, cross or sign)";
         return false;
     }
     if (kind == "cursor") {
@@ -255,6 +277,8 @@ int Usage() {
                          "  cursor PATH SIZE COLOUR HOTX HOTY     a cursor (SIZE 1..256)\n"
                          "  digits PATH WIDTH HEIGHT BACK FORE    a numeric display's digit set beside PATH\n"
                          "  bands PATH WIDTH HEIGHT h|v COLOUR... a flag of bands; cross PATH W H BACK FORE\n"
+                         "  sign PATH SIDE BACK FORE MARK KIND   a message-box sign (KIND question, exclamation,\n"
+                         "                                       cross or information), SIDE 8..256\n"
                          "Sides 1..32767 and at most 67108864 pixels, as the program loads them.\n"
                          "The formats: docs/authoring.md.\n");
     return 2;

@@ -1,11 +1,15 @@
 #include "platform/ui/rich_edit.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include "platform/ui/graphics_qt.h"
 #include "platform/ui/qt_app.h"
@@ -150,12 +154,17 @@ TRichEdit::TRichEdit(TComponent* owner) : TWinControl(owner, detail::NewWidget<Q
         if (OnChange) detail::Guarded([&] { OnChange(this); });
     });
     WatchInner(edit->viewport());
-    auto* watch = new SelectionFocusWatch(this);
-    watch->setParent(SignalContext());
-    edit->installEventFilter(watch);
+    focusWatch_ = new SelectionFocusWatch(this);
+    focusWatch_->setParent(SignalContext());
+    edit->installEventFilter(focusWatch_);
 }
 
-TRichEdit::~TRichEdit() { lines_.OnChange = nullptr; }
+TRichEdit::~TRichEdit() {
+    lines_.OnChange = nullptr;
+    // A focused edit loses the focus while its base class takes it apart; the watch must not
+    // reach into what is left of it then.
+    EditOf(this)->removeEventFilter(focusWatch_);
+}
 
 void TRichEdit::SetReadOnly(bool readOnly) {
     readOnly_ = readOnly;
@@ -231,6 +240,26 @@ TCharAttributes TRichEdit::AttributesAt(int position) const {
         if (fragment.contains(position)) return ReadFormat(fragment.charFormat(), FontAttributes());
     }
     return FontAttributes();
+}
+
+std::vector<TLineExtent> TRichEdit::LineExtents() const {
+    // A copy without a width lays each paragraph out on one line, as the edit would with
+    // room enough.
+    const std::unique_ptr<QTextDocument> copy(EditOf(this)->document()->clone());
+    copy->setTextWidth(-1);
+    copy->documentLayout()->documentSize();
+    std::vector<TLineExtent> extents;
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        TLineExtent extent;
+        for (int i = 0; layout != nullptr && i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            extent.Width = std::max(extent.Width, static_cast<int>(std::ceil(line.naturalTextWidth())));
+            extent.Height += static_cast<int>(std::ceil(line.height()));
+        }
+        extents.push_back(extent);
+    }
+    return extents;
 }
 
 void TRichEdit::ApplyToSelection(const TCharAttributes& changes, unsigned which) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/control.h"
 #include "platform/ui/graphics.h"
@@ -11,8 +12,16 @@
 namespace ui {
 
 class TRichEdit;
+class SelectionFocusWatch;
 
 enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// The size of one line of text as drawn, in pixels.
+struct TLineExtent {
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const TLineExtent&) const = default;
+};
 
 // What one character looks like. Size is in points.
 struct TCharAttributes {
@@ -46,6 +55,7 @@ public:
     explicit TRichEdit(TComponent* owner);
     ~TRichEdit() override;
 
+    // A read-only edit shows no caret, even with the focus; the program still formats it.
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly);
     bool WordWrap() const { return wordWrap_; }
@@ -70,6 +80,10 @@ public:
     // The attributes of the character at a position (the font's beyond the end).
     TCharAttributes AttributesAt(int position) const;
 
+    // Each line of the text (split at line feeds) with the fonts and styles it is drawn in,
+    // unwrapped; an empty line is as high as the font's.
+    std::vector<TLineExtent> LineExtents() const;
+
     TNotifyEvent OnChange;
 
 protected:
@@ -90,6 +104,7 @@ private:
     int selLength_ = 0;
     bool updating_ = false;
     TTextAttributes selAttributes_{this};
+    SelectionFocusWatch* focusWatch_ = nullptr;
     TStrings lines_;
 };
 

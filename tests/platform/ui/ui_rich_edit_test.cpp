@@ -1,6 +1,7 @@
 // The rich edit's per-character attributes and cp1252 texts at the Qt boundary.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QTextEdit>
@@ -118,6 +119,52 @@ TEST_F(RichEditTest, WithoutTheFocusTheSelectionIsNotHighlightedAndItsColourShow
     }
     EXPECT_GT(red, 20);
     EXPECT_EQ(highlight, 0);
+}
+
+// Lines as drawn: bold and larger text take more room, an empty line keeps the font's height,
+// and a line the edit wraps is measured whole.
+TEST_F(RichEditTest, LineExtentsFollowTheFontsTheLinesAreDrawnIn) {
+    edit->SetBounds(0, 0, 60, 40);
+    edit->SetText("plain words\nplain words\n\nbig");
+    const std::vector<TLineExtent> plain = edit->LineExtents();
+    ASSERT_EQ(plain.size(), 4u);
+    EXPECT_EQ(plain[0], plain[1]);
+    EXPECT_GT(plain[0].Width, 60) << "measured unwrapped";
+    EXPECT_GT(plain[0].Height, 0);
+    EXPECT_EQ(plain[2].Width, 0);
+    EXPECT_EQ(plain[2].Height, plain[0].Height);
+
+    Format(12, 5, clBlack, TFontStyles{fsBold}, "", 0);
+    Format(25, 3, clBlack, TFontStyles{}, "", 20);
+    const std::vector<TLineExtent> drawn = edit->LineExtents();
+    EXPECT_GT(drawn[1].Width, drawn[0].Width);
+    EXPECT_EQ(drawn[1].Height, drawn[0].Height);
+    EXPECT_GT(drawn[3].Height, drawn[0].Height);
+    EXPECT_GT(drawn[3].Width, plain[3].Width);
+}
+
+// The caret shows in an edit the trainee may type into, not in a read-only one.
+TEST_F(RichEditTest, AFocusedReadOnlyEditShowsNoCaret) {
+    edit->SetBounds(0, 0, 120, 40);
+    form->Show();
+    auto* qt = static_cast<QTextEdit*>(edit->Widget());
+    QApplication::setActiveWindow(form->Widget());
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "editable");
+        edit->SetReadOnly(readOnly);
+        edit->SetText(std::string());
+        qt->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(qt->hasFocus());
+        const QImage picture = qt->viewport()->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) dark += qGray(picture.pixel(x, y)) < 128;
+        if (readOnly)
+            EXPECT_EQ(dark, 0);
+        else
+            EXPECT_GT(dark, 4) << "the test must see an editable edit's caret";
+    }
 }
 
 TEST_F(RichEditTest, LinesReplaceTheText) {
