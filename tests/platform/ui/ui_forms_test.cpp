@@ -60,6 +60,29 @@ TEST_F(FormsTest, RealModalLoopEndsOnlyAfterTheClickHandlerHasReturned) {
     EXPECT_EQ(clicks, 2);
 }
 
+// The OK handler shows a box of its own before it takes the result back: the dialog must not
+// end inside the box's loop. Once the box is gone a result that stays ends the dialog.
+TEST_F(FormsTest, RealModalLoopWaitsForABoxTheClickHandlerOpens) {
+    DialogFixture d;
+    DialogFixture box;
+    int clicks = 0;
+    std::vector<bool> dialogOpenInBox;
+    box.ok->OnClick = [&](TObject*) { dialogOpenInBox.push_back(d.form->Modal() && d.form->Visible()); };
+    d.ok->OnClick = [&](TObject*) {
+        ++clicks;
+        QTimer::singleShot(0, [&] { QTimer::singleShot(0, [&] { box.ok->Click(); }); });
+        box.form->ShowModal();
+        if (clicks == 1) {
+            d.form->SetModalResult(mrNone);
+            QTimer::singleShot(0, [&] { d.ok->Click(); });
+        }
+    };
+    QTimer::singleShot(0, [&] { d.ok->Click(); });
+    EXPECT_EQ(d.form->ShowModal(), mrOk);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(dialogOpenInBox, (std::vector<bool>{true, true}));
+}
+
 TEST_F(FormsTest, ClickFiresWhateverEnabledAndVisibleSay) {
     struct Case {
         bool enabled;
