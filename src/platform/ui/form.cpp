@@ -220,10 +220,12 @@ void TForm::ApplyWindowFlags() {
         flags |= Qt::FramelessWindowHint;
     } else {
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        // Dialog and tool frames never offer to minimise or maximise, whatever icons they ask.
+        const bool sizeBox = borderStyle_ == bsSingle || borderStyle_ == bsSizeable;
         if (borderIcons_ & biSystemMenu) {
             flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-            if (borderStyle_ != bsDialog && (borderIcons_ & biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
-            if (borderStyle_ != bsDialog && (borderIcons_ & biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
+            if (sizeBox && (borderIcons_ & biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
+            if (sizeBox && (borderIcons_ & biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
         }
     }
     if ((params.ExStyle & WS_EX_TOPMOST) || onTopWhileModal_) flags |= Qt::WindowStaysOnTopHint;

@@ -242,6 +242,40 @@ TEST_F(FormsTest, AModalFormOverOrdinaryFormsIsNotKeptOnTop) {
     main->Free();
 }
 
+// What the window manager is told about a frame: dialog frames are dialog windows, and only
+// sizeable and single frames may offer minimise and maximise.
+TEST_F(FormsTest, DialogAndToolFramesAskForNoMinimiseOrMaximise) {
+    const TBorderIcons all = biSystemMenu | biMinimize | biMaximize;
+    struct Case {
+        TFormBorderStyle style;
+        TBorderIcons icons;
+        Qt::WindowType type;
+        bool close;
+        bool minMax;
+    } cases[] = {
+        {bsDialog, all, Qt::Dialog, true, false},
+        {bsDialog, 0, Qt::Dialog, false, false},
+        {bsToolWindow, all, Qt::Tool, true, false},
+        {bsSizeToolWin, all, Qt::Tool, true, false},
+        {bsSizeable, all, Qt::Window, true, true},
+        {bsSingle, all, Qt::Window, true, true},
+        {bsSizeable, biSystemMenu, Qt::Window, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << int(c.style) << " icons " << c.icons);
+        TForm* form = new TForm(nullptr);
+        form->SetBorderStyle(c.style);
+        form->SetBorderIcons(c.icons);
+        form->Show();
+        const Qt::WindowFlags flags = form->Widget()->windowFlags();
+        EXPECT_EQ(flags & Qt::WindowType_Mask, c.type);
+        EXPECT_EQ(bool(flags & Qt::WindowCloseButtonHint), c.close);
+        EXPECT_EQ(bool(flags & Qt::WindowMinimizeButtonHint), c.minMax);
+        EXPECT_EQ(bool(flags & Qt::WindowMaximizeButtonHint), c.minMax);
+        form->Free();
+    }
+}
+
 TEST_F(FormsTest, ConstraintsBoundTheSize) {
     DialogFixture d;
     d.form->SetConstraints({300, 200, 400, 250});
