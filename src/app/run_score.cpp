@@ -6,6 +6,7 @@
 #include "app/orv_win.h"
 #include "app/run_catalogue.h"
 #include "app/run_texts.h"
+#include "app/temporary_box.h"
 #include "engine/vte.h"
 #include "foundation/common_messages.h"
 #include "foundation/config.h"
@@ -23,9 +24,7 @@
 namespace {
 
 void ShowSceneFeedback(TOrvWin& w, const std::string& text, unsigned caption, int16_t icon) {
-    TWinBox box(&w);
-    box.Silent = 1;
-    box.ShowBox(text.c_str(), CommonText(caption).c_str(), BbOk, icon, 0, nullptr);
+    ShowTemporaryBox(&w, text, CommonText(caption), BbOk, icon, true);
 }
 
 // The box and trace line of a score file that could not be written or read.

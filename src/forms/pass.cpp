@@ -64,7 +64,8 @@ std::string DefaultStoredPassword() {
 
 TPasswd::TPasswd(ui::TComponent* owner) : ui::TForm(owner) {
     SetName("Passwd");
-    SetBorderStyle(ui::bsToolWindow);
+    SetBorderStyle(ui::bsDialog);
+    SetBorderIcons(0);
     SetPosition(ui::poScreenCenter);
     SetClientWidth(290);
     SetClientHeight(120);

@@ -138,4 +138,31 @@ TEST_F(RunSceneTest, EvaluationSavesTheScenePerUserOrPerQuestion) {
     EXPECT_FALSE(std::filesystem::exists(temp.Host("PROD/CTX/CTX001.001")));
 }
 
+// The feedback boxes of a scene answer are boxes of their own: each shows the icon its
+// catalogue names, not the picture a new box starts with.
+TEST_F(RunSceneTest, SceneFeedbackBoxesShowTheErrorAndInformationIcons) {
+    WriteCatalogue("MSG/GB/MSGBOX.MSG",
+                   {"Yes", "No", "OK", "Cancel", "Ignore", "Retry", "Abort", "", "ERR", "WARN", "QUEST", "INFO"});
+    std::filesystem::create_directories(temp.Host("BMP"));
+    for (const auto& [name, width] : {std::pair{"ERR", 20}, std::pair{"INFO", 26}}) {
+        ui::TBitmap picture;
+        picture.SetSize(width, 9);
+        ASSERT_TRUE(picture.SaveToFile(temp.Win(std::string("BMP/") + name + ".BMP")));
+    }
+    std::vector<std::string> shown;
+    ui::SetModalHook([&](ui::TForm& form) {
+        auto* box = dynamic_cast<TWinBox*>(&form);
+        if (box != nullptr && box != WinBox)
+            shown.push_back(std::to_string(box->Image->Width()) + "x" + std::to_string(box->Image->Height()) +
+                            (box->Silent ? " silent" : ""));
+        form.SetModalResult(ui::mrOk);
+    });
+    Start();
+    RunScene();
+    ui::TImage* valve = AddValve();
+    Choose(valve, 1);
+    Choose(valve, 2);
+    EXPECT_EQ(shown, (std::vector<std::string>{"20x9 silent", "26x9 silent"}));  // wrong, then right
+}
+
 }  // namespace

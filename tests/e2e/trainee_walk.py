@@ -59,9 +59,36 @@ def copy_product(source, target):
         (shutil.copytree if os.path.isdir(path) else shutil.copy2)(path, os.path.join(target, name))
 
 
+# Stands in for the desktop's opener (xdg-open): records each document it is asked to open.
+OPENER = """#!/bin/sh
+for document in "$@"; do printf '%s\\n' "$document" >> "$(dirname "$0")/opened.txt"; done
+"""
+
+
+def install_opener(folder):
+    """The stand-in opener in its own folder, which goes first on the program's PATH."""
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "xdg-open")
+    with open(path, "w") as f:
+        f.write(OPENER)
+    os.chmod(path, 0o755)
+    record = os.path.join(folder, "opened.txt")
+    if os.path.exists(record):
+        os.remove(record)
+    return record
+
+
+def read_lines(path):
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return f.read().splitlines()
+
+
 class Walk:
-    def __init__(self, desktop, walk, shots):
+    def __init__(self, desktop, walk, shots, product=None, opened=None):
         self.desktop, self.walk, self.shots = desktop, walk, shots
+        self.product, self.opened = product, opened
         self.windows = {}
         self.named_shots = {}
         self.number = 0
@@ -122,6 +149,21 @@ class Walk:
             found = len(d.visible_windows(self.pattern(step["window"])))
             if found != step["equals"]:
                 raise desk.Failure(f"{found} windows '{self.pattern(step['window'])}' are shown, not {step['equals']}")
+        elif kind == "opened":
+            # The documents the opener was asked for, each once, in this order.
+            deadline = time.monotonic() + step.get("seconds", 10)
+            wanted = step["documents"]
+            while True:
+                opened = read_lines(self.opened)
+                if len(opened) >= len(wanted) or time.monotonic() > deadline:
+                    break
+                time.sleep(0.2)
+            time.sleep(step.get("settle", 0.5))
+            opened = read_lines(self.opened)
+            if len(opened) != len(wanted) or not all(o.endswith(w) for o, w in zip(opened, wanted)):
+                raise desk.Failure(f"the opener was asked for {opened}, not {wanted}")
+        elif kind == "rename":
+            os.rename(os.path.join(self.product, step["from"]), os.path.join(self.product, step["to"]))
         elif kind == "exit":
             return
         else:
@@ -146,6 +188,11 @@ class Walk:
             over = self.named_shots.get(check["over"]) if "over" in check else None
             reason = screen_checks.on_top(self.desktop, picture, over, self.windows[name])
             return reason and f"'{name}' is not on top: {reason}"
+        if "min_width" in check:
+            _, _, width, _ = self.desktop.geometry(self.window(check["window"]))
+            if width < check["min_width"]:
+                return f"'{check['window']}' is {width} pixels wide, narrower than {check['min_width']}"
+            return None
         rect = self.rect(check)
         if "readable" in check:
             return screen_checks.readable(picture, rect, check.get("min", 20))
@@ -184,13 +231,14 @@ def main():
         print(f"e2e: FAILED before the first step: {failure}")
         return 1
     program = None
-    runner = Walk(display, walk, shots)
+    opener = os.path.join(options.out, "opener")
+    runner = Walk(display, walk, shots, product, install_opener(opener))
     step = {"say": "start"}
     try:
         copy_product(options.sample, product)
         shutil.copy2(options.program, os.path.join(product, os.path.basename(options.program)))
         log = open(os.path.join(options.out, "program.log"), "w")
-        env = dict(display.env, SDL_AUDIODRIVER="dummy")
+        env = dict(display.env, SDL_AUDIODRIVER="dummy", PATH=opener + os.pathsep + display.env.get("PATH", ""))
         program = subprocess.Popen([os.path.join(".", os.path.basename(options.program))], cwd=product, env=env,
                                    stdout=log, stderr=subprocess.STDOUT)
         for step in expand(walk["steps"], walk.get("routines", {})):

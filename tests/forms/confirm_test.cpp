@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+#include <functional>
+#include <memory>
+
 #include "login_fixture.h"
 
 namespace {
@@ -81,6 +85,42 @@ TEST_F(ConfirmTest, CancelAnswersNo) {
     const UserRecord user = Named("SMITH");
     EXPECT_EQ(EditView->ConfirmUser(user), ui::mrNo);
     EXPECT_EQ(SeenKinds(), (Strings{"confirm"}));
+}
+
+// With the real modal loops (no hook): the error box runs its own loop while the OK click
+// is still being handled, and the identity dialog must outlive it for the second try.
+TEST_F(ConfirmTest, AWrongNameKeepsTheDialogOpenUnderRealModalLoops) {
+    ui::SetModalHook(nullptr);
+    std::vector<std::string> steps;
+    // Runs then once the test's condition holds, looking again at every pass of the loop.
+    auto when = [](std::function<bool()> holds, std::function<void()> then) {
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [holds, then, poll] {
+            if (holds())
+                then();
+            else
+                QTimer::singleShot(1, *poll);
+        };
+        QTimer::singleShot(0, *poll);
+    };
+    auto modal = [](ui::TForm* form) { return [form] { return form->Visible() && form->Modal(); }; };
+    when(modal(EditView), [&] {
+        EditView->Edit->SetText("JONES");
+        when(modal(WinBox), [&] {
+            steps.push_back("box: " + WinBox->Label->Caption());
+            WinBox->BitBtn1->Click();
+            when([] { return !WinBox->Modal(); },
+                 [&] {
+                     steps.push_back(EditView->Visible() && EditView->Modal() ? "still open" : "closed");
+                     EditView->Edit->SetText("SMITH");
+                     EditView->BitBtn1->Click();
+                 });
+        });
+        EditView->BitBtn1->Click();
+    });
+    const UserRecord user = Named("SMITH");
+    EXPECT_EQ(EditView->ConfirmUser(user), ui::mrYes);
+    EXPECT_EQ(steps, (Strings{"box: That is not your name", "still open"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 #include <algorithm>
+#include <vector>
 
 #include "platform/ui/event_bridge.h"
 #include "platform/ui/form.h"
@@ -36,6 +37,27 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
     if (buttons & Qt::RightButton) s |= ssRight;
     if (buttons & Qt::MiddleButton) s |= ssMiddle;
     return s;
+}
+
+// A control's own widget that Qt stacks lowest among its windowed siblings, or null.
+QWidget* LowestWindowedSibling(const QWidget* widget) {
+    const QWidget* parent = widget->parentWidget();
+    if (parent == nullptr) return nullptr;
+    for (QObject* child : parent->children()) {
+        auto* sibling = qobject_cast<QWidget*>(child);
+        if (sibling == nullptr || sibling == widget) continue;
+        TControl* control = ControlOf(sibling);
+        if (control != nullptr && control->Widget() == sibling && dynamic_cast<TWinControl*>(control) != nullptr)
+            return sibling;
+    }
+    return nullptr;
+}
+
+// As in the class library, a control without a window of its own (an image, a label) lies
+// beneath the windowed controls of its parent: the mouse reaches it only where none of them
+// is, though a transparent image shows a panel under it.
+void StackBelowWindowedSiblings(QWidget* widget) {
+    if (QWidget* lowest = LowestWindowedSibling(widget)) widget->stackUnder(lowest);
 }
 
 }  // namespace
@@ -116,6 +138,7 @@ void TControl::SetParent(TWinControl* parent) {
         parent_->controls_.push_back(this);
         InheritFont(parent_->Font());
         widget_->setParent(parent_->ClientWidget());
+        if (dynamic_cast<TWinControl*>(this) == nullptr) detail::StackBelowWindowedSiblings(widget_);
     } else {
         widget_->setParent(nullptr);
     }
@@ -274,9 +297,26 @@ void TControl::Repaint() {
     widget_->repaint();
 }
 
-void TControl::BringToFront() { widget_->raise(); }
+void TControl::BringToFront() {
+    widget_->raise();
+    if (dynamic_cast<TWinControl*>(this) == nullptr) detail::StackBelowWindowedSiblings(widget_);
+}
 
-void TControl::SendToBack() { widget_->lower(); }
+void TControl::SendToBack() {
+    widget_->lower();
+    QWidget* holder = widget_->parentWidget();
+    if (dynamic_cast<TWinControl*>(this) == nullptr || holder == nullptr) return;
+    // A windowed control goes to the back of the windowed ones, still above the others,
+    // which keep their order.
+    std::vector<QWidget*> others;
+    for (QObject* child : holder->children()) {
+        auto* sibling = qobject_cast<QWidget*>(child);
+        TControl* control = sibling != nullptr ? detail::ControlOf(sibling) : nullptr;
+        if (control != nullptr && control->Widget() == sibling && dynamic_cast<TWinControl*>(control) == nullptr)
+            others.push_back(sibling);
+    }
+    for (QWidget* other : others) detail::StackBelowWindowedSiblings(other);
+}
 
 void TControl::DispatchMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (button == mbLeft) pressed_ = true;

@@ -220,10 +220,12 @@ void TForm::ApplyWindowFlags() {
         flags |= Qt::FramelessWindowHint;
     } else {
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        // Dialog and tool frames never offer to minimise or maximise, whatever icons they ask.
+        const bool sizeBox = borderStyle_ == bsSingle || borderStyle_ == bsSizeable;
         if (borderIcons_ & biSystemMenu) {
             flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-            if (borderStyle_ != bsDialog && (borderIcons_ & biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
-            if (borderStyle_ != bsDialog && (borderIcons_ & biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
+            if (sizeBox && (borderIcons_ & biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
+            if (sizeBox && (borderIcons_ & biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
         }
     }
     if ((params.ExStyle & WS_EX_TOPMOST) || onTopWhileModal_) flags |= Qt::WindowStaysOnTopHint;
@@ -351,6 +353,9 @@ TModalResult TForm::ShowModal() {
     TModalResult result = modalResult_;
     auto& modals = Modals();
     modals.erase(std::remove(modals.begin(), modals.end(), this), modals.end());
+    // A form below that was given its result while this one ran its loop ends now, unless
+    // the handler that opened this one takes the result back first.
+    if (!modals.empty() && modals.back()->modalResult_ != mrNone) modals.back()->ScheduleModalCheck();
     SetVisible(false);
     if (alive.expired()) return result;
     modal_ = false;
@@ -376,6 +381,8 @@ void TForm::ScheduleModalCheck() {
         Widget(),
         [this, alive] {
             if (alive.expired() || !modal_ || modalResult_ == mrNone || modalLoop_ == nullptr) return;
+            // A box opened by the click handler runs its own loop: this form waits for it.
+            if (Modals().back() != this) return;
             if (TryEndModal() && !alive.expired()) EndModalLoop();
         },
         Qt::QueuedConnection);

@@ -154,6 +154,9 @@ TRichEdit::TRichEdit(TComponent* owner) : TWinControl(owner, detail::NewWidget<Q
         if (OnChange) detail::Guarded([&] { OnChange(this); });
     });
     WatchInner(edit->viewport());
+    // A press the text ignores (the right button on a read-only text) would otherwise reach
+    // the edit a second time through its frame.
+    edit->viewport()->setAttribute(Qt::WA_NoMousePropagation);
     focusWatch_ = new SelectionFocusWatch(this);
     focusWatch_->setParent(SignalContext());
     edit->installEventFilter(focusWatch_);

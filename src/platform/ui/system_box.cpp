@@ -17,6 +17,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/qt_app.h"
+#include "platform/ui/screen.h"
 
 namespace ui {
 
@@ -27,6 +28,9 @@ constexpr int IconSize = 32;
 constexpr int ButtonWidth = 75;
 constexpr int ButtonHeight = 23;
 constexpr int ButtonGap = 6;
+// What a window manager's title bar holds beside the caption: the window's icon, the close
+// button and the padding around them, with room to spare for themes with more buttons.
+constexpr int TitleBarExtras = 150;
 
 std::function<int(const SystemBoxCall&)>& Hook() {
     static std::function<int(const SystemBoxCall&)> hook;
@@ -113,6 +117,11 @@ public:
         std::vector<Choice> choices = ChoicesOf(call.flags);
         int buttonsWidth = static_cast<int>(choices.size()) * (ButtonWidth + ButtonGap) - ButtonGap;
         int clientWidth = std::max(textLeft + textWidth + Margin, buttonsWidth + 2 * Margin);
+        // The caption is the system's error text: the frame shows it whole, up to the screen.
+        QFont titleFont = ToQFont(label->Font());
+        titleFont.setBold(true);
+        const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(detail::ToQt(call.caption));
+        clientWidth = std::max(clientWidth, std::min(captionWidth + TitleBarExtras, Screen->Width()));
         int buttonsTop = Margin + label->Height() + Margin;
         int x = (clientWidth - buttonsWidth) / 2;
         TButton* first = nullptr;

@@ -60,6 +60,29 @@ TEST_F(FormsTest, RealModalLoopEndsOnlyAfterTheClickHandlerHasReturned) {
     EXPECT_EQ(clicks, 2);
 }
 
+// The OK handler shows a box of its own before it takes the result back: the dialog must not
+// end inside the box's loop. Once the box is gone a result that stays ends the dialog.
+TEST_F(FormsTest, RealModalLoopWaitsForABoxTheClickHandlerOpens) {
+    DialogFixture d;
+    DialogFixture box;
+    int clicks = 0;
+    std::vector<bool> dialogOpenInBox;
+    box.ok->OnClick = [&](TObject*) { dialogOpenInBox.push_back(d.form->Modal() && d.form->Visible()); };
+    d.ok->OnClick = [&](TObject*) {
+        ++clicks;
+        QTimer::singleShot(0, [&] { QTimer::singleShot(0, [&] { box.ok->Click(); }); });
+        box.form->ShowModal();
+        if (clicks == 1) {
+            d.form->SetModalResult(mrNone);
+            QTimer::singleShot(0, [&] { d.ok->Click(); });
+        }
+    };
+    QTimer::singleShot(0, [&] { d.ok->Click(); });
+    EXPECT_EQ(d.form->ShowModal(), mrOk);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(dialogOpenInBox, (std::vector<bool>{true, true}));
+}
+
 TEST_F(FormsTest, ClickFiresWhateverEnabledAndVisibleSay) {
     struct Case {
         bool enabled;
@@ -217,6 +240,40 @@ TEST_F(FormsTest, AModalFormOverOrdinaryFormsIsNotKeptOnTop) {
     });
     box.form->ShowModal();
     main->Free();
+}
+
+// What the window manager is told about a frame: dialog frames are dialog windows, and only
+// sizeable and single frames may offer minimise and maximise.
+TEST_F(FormsTest, DialogAndToolFramesAskForNoMinimiseOrMaximise) {
+    const TBorderIcons all = biSystemMenu | biMinimize | biMaximize;
+    struct Case {
+        TFormBorderStyle style;
+        TBorderIcons icons;
+        Qt::WindowType type;
+        bool close;
+        bool minMax;
+    } cases[] = {
+        {bsDialog, all, Qt::Dialog, true, false},
+        {bsDialog, 0, Qt::Dialog, false, false},
+        {bsToolWindow, all, Qt::Tool, true, false},
+        {bsSizeToolWin, all, Qt::Tool, true, false},
+        {bsSizeable, all, Qt::Window, true, true},
+        {bsSingle, all, Qt::Window, true, true},
+        {bsSizeable, biSystemMenu, Qt::Window, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << int(c.style) << " icons " << c.icons);
+        TForm* form = new TForm(nullptr);
+        form->SetBorderStyle(c.style);
+        form->SetBorderIcons(c.icons);
+        form->Show();
+        const Qt::WindowFlags flags = form->Widget()->windowFlags();
+        EXPECT_EQ(flags & Qt::WindowType_Mask, c.type);
+        EXPECT_EQ(bool(flags & Qt::WindowCloseButtonHint), c.close);
+        EXPECT_EQ(bool(flags & Qt::WindowMinimizeButtonHint), c.minMax);
+        EXPECT_EQ(bool(flags & Qt::WindowMaximizeButtonHint), c.minMax);
+        form->Free();
+    }
 }
 
 TEST_F(FormsTest, ConstraintsBoundTheSize) {

@@ -1,6 +1,7 @@
 // Mouse and keyboard reach the program's handlers as the class library delivers them.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QCoreApplication>
 #include <QContextMenuEvent>
@@ -20,6 +21,7 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/panel.h"
+#include "platform/ui/rich_edit.h"
 #include "platform/ui/ui_test_support.h"
 
 namespace ui {
@@ -80,6 +82,46 @@ TEST_F(InputTest, APressOnAControlIsNotAlsoAPressOnItsParent) {
     Mouse(label->Widget(), QEvent::MouseButtonPress, Qt::LeftButton, QPoint(1, 1));
     Mouse(label->Widget(), QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(1, 1));
     EXPECT_EQ(log, "label-click ");
+}
+
+// A transparent image made after a panel lies over it, as a scene's pictures lie over the
+// explanation panel. Windowed controls stay above images, so a press on the panel's text
+// reaches the text, once for each button, and the image only gets the presses beside it.
+TEST_F(InputTest, APressOnATextUnderALaterTransparentImageReachesTheText) {
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(20, 20, 200, 80);
+    auto* edit = new TRichEdit(form);
+    edit->SetParent(panel);
+    edit->SetBounds(4, 4, 192, 72);
+    edit->SetReadOnly(true);
+    edit->SetText("Read the gauge manual.");
+    auto* image = new TImage(form);
+    image->SetParent(form);
+    image->SetBounds(0, 0, 300, 200);
+    image->SetTransparent(true);
+    image->BringToFront();
+    std::vector<std::string> log;
+    edit->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
+        log.push_back("text " + std::to_string(b) + " " + std::to_string(x) + "," + std::to_string(y));
+    };
+    image->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
+        log.push_back("image " + std::to_string(b) + " " + std::to_string(x) + "," + std::to_string(y));
+    };
+    form->Show();
+    // Where the window system delivers a press: the widget Qt finds under the point.
+    auto pressAt = [&](QPoint at, Qt::MouseButton button) {
+        QWidget* hit = form->Widget()->childAt(at);
+        ASSERT_NE(hit, nullptr);
+        const QPoint local = hit->mapFrom(form->Widget(), at);
+        Mouse(hit, QEvent::MouseButtonPress, button, local);
+        Mouse(hit, QEvent::MouseButtonRelease, button, local);
+    };
+    const QPoint onText = edit->Widget()->mapTo(form->Widget(), QPoint(10, 8));
+    pressAt(onText, Qt::LeftButton);
+    pressAt(onText, Qt::RightButton);
+    pressAt(image->Widget()->mapTo(form->Widget(), QPoint(250, 150)), Qt::LeftButton);
+    EXPECT_EQ(log, (std::vector<std::string>{"text 0 10,8", "text 1 10,8", "image 0 250,150"}));
 }
 
 TEST_F(InputTest, AReleaseThatFreesTheControlEndsQuietly) {

@@ -5,7 +5,9 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
+#include "platform/ui/graphics.h"
 #include "platform/ui/label.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/system_box.h"
 #include "platform/ui/ui_test_support.h"
 
@@ -39,6 +41,36 @@ TEST_F(SystemBoxTest, TheModalHookSeesTheBoxAsAFormAndPressesItsButtons) {
         EXPECT_EQ(caption, "Orvane");
         EXPECT_EQ(text, "Disk \xE9tat");
     }
+}
+
+// The system-error box has a short text (a path) and the system's error text as caption:
+// the frame is wide enough for the whole caption, but never wider than the screen.
+TEST_F(SystemBoxTest, TheBoxIsWideEnoughForItsCaptionUpToTheScreen) {
+    const std::string caption = "The system cannot find the file specified.";
+    struct Seen {
+        int clientWidth = 0;
+        int buttonCentre = 0;
+        int captionWidth = 0;
+    };
+    auto show = [](const std::string& text, const std::string& shownCaption) {
+        Seen seen;
+        test::ModalHookScope hook([&](TForm& box) {
+            seen.clientWidth = box.ClientWidth();
+            TButton* ok = test::FindButton(box, "OK");
+            seen.buttonCentre = ok->Left() + ok->Width() / 2;
+            auto* label = test::FindNamed<TLabel>(box, "Text");
+            seen.captionWidth = label->Canvas()->TextWidth(shownCaption);
+        });
+        MessageBoxA(nullptr, text.c_str(), shownCaption.c_str(), MB_ICONERROR);
+        return seen;
+    };
+    const Seen narrow = show("A.MSG", "Error");
+    const Seen wide = show("A.MSG", caption);
+    EXPECT_GT(wide.clientWidth, narrow.clientWidth);
+    EXPECT_GE(wide.clientWidth, wide.captionWidth + 64);
+    EXPECT_NEAR(wide.buttonCentre, wide.clientWidth / 2, 1);
+    const Seen huge = show("A.MSG", std::string(400, 'W'));
+    EXPECT_EQ(huge.clientWidth, Screen->Width());
 }
 
 TEST_F(SystemBoxTest, ABoxLeftUnansweredGivesWhatEscWould) {
