@@ -219,7 +219,8 @@ bool Plan(const std::string& kind, const std::string& path, const Fields& f, std
                     std::to_string(tools::bmp::MaxSignSide) + ", not " + std::to_string(side);
             return false;
         }
-        outputs.push_back({path, [=] { return tools::bmp::EncodeRgb(tools::bmp::DrawSign(side, back, fore, mark, *sign)); }});
+        outputs.push_back(
+            {path, [=] { return tools::bmp::EncodeRgb(tools::bmp::DrawSign(side, back, fore, mark, *sign)); }});
         return true;
     } else if (kind != "cursor") {
         error = "unknown kind " + kind + " (picture, mask, cursor, digits, bands, cross or sign)";
