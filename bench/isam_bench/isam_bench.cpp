@@ -1,5 +1,6 @@
 // The same record workload on the ISAM engine (journal on; shared and exclusive opens) and
-// on SQLite 3 in WAL mode, then the same with power-loss durability on both sides. Every
+// on SQLite 3 in WAL mode: first as the engine runs by default, with power-loss durability
+// on both sides, then with nothing synced. Every
 // run happens in a child process (its peak memory is its own); each phase prints the median
 // of three runs. A traced run counts every system call per operation, and replays the
 // engine's calls without the engine around them: the floor of its design.
@@ -433,6 +434,12 @@ void PrintBlock(const char* title, const RunResult& engine, const RunResult& sql
                     sqlite.mismatches);
 }
 
+void PrintExclusive(const RunResult& exclusive, const RunResult& sqlite) {
+    for (int p = 0; p < PhaseCount; ++p)
+        std::printf("%s engine-exclusive %.0f/s ratio %.2f\n", Phases[p], exclusive.rate[p],
+                    exclusive.rate[p] / sqlite.rate[p]);
+}
+
 }  // namespace
 
 int main() {
@@ -441,33 +448,34 @@ int main() {
     const Workload durable({2000, 2000, 1000, 1000});
     const Workload traced({10000, 10000, 5000, 5000});
 
+    // The default first: power-loss durability on both sides.
     unsetenv("ORV_ISAM_SYNC");
-    RunResult engine = Median("shared", [&](const std::string& d) { return RunEngine(d, ISM_MANLOCK, full); });
-    RunResult exclusive = Median("excl", [&](const std::string& d) { return RunEngine(d, ISM_EXCLUSIVE, full); });
-    RunResult sqlite = Median("sqlite", [&](const std::string& d) { return RunSqlite(d, false, full); });
-    PrintBlock("journal on, shared open, against SQLite WAL synchronous=OFF (median of 3)", engine, sqlite);
-    for (int p = 0; p < PhaseCount; ++p)
-        std::printf("%s engine-exclusive %.0f/s ratio %.2f\n", Phases[p], exclusive.rate[p],
-                    exclusive.rate[p] / sqlite.rate[p]);
-    std::printf("file size engine %ld bytes, sqlite %ld bytes; peak memory engine %ld KB, engine-exclusive %ld KB, "
-                "sqlite %ld KB\n",
-                engine.fileBytes, sqlite.fileBytes, engine.peakKb, exclusive.peakKb, sqlite.peakKb);
-
-    setenv("ORV_ISAM_SYNC", "1", 1);
     RunResult engineSync = Median("sync", [&](const std::string& d) { return RunEngine(d, ISM_MANLOCK, durable); });
-    unsetenv("ORV_ISAM_SYNC");
+    RunResult exclusiveSync =
+        Median("syncexcl", [&](const std::string& d) { return RunEngine(d, ISM_EXCLUSIVE, durable); });
     RunResult sqliteFull = Median("full", [&](const std::string& d) { return RunSqlite(d, true, durable); });
-    PrintBlock("power-loss durability on (ORV_ISAM_SYNC=1), against SQLite WAL synchronous=FULL (median of 3)",
+    PrintBlock("default: power-loss durability on, shared open, against SQLite WAL synchronous=FULL (median of 3)",
                engineSync, sqliteFull);
+    PrintExclusive(exclusiveSync, sqliteFull);
     // Syncs per change are what this block's rates come down to.
-    setenv("ORV_ISAM_SYNC", "1", 1);
     Trace engineSyncTrace =
         Traced("trace", [&](const std::string& d) { return RunEngine(d, ISM_MANLOCK, durable).mismatches; });
-    unsetenv("ORV_ISAM_SYNC");
-    PrintKinds("engine (ORV_ISAM_SYNC=1)", engineSyncTrace, durable.sizes);
+    PrintKinds("engine (default)", engineSyncTrace, durable.sizes);
     Trace sqliteFullTrace =
         Traced("trace", [&](const std::string& d) { return RunSqlite(d, true, durable).mismatches; });
     PrintKinds("sqlite (synchronous=FULL)", sqliteFullTrace, durable.sizes);
+
+    // Beside it, nothing synced on either side; the traced and floor runs below are unsynced too.
+    setenv("ORV_ISAM_SYNC", "0", 1);
+    RunResult engine = Median("shared", [&](const std::string& d) { return RunEngine(d, ISM_MANLOCK, full); });
+    RunResult exclusive = Median("excl", [&](const std::string& d) { return RunEngine(d, ISM_EXCLUSIVE, full); });
+    RunResult sqlite = Median("sqlite", [&](const std::string& d) { return RunSqlite(d, false, full); });
+    PrintBlock("unsynced (ORV_ISAM_SYNC=0), shared open, against SQLite WAL synchronous=OFF (median of 3)", engine,
+               sqlite);
+    PrintExclusive(exclusive, sqlite);
+    std::printf("file size engine %ld bytes, sqlite %ld bytes; peak memory engine %ld KB, engine-exclusive %ld KB, "
+                "sqlite %ld KB\n",
+                engine.fileBytes, sqlite.fileBytes, engine.peakKb, exclusive.peakKb, sqlite.peakKb);
 
     // Counted and floor runs on a smaller file: calls per operation do not depend on its size.
     std::printf("traced run: %d records (timed runs and floors: median of 3)\n", traced.sizes.records);

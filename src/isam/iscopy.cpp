@@ -203,7 +203,8 @@ std::string temp_name(const std::string& base) {
 
 // The clustered files take the old names by rename, data first. The swap is announced in
 // the journal first: a process killed between the two renames leaves an intent that the
-// next open completes.
+// next open completes. The intent stays until the folder is synced, so that renames a
+// power cut took back are made again by the next open.
 bool put_in_place(const std::string& temp, const std::string& base) {
     if (!is_journal_intent(base, IsJournalSwapping, temp)) {
         is_error = is_os_errno(errno);
@@ -221,6 +222,10 @@ bool put_in_place(const std::string& temp, const std::string& base) {
         }
     }
     remove_temp(temp);
+    if (!is_folder_sync(base + ".idx")) {
+        is_error = is_os_errno(errno);
+        return false;
+    }
     is_journal_intent(base, IsJournalDone, temp);
     return true;
 }

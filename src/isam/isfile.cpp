@@ -157,6 +157,9 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
         ctx->indexes.clear();
         ctx->state &= ~IssPhysical;
         is_register(ctx);
+        // Index, data, lock and journal: their names reach the disk before the caller is
+        // told the file exists.
+        if (!is_folder_sync(is_file_name(ctx, IskIndex))) is_raise(ctx, is_os_errno(errno), IskIndex + IsioCreate);
         int handle = ctx->tableEntry - 1;
         is_header_read(ctx);
         is_keydesc_load(ctx);
@@ -449,8 +452,13 @@ int isrename(const char* oldName, const char* newName) {
             is_file_rename(ctx, IskIndex, newName);
             if (ctx->recordLength != 0) is_file_rename(ctx, IskData, newName);
             // The new name had no files, so a journal under it is a stale one.
+            std::string target = is_link_resolve(newName);
             is_journal_erase(ctx->base);
-            is_journal_erase(is_link_resolve(newName));
+            is_journal_erase(target);
+            // Both names' folders: a power cut must bring back neither the old name nor a
+            // lost new one.
+            for (const std::string& path : {target + ".idx", is_file_name(ctx, IskIndex)})
+                if (!is_folder_sync(path)) is_raise(ctx, is_os_errno(errno), IskIndex + IsioErase);
         } catch (...) {
             is_ctx_free(ctx);
             throw;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -89,6 +88,14 @@ int find_journal(isctx* ctx, bool create) {
     unsigned flags = rt::OF_READWRITE | rt::OF_NOFOLLOW | (create ? rt::OF_CREATE : 0);
     phys.journalFd = rt::FileOpen(journal_name(ctx->base), flags);
     if (phys.journalFd < 0 && (create || errno != ENOENT)) is_raise(ctx, is_os_errno(errno), IskIndex + IsioOpen);
+    // A journal whose name a power cut could take would take the changes it holds along;
+    // a failed sync closes it again, so that the next change syncs once more.
+    if (create && phys.syncWrites && !is_folder_sync(journal_name(ctx->base))) {
+        int err = errno;
+        rt::FileClose(phys.journalFd);
+        phys.journalFd = -1;
+        is_raise(ctx, is_os_errno(err), IskIndex + IsioCreate);
+    }
     return phys.journalFd;
 }
 
@@ -492,11 +499,6 @@ void fill_ring(isctx* ctx, int fd) {
 
 }  // namespace
 
-bool is_power_safe() {
-    const char* value = std::getenv("ORV_ISAM_SYNC");
-    return value && *value && std::strcmp(value, "0") != 0;
-}
-
 // The change's commit point is its index header in the index file, written after the
 // record is whole in the journal (and synced where power loss must not undo it): every
 // opener reads that header's update counter before anything else, so from then on every
@@ -579,7 +581,8 @@ bool is_journal_settle_names(const std::string& base) {
         for (const char* ext : {".idx", ".dat", ".lck", ".jnl"}) {
             if (settled && rt::IsRegularFile(temp + ext)) rt::FileDelete(temp + ext);
         }
-        if (settled) mark_done(fd);
+        // The intent goes only once the folder holds the names it settled.
+        if (settled && is_folder_sync(base + ".idx")) mark_done(fd);
     }
     rt::FileClose(fd);
     return moved;
@@ -638,7 +641,9 @@ void is_journal_close(isphys& phys) {
 }
 
 bool is_journal_intent(const std::string& base, int state, const std::string& temp) {
-    int fd = rt::FileOpen(journal_name(base), rt::OF_READWRITE | rt::OF_CREATE | rt::OF_NOFOLLOW);
+    int fd = rt::FileOpen(journal_name(base), rt::OF_READWRITE | rt::OF_NOFOLLOW);
+    bool made = fd < 0 && errno == ENOENT;
+    if (made) fd = rt::FileOpen(journal_name(base), rt::OF_READWRITE | rt::OF_CREATE | rt::OF_NOFOLLOW);
     if (fd < 0) return false;
     bool ok;
     if (state == IsJournalDone) {
@@ -651,9 +656,10 @@ bool is_journal_intent(const std::string& base, int state, const std::string& te
         end_record(record, 1, 0);
         ok = write_all(fd, record.data(), record.size(), 0);
     }
-    // The intent must outlive the renames it describes.
+    // The intent must outlive the renames it describes, its name included.
     is_step();
     ok = rt::FileSync(fd) && ok;
+    if (made) ok = is_folder_sync(journal_name(base)) && ok;
     rt::FileClose(fd);
     return ok;
 }

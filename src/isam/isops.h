@@ -104,7 +104,11 @@ constexpr int IsJournalDone = 0;
 constexpr int IsJournalBuilding = 2;
 constexpr int IsJournalSwapping = 3;
 bool is_journal_intent(const std::string& base, int state, const std::string& temp);
+// Power-loss durability, read from the environment: on unless ORV_ISAM_SYNC is "0".
 bool is_power_safe();
+// With durability on, syncs the folder that holds path, so that the names made, moved or
+// removed in it since survive a power cut; true when off, false (errno set) on failure.
+bool is_folder_sync(const std::string& path);
 
 // Files: header, refresh, context lifetime.
 void is_header_init(isctx* ctx);

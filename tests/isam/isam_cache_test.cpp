@@ -14,8 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using isamtest::IsamTest;
 using isamtest::Key;
+using isamtest::UnsyncedIsamTest;
 
 namespace {
 
@@ -116,11 +116,11 @@ bool InOtherProcess(const std::function<void()>& work, int killAt = 0) {
     return killed;
 }
 
-class IsamCache : public IsamTest {
+class IsamCache : public UnsyncedIsamTest {
 protected:
     void TearDown() override {
         is_set_cache_slots(0);
-        IsamTest::TearDown();
+        UnsyncedIsamTest::TearDown();
     }
     // The file with its records, and the reader's handle with every node of both trees read.
     int Reader(const std::string& path, Model& model) {

@@ -317,7 +317,7 @@ TEST_F(IsamRing, AKillAtEachStepOfChangesAndTheirCheckpointLeavesACompletedPrefi
     for (bool durable : {false, true}) {
         SCOPED_TRACE(durable ? "durable" : "plain");
         Prepare(durable ? "CPD" : "CPP");
-        if (durable) setenv("ORV_ISAM_SYNC", "1", 1);
+        if (!durable) setenv("ORV_ISAM_SYNC", "0", 1);
         int steps = 0;
         for (int n = 1; KilledAt(n,
                                  [&] {
@@ -346,8 +346,8 @@ TEST_F(IsamRing, AKillAtEachStepOfChangesAndTheirCheckpointLeavesACompletedPrefi
     }
 }
 
-// A power cut after the calls returned: the journal's synced records are on disk, the
-// files' unsynced writes may be lost, each file on its own. The opener replays the ring,
+// A power cut after the calls returned, with the default setting: the journal's synced
+// records are on disk, the files' unsynced writes may be lost, each file on its own. The opener replays the ring,
 // and an opener killed at any step of that replay leaves it for the next.
 TEST_F(IsamRing, APowerCutIsMadeGoodByTheReplayEvenWhenTheReplayIsKilled) {
     Prepare("CUT");
@@ -359,13 +359,11 @@ TEST_F(IsamRing, APowerCutIsMadeGoodByTheReplayEvenWhenTheReplayIsKilled) {
         int steps = 0;
         for (int n = 1;; ++n) {
             SCOPED_TRACE("replay killed at step " + std::to_string(n));
-            setenv("ORV_ISAM_SYNC", "1", 1);
             ASSERT_TRUE(KilledAt(INT_MAX, [&] {
                 int w = isopen(path_.c_str(), ISM_INOUT | ISM_MANLOCK);
                 for (const Op& op : RingOps) Perform(w, op);
                 kill(getpid(), SIGKILL);
             }));
-            unsetenv("ORV_ISAM_SYNC");
             Restore(lost);
             bool killed = KilledAt(n, [&] { isopen(path_.c_str(), ISM_INOUT | ISM_MANLOCK); });
             int h = isopen(path_.c_str(), ISM_INOUT);
@@ -396,12 +394,10 @@ TEST_F(IsamRing, AChangeLargerThanTheRingIsReplayedWhole) {
     for (const char* ext : {".idx", ".dat"}) saved_[ext] = isamtest::ReadBytes(path_ + ext);
     // Wide entries, uncompressed: the new index's nodes outgrow the ring.
     const iskeyspec byValue = Key(KF_DUPS, {{4, 36, KT_CHAR}});
-    setenv("ORV_ISAM_SYNC", "1", 1);
     ASSERT_TRUE(KilledAt(INT_MAX, [&] {
         int w = isopen(path_.c_str(), ISM_INOUT | ISM_EXCLUSIVE);
         if (isaddindex(w, &byValue) == 0) kill(getpid(), SIGKILL);
     }));
-    unsetenv("ORV_ISAM_SYNC");
     ASSERT_GT(std::filesystem::file_size(path_ + ".jnl"), 12288u + 512 * 1024);
     Restore({".idx", ".dat"});
     h = isopen(path_.c_str(), ISM_INOUT);

@@ -10,8 +10,8 @@
 #include <map>
 #include <random>
 
-using isamtest::IsamTest;
 using isamtest::Key;
+using isamtest::UnsyncedIsamTest;
 
 namespace {
 
@@ -32,11 +32,11 @@ struct ModelRecord {
     uint64_t sequence;  // order among equal keys: when the key last entered the index
 };
 
-class IsamModel : public IsamTest, public ::testing::WithParamInterface<Variant> {
+class IsamModel : public UnsyncedIsamTest, public ::testing::WithParamInterface<Variant> {
 protected:
     void TearDown() override {
         is_set_cache_slots(0);
-        IsamTest::TearDown();
+        UnsyncedIsamTest::TearDown();
     }
 
     std::vector<uint8_t> KeyOf(const std::vector<uint8_t>& record) const {

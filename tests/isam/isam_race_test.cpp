@@ -5,8 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using isamtest::IsamTest;
 using isamtest::Key;
+using isamtest::UnsyncedIsamTest;
 
 namespace {
 
@@ -33,7 +33,7 @@ int UpdateLoop(const std::string& path, int counterOffset) {
     return failures;
 }
 
-class IsamRace : public IsamTest {};
+class IsamRace : public UnsyncedIsamTest {};
 
 TEST_F(IsamRace, TwoProcessesRewriteWithoutLosingAnUpdate) {
     std::string path = Path("USERS");

@@ -47,9 +47,9 @@ protected:
     }
     int Open(bool durable, int mode, const std::string& tag = "") {
         if (durable)
-            setenv("ORV_ISAM_SYNC", "1", 1);
-        else
             unsetenv("ORV_ISAM_SYNC");
+        else
+            setenv("ORV_ISAM_SYNC", "0", 1);
         std::string path = Path(std::string(durable ? "SYNCED" : "PLAIN") + std::to_string(mode) + tag);
         int h = isbuild(path.c_str(), Length, &ById, ISM_INOUT | mode);
         EXPECT_EQ(isaddindex(h, &ByGroup), 0);

@@ -82,4 +82,18 @@ protected:
     std::string dir_;
 };
 
+// For tests that make many changes and test no power cut: nothing synced (the journal
+// still guards against a killed process), so that they do not wait on the disk.
+class UnsyncedIsamTest : public IsamTest {
+protected:
+    void SetUp() override {
+        setenv("ORV_ISAM_SYNC", "0", 1);
+        IsamTest::SetUp();
+    }
+    void TearDown() override {
+        IsamTest::TearDown();
+        unsetenv("ORV_ISAM_SYNC");
+    }
+};
+
 }  // namespace isamtest

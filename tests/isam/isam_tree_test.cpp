@@ -12,6 +12,7 @@ using isamtest::GetBe32;
 using isamtest::IsamTest;
 using isamtest::Key;
 using isamtest::ReadBytes;
+using isamtest::UnsyncedIsamTest;
 
 namespace {
 
@@ -33,7 +34,7 @@ struct RawTree {
     std::vector<uint8_t> idx;
 };
 
-class IsamTree : public IsamTest {};
+class IsamTree : public UnsyncedIsamTest {};
 
 TEST(IsamFreeList, IndexNodesComeBackLastReleasedFirst) {
     isctx ctx;

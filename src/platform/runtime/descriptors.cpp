@@ -262,6 +262,34 @@ bool FileReplace(std::string_view fromWinPath, std::string_view toWinPath) {
     return true;
 }
 
+bool FolderSyncOf(std::string_view winPath) {
+    std::string host;
+    if (!HostFromWin(winPath, host)) return false;
+    std::string folder = HostParent(host);
+    int fd;
+    do {
+        fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        int err = errno;
+        SetLastErrorForPath(err, host);
+        errno = err;
+        return false;
+    }
+    int result = 0;
+    if (int injected = InjectedFault(IoOp::FolderSync, fd)) {
+        errno = injected;
+        result = -1;
+    } else {
+        do {
+            result = fsync(fd);
+        } while (result != 0 && errno == EINTR);
+    }
+    int err = errno;
+    close(fd);
+    return result == 0 || Fail(err) == 0;
+}
+
 int ProcessId() { return static_cast<int>(getpid()); }
 
 void SetIoFaultHook(std::function<int(IoOp op, int fd)> hook) { FaultHook() = std::move(hook); }

@@ -77,11 +77,15 @@ bool FileDelete(std::string_view winPath);
 bool FileRename(std::string_view fromWinPath, std::string_view toWinPath);
 // Moves a file over another atomically (temporary file made good, then put in place).
 bool FileReplace(std::string_view fromWinPath, std::string_view toWinPath);
+// Syncs the folder that holds winPath's entry, so that the names created, moved or removed
+// in it survive a power cut.
+bool FolderSyncOf(std::string_view winPath);
 int ProcessId();
 
 // Fault injection for tests: when set, each low-level read, write or sync asks the hook
-// first; returning an errno value makes that call fail with it, 0 lets it run.
-enum class IoOp { Read, Write, Sync };
+// first; returning an errno value makes that call fail with it, 0 lets it run. A folder's
+// sync passes the folder's own descriptor.
+enum class IoOp { Read, Write, Sync, FolderSync };
 void SetIoFaultHook(std::function<int(IoOp op, int fd)> hook);
 
 }  // namespace rt

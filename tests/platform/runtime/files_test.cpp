@@ -230,6 +230,26 @@ TEST_F(RuntimeFilesTest, FaultHookFailsChosenTransfers) {
     EXPECT_EQ(tmp.Read("f.bin"), "abc");
 }
 
+// The folder of the named entry is synced, found case-insensitively as every name is, and
+// the hook sees the folder's own descriptor and can fail the sync.
+TEST_F(RuntimeFilesTest, AFolderSyncGoesToTheFolderOfTheNameAndThroughTheFaultHook) {
+    std::filesystem::create_directories(tmp.Host("Sub"));
+    std::string seen;
+    rt::SetIoFaultHook([&](rt::IoOp op, int fd) {
+        if (op != rt::IoOp::FolderSync) return 0;
+        seen = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)).string();
+        return seen.empty() ? 0 : EIO;
+    });
+    EXPECT_FALSE(rt::FolderSyncOf(tmp.Win("SUB/NOT-YET.IDX")));
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(seen, tmp.Host("Sub"));
+    rt::SetIoFaultHook(nullptr);
+    EXPECT_TRUE(rt::FolderSyncOf(tmp.Win("SUB/NOT-YET.IDX")));
+    EXPECT_FALSE(rt::FolderSyncOf(tmp.Win("NONE/FILE.IDX")));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(rt::GetLastError(), rt::ERROR_PATH_NOT_FOUND);
+}
+
 TEST_F(RuntimeFilesTest, AViewShowsWritesThroughAnotherDescriptorAtOnce) {
     int writer = rt::FileOpen(tmp.Win("v.bin"), rt::OF_READWRITE | rt::OF_CREATE);
     ASSERT_GE(writer, 0);

@@ -1,0 +1,240 @@
+// A power cut with the default setting, after calls that returned: the disk keeps each
+// file's bytes as its last sync left them and the folder's names as its last folder sync
+// left them (or as they are: both must do). What it keeps, rebuilt in a fresh folder, opens
+// with every acknowledged call in it.
+#include "isam_test_support.h"
+#include "platform/runtime/files.h"
+#include "tools/isamcheck/isam_check.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+using isamtest::IsamTest;
+using isamtest::Key;
+
+namespace {
+
+constexpr int Length = 32;
+const iskeyspec ById = Key(0, {{0, 4, KT_LONG}});
+const iskeyspec ByGroup = Key(KF_DUPS, {{4, 4, KT_LONG}});
+
+std::vector<uint8_t> Row(int32_t id, int32_t group) {
+    std::vector<uint8_t> row(Length, 'r');
+    is_put_long(id, row.data());
+    is_put_long(group, row.data() + 4);
+    row[8] = static_cast<uint8_t>(id + group);
+    return row;
+}
+
+using Model = std::map<int32_t, std::vector<uint8_t>>;
+
+std::string FdPath(int fd) {
+    char link[64], target[PATH_MAX] = {};
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t length = readlink(link, target, sizeof target - 1);
+    return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
+}
+
+// What a disk that loses everything unsynced would hold: the bytes of each file (by inode)
+// at its last sync, the names of the folder at its last folder sync. Read with plain system
+// calls, as the engine's own go through the hook.
+class PowerCutDisk {
+public:
+    explicit PowerCutDisk(std::string folder) : folder_(std::move(folder)) {
+        rt::SetIoFaultHook([this](rt::IoOp op, int fd) {
+            if (op == rt::IoOp::Sync) KeepBytes(fd);
+            if (op == rt::IoOp::FolderSync && FdPath(fd) == folder_) {
+                syncedNames_ = Names();
+                ++folderSyncs_;
+            }
+            return 0;
+        });
+    }
+    ~PowerCutDisk() { rt::SetIoFaultHook(nullptr); }
+
+    // The folder the disk would show after a cut: names as last synced, or as they are now.
+    void Rebuild(const std::string& target, bool namesSynced) const {
+        std::filesystem::remove_all(target);
+        std::filesystem::create_directories(target);
+        for (const auto& [name, inode] : namesSynced ? syncedNames_ : Names()) {
+            auto bytes = bytes_.find(inode);
+            isamtest::WriteBytes(target + "/" + name, bytes == bytes_.end() ? std::vector<uint8_t>{} : bytes->second);
+        }
+    }
+    int folderSyncs() const { return folderSyncs_; }
+
+private:
+    void KeepBytes(int fd) {
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+        std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+        int own = open(FdPath(fd).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(own, 0);
+        ASSERT_EQ(pread(own, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+        close(own);
+        bytes_[st.st_ino] = std::move(bytes);
+    }
+    std::map<std::string, ino_t> Names() const {
+        std::map<std::string, ino_t> names;
+        DIR* dir = opendir(folder_.c_str());
+        while (dirent* entry = dir ? readdir(dir) : nullptr) {
+            struct stat st;
+            std::string name = entry->d_name;
+            if (stat((folder_ + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names[name] = st.st_ino;
+        }
+        if (dir) closedir(dir);
+        return names;
+    }
+
+    std::string folder_;
+    std::map<ino_t, std::vector<uint8_t>> bytes_;
+    std::map<std::string, ino_t> syncedNames_;
+    int folderSyncs_ = 0;
+};
+
+class IsamPowerCut : public IsamTest {
+protected:
+    void SetUp() override {
+        IsamTest::SetUp();
+        unsetenv("ORV_ISAM_SYNC");
+        rt::SetIoFaultHook(nullptr);
+        files_ = dir_ + "/files";
+        std::filesystem::create_directories(files_);
+    }
+    // Every cut state of now: the name opens, holds model, and the checker passes it; names
+    // given as gone open nowhere.
+    void ExpectSurvives(const PowerCutDisk& disk, const std::string& name, const Model& model,
+                        const std::vector<std::string>& gone = {}) {
+        for (bool namesSynced : {true, false}) {
+            SCOPED_TRACE(namesSynced ? "names as last synced" : "names as they are");
+            std::string cut = dir_ + "/cut";
+            disk.Rebuild(cut, namesSynced);
+            std::string path = cut + "/" + name;
+            int h = isopen(path.c_str(), ISM_INOUT);
+            ASSERT_GE(h, 0) << is_error;
+            EXPECT_EQ(Contents(h), model);
+            isclose(h);
+            IsamCheckResult check = IsamCheckFile(path);
+            EXPECT_TRUE(check.sound) << check.verdict;
+            for (const std::string& old : gone) EXPECT_LT(isopen((cut + "/" + old).c_str(), ISM_INPUT), 0) << old;
+        }
+    }
+    static Model Contents(int h) {
+        Model found;
+        std::vector<uint8_t> row(Length);
+        if (isstart(h, &ById, 0, row.data(), ISR_FIRST) != 0) return found;
+        while (isread(h, row.data(), ISR_NEXT) == 0) found[is_get_long(row.data())] = row;
+        return found;
+    }
+    void TearDown() override {
+        rt::SetIoFaultHook(nullptr);
+        IsamTest::TearDown();
+    }
+    std::string File(const std::string& name) const { return files_ + "/" + name; }
+
+    std::string files_;
+};
+
+TEST_F(IsamPowerCut, EveryAcknowledgedCallOfABuiltFileSurvivesTheLossOfAllThatWasNotSynced) {
+    for (int mode : {ISM_MANLOCK, ISM_EXCLUSIVE}) {
+        SCOPED_TRACE(mode == ISM_EXCLUSIVE ? "exclusive" : "shared");
+        std::string name = mode == ISM_EXCLUSIVE ? "EXCL" : "SHARED";
+        PowerCutDisk disk(files_);
+        int h = isbuild(File(name).c_str(), Length, &ById, ISM_INOUT | mode);
+        ASSERT_GE(h, 0) << is_error;
+        EXPECT_GT(disk.folderSyncs(), 0);
+        ExpectSurvives(disk, name, {});
+        ASSERT_EQ(isaddindex(h, &ByGroup), 0);
+        Model model;
+        for (int32_t id = 1; id <= 12; ++id) {
+            SCOPED_TRACE(id);
+            ASSERT_EQ(iswrite(h, Row(id, id % 3).data()), 0);
+            model[id] = Row(id, id % 3);
+            ExpectSurvives(disk, name, model);
+        }
+        ASSERT_EQ(isrewrite(h, Row(4, 9).data()), 0);
+        model[4] = Row(4, 9);
+        ExpectSurvives(disk, name, model);
+        ASSERT_EQ(isdelete(h, Row(7, 0).data()), 0);
+        model.erase(7);
+        ExpectSurvives(disk, name, model);
+        ASSERT_EQ(isclose(h), 0);
+        ExpectSurvives(disk, name, model);
+    }
+}
+
+TEST_F(IsamPowerCut, RenamesAndAReorganisationKeepTheirNames) {
+    PowerCutDisk disk(files_);
+    int h = isbuild(File("FIRST").c_str(), Length, &ById, ISM_INOUT);
+    ASSERT_GE(h, 0) << is_error;
+    ASSERT_EQ(isaddindex(h, &ByGroup), 0);
+    Model model;
+    for (int32_t id = 20; id >= 1; --id) {
+        ASSERT_EQ(iswrite(h, Row(id, id % 4).data()), 0);
+        model[id] = Row(id, id % 4);
+    }
+    isclose(h);
+
+    ASSERT_EQ(isrename(File("FIRST").c_str(), File("SECOND").c_str()), 0) << is_error;
+    ExpectSurvives(disk, "SECOND", model, {"FIRST"});
+
+    // The first change after the rename makes a new journal, whose name must last too.
+    h = isopen(File("SECOND").c_str(), ISM_INOUT);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(iswrite(h, Row(99, 1).data()), 0);
+    model[99] = Row(99, 1);
+    ExpectSurvives(disk, "SECOND", model);
+    isclose(h);
+
+    h = isopen(File("SECOND").c_str(), ISM_INOUT | ISM_EXCLUSIVE);
+    ASSERT_GE(h, 0);
+    h = iscluster(h, &ByGroup);
+    ASSERT_GE(h, 0) << is_error;
+    ExpectSurvives(disk, "SECOND", model);
+    isclose(h);
+}
+
+// A folder sync that fails is the call's I/O error. A build leaves nothing; a reorganisation
+// leaves its intent, which the next open settles once the folder is synced.
+TEST_F(IsamPowerCut, AFailedFolderSyncFailsTheCallAndLeavesNothingUnsettled) {
+    // The n-th folder sync from now fails.
+    int failAt = 0;
+    rt::SetIoFaultHook([&](rt::IoOp op, int) { return op == rt::IoOp::FolderSync && --failAt == 0 ? EIO : 0; });
+    failAt = 1;
+    EXPECT_EQ(isbuild(File("BUILT").c_str(), Length, &ById, ISM_INOUT), -1);
+    EXPECT_EQ(is_error, EIO);
+    EXPECT_EQ(is_error_detail, 33);
+    EXPECT_LT(isopen(File("BUILT").c_str(), ISM_INPUT), 0);
+
+    int h = isbuild(File("READY").c_str(), Length, &ById, ISM_INOUT | ISM_EXCLUSIVE);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(isaddindex(h, &ByGroup), 0);
+    Model model;
+    for (int32_t id = 1; id <= 10; ++id) {
+        ASSERT_EQ(iswrite(h, Row(id, 10 - id).data()), 0);
+        model[id] = Row(id, 10 - id);
+    }
+    // The copy's own build syncs first; the second is the swap's.
+    failAt = 2;
+    EXPECT_EQ(iscluster(h, &ByGroup), -1);
+    EXPECT_EQ(is_error, EIO);
+    EXPECT_EQ(isamtest::ReadBytes(File("READY.jnl"))[4], 3) << "the swap's intent";
+    h = isopen(File("READY").c_str(), ISM_INOUT);
+    ASSERT_GE(h, 0) << is_error;
+    EXPECT_EQ(Contents(h), model);
+    isclose(h);
+    EXPECT_EQ(isamtest::ReadBytes(File("READY.jnl"))[4], 0) << "settled";
+
+    failAt = 1;
+    EXPECT_EQ(isrename(File("READY").c_str(), File("MOVED").c_str()), -1);
+    EXPECT_EQ(is_error, EIO);
+}
+
+}  // namespace
