@@ -49,7 +49,8 @@ bool TVTE::SaveScene(std::string_view path) {
         if (!written) error = rt::GetLastError();
         if (!written) TraceContextLine(*this, SaveFailureText(*this, target, file));
     }
-    if (written && rt::FileReplace(temporary, target)) return true;
+    // The folder is synced too: a rename the disk has not recorded comes back as the old file.
+    if (written && rt::FileReplace(temporary, target)) return rt::FolderSyncOf(target);
     if (written) error = rt::GetLastError();
     rt::FileDelete(temporary);
     // The caller reports why the save failed.

@@ -21,7 +21,8 @@ bool ReplaceFileWith(std::string_view path, std::string_view bytes) {
         // Taken before the file object's own close can set another.
         if (!written) error = rt::GetLastError();
     }
-    if (written && rt::FileReplace(temporary, path)) return true;
+    // The folder is synced too: a rename the disk has not recorded comes back as the old file.
+    if (written && rt::FileReplace(temporary, path)) return rt::FolderSyncOf(path);
     if (written) error = rt::GetLastError();
     // Removing the temporary file must not hide why the write failed.
     rt::FileDelete(temporary);
