@@ -435,6 +435,8 @@ int iserase(const char* name) {
             is_file_erase(ctx, IskIndex);
             if (ctx->recordLength != 0) is_file_erase(ctx, IskData);
             is_journal_erase(ctx->base);
+            // An erased file must not come back after a power cut.
+            if (!is_folder_sync(is_file_name(ctx, IskIndex))) is_raise(ctx, is_os_errno(errno), IskIndex + IsioErase);
         } catch (...) {
             is_ctx_free(ctx);
             throw;

@@ -8,6 +8,12 @@ namespace {
 
 size_t LineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
+ui::TMenuItem* LanguageEntry(TOrvWin& win, const std::string& name) {
+    for (int i = 0; i < win.Language->Count(); ++i)
+        if (win.Language->Items(i)->Name() == name) return win.Language->Items(i);
+    return nullptr;
+}
+
 }  // namespace
 
 TEST_F(OrvWinTest, MenusOfferOneEntryPerLanguageFolderWithCommon) {
@@ -132,9 +138,7 @@ TEST_F(OrvWinTest, LanguageSwitchRewritesTheIniWithSixteenLines) {
     WriteCommon("GBLONG", {{1, "Long"}});
     WriteCommon("FR", {{1, "Court"}});
     ASSERT_TRUE(StartWindow());
-    ui::TMenuItem* french = nullptr;
-    for (int i = 0; i < win->Language->Count(); ++i)
-        if (win->Language->Items(i)->Name() == "FR") french = win->Language->Items(i);
+    ui::TMenuItem* french = LanguageEntry(*win, "FR");
     ASSERT_NE(french, nullptr);
     win->LanguageClick(french);
     const std::string text = folder.Read("orvane.INI");
@@ -160,9 +164,7 @@ TEST_F(OrvWinTest, LanguageSwitchWithoutIniKeepsTheLanguage) {
     WriteProgramFolder();
     WriteCommon("FR");
     ASSERT_TRUE(StartWindow());
-    ui::TMenuItem* french = nullptr;
-    for (int i = 0; i < win->Language->Count(); ++i)
-        if (win->Language->Items(i)->Name() == "FR") french = win->Language->Items(i);
+    ui::TMenuItem* french = LanguageEntry(*win, "FR");
     ASSERT_NE(french, nullptr);
     std::filesystem::remove(folder.Host("orvane.INI"));
     win->LanguageClick(french);
@@ -177,9 +179,7 @@ TEST_F(OrvWinTest, LanguageSwitchKilledAtAnyOperationLeavesTheOldOrTheNewIniWhol
     WriteProgramFolder();
     WriteCommon("FR");
     ASSERT_TRUE(StartWindow());
-    ui::TMenuItem* french = nullptr;
-    for (int i = 0; i < win->Language->Count(); ++i)
-        if (win->Language->Items(i)->Name() == "FR") french = win->Language->Items(i);
+    ui::TMenuItem* french = LanguageEntry(*win, "FR");
     ASSERT_NE(french, nullptr);
     const std::string before = folder.Read("orvane.INI");
 

@@ -170,7 +170,7 @@ TEST_F(IsamPowerCut, EveryAcknowledgedCallOfABuiltFileSurvivesTheLossOfAllThatWa
     }
 }
 
-TEST_F(IsamPowerCut, RenamesAndAReorganisationKeepTheirNames) {
+TEST_F(IsamPowerCut, RenamesAReorganisationAndAnEraseKeepTheirNames) {
     PowerCutDisk disk(files_);
     int h = isbuild(File("FIRST").c_str(), Length, &ById, ISM_INOUT);
     ASSERT_GE(h, 0) << is_error;
@@ -199,6 +199,10 @@ TEST_F(IsamPowerCut, RenamesAndAReorganisationKeepTheirNames) {
     ASSERT_GE(h, 0) << is_error;
     ExpectSurvives(disk, "SECOND", model);
     isclose(h);
+
+    ASSERT_EQ(iserase(File("SECOND").c_str()), 0) << is_error;
+    disk.Rebuild(dir_ + "/cut", true);
+    EXPECT_LT(isopen((dir_ + "/cut/SECOND").c_str(), ISM_INPUT), 0) << "an erased file came back";
 }
 
 // A folder sync that fails is the call's I/O error. A build leaves nothing; a reorganisation

@@ -67,11 +67,7 @@ ssize_t BinaryRead(void* cookie, char* out, size_t size) {
 
 ssize_t BinaryWrite(void* cookie, const char* data, size_t size) {
     BinaryCookie& c = *static_cast<BinaryCookie*>(cookie);
-    const int64_t put = c.append ? FileWrite(c.fd, data, size) : FileWriteAt(c.fd, data, size, c.pos);
-    // stdio reads 0 as failure; a partial write keeps what went out.
-    if (put <= 0) return 0;
-    c.pos = c.append ? lseek(c.fd, 0, SEEK_CUR) : c.pos + put;
-    return static_cast<ssize_t>(put);
+    return StreamWrite(c.fd, c.append, c.pos, data, size);
 }
 
 int BinarySeek(void* cookie, off64_t* offset, int whence) {

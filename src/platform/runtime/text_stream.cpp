@@ -75,12 +75,7 @@ ssize_t TextWrite(void* cookie, const char* data, size_t size) {
     TextCookie& c = *static_cast<TextCookie*>(cookie);
     DropReadAhead(c);
     c.stream->_offset = -1;
-    // Through the runtime's writes: the fault hook sees them and a failure sets the last error.
-    const int64_t put = c.append ? FileWrite(c.fd, data, size) : FileWriteAt(c.fd, data, size, c.pos);
-    // stdio reads 0 as failure; a partial write keeps what went out.
-    if (put <= 0) return 0;
-    c.pos = c.append ? lseek(c.fd, 0, SEEK_CUR) : c.pos + put;
-    return static_cast<ssize_t>(put);
+    return StreamWrite(c.fd, c.append, c.pos, data, size);
 }
 
 int TextSeek(void* cookie, off64_t* offset, int whence) {
@@ -116,6 +111,14 @@ int TextClose(void* cookie) {
 }
 
 }  // namespace
+
+ssize_t StreamWrite(int fd, bool append, int64_t& pos, const char* data, size_t size) {
+    const int64_t put = append ? FileWrite(fd, data, size) : FileWriteAt(fd, data, size, pos);
+    // stdio reads 0 as failure; a partial write keeps what went out.
+    if (put <= 0) return 0;
+    pos = append ? lseek(fd, 0, SEEK_CUR) : pos + put;
+    return static_cast<ssize_t>(put);
+}
 
 FILE* OpenTextStream(int fd, const char* stdioMode, bool append) {
     TextCookie* cookie = new TextCookie;

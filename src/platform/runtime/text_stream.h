@@ -1,6 +1,9 @@
 // Text-mode streams of the runtime (used by OpenStream only).
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <cstdio>
 
 namespace rt {
@@ -9,5 +12,10 @@ namespace rt {
 // writes are unchanged, positions are byte offsets. The stream owns the descriptor.
 // stdioMode is the plain mode ("r", "r+", "w", "w+", "a", "a+"); null on failure.
 FILE* OpenTextStream(int fd, const char* stdioMode, bool append);
+
+// A stream's write through the runtime's own writes, so that the fault hook sees it and a
+// failure sets the last error: at pos, or at the end when appending; pos follows the write.
+// Returns what stdio expects of a write function (0 for a failure).
+ssize_t StreamWrite(int fd, bool append, int64_t& pos, const char* data, size_t size);
 
 }  // namespace rt
