@@ -291,10 +291,7 @@ int main(int argc, char** argv) {
     if (argc != 3) return Usage();
     std::string description;
     std::string error;
-    if (!maker::ReadSource(argv[1], description, error)) {
-        std::fprintf(stderr, "orv-bmp: %s\n", error.c_str());
-        return 1;
-    }
+    if (!maker::ReadSource(argv[1], description, error)) return maker::Refuse("orv-bmp", error);
     // Every line is checked before the first file is drawn, so a refused description writes nothing.
     std::vector<Output> outputs;
     std::istringstream lines(description);
@@ -306,29 +303,21 @@ int main(int argc, char** argv) {
         std::string kind;
         std::string path;
         if (!(words >> kind)) continue;
-        if (!(words >> path) || path.find("..") != std::string::npos || path.front() == '/')
-            error = "expected a path inside the output folder";
+        if (!(words >> path) || !maker::StaysInside(path)) error = "expected a path inside the output folder";
         Fields fields;
         for (std::string word; words >> word;) fields.words.push_back(word);
-        if (!error.empty() || !Plan(kind, path, fields, outputs, error)) {
-            std::fprintf(stderr, "%s:%d: %s\n", argv[1], number, error.c_str());
-            return 1;
-        }
+        if (!error.empty() || !Plan(kind, path, fields, outputs, error))
+            return maker::RefuseLine(argv[1], number, error);
     }
     const std::filesystem::path outDir = argv[2];
     for (const Output& output : outputs) {
         const std::vector<uint8_t> bytes = output.draw();
         const std::string target = (outDir / output.path).string();
-        if (bytes.empty()) {
-            // The checks above admit only what the writers make; an empty file would hide a fault.
-            std::fprintf(stderr, "orv-bmp: cannot draw %s\n", target.c_str());
-            return 1;
-        }
+        // The checks above admit only what the writers make; an empty file would hide a fault.
+        if (bytes.empty()) return maker::Refuse("orv-bmp", "cannot draw " + target);
         if (!maker::WriteOutput(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                error)) {
-            std::fprintf(stderr, "orv-bmp: %s\n", error.c_str());
-            return 1;
-        }
+                                error))
+            return maker::Refuse("orv-bmp", error);
     }
     return 0;
 }

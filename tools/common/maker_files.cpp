@@ -93,6 +93,20 @@ bool WriteOutput(const std::string& path, std::string_view bytes, std::string& e
     return ok;
 }
 
+bool StaysInside(const std::string& path) {
+    return !path.empty() && path.front() != '/' && path.find("..") == std::string::npos;
+}
+
+int Refuse(const char* maker, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", maker, message.c_str());
+    return 1;
+}
+
+int RefuseLine(const std::string& source, int line, const std::string& message) {
+    std::fprintf(stderr, "%s:%d: %s\n", source.c_str(), line, message.c_str());
+    return 1;
+}
+
 int FirstNonUtf8Line(std::string_view text) {
     int number = 1;
     for (std::string_view rest = text;; ++number) {

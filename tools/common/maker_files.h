@@ -19,6 +19,15 @@ bool MakeOutputFolder(const std::string& output, std::string& error);
 // False with "cannot write PATH: reason".
 bool WriteOutput(const std::string& path, std::string_view bytes, std::string& error);
 
+// Whether a path named in a description stays inside the output folder: relative, no "..".
+bool StaysInside(const std::string& path);
+
+// The exit code 1, after "MAKER: message" on standard error.
+int Refuse(const char* maker, const std::string& message);
+
+// The exit code 1, after "SOURCE:LINE: message" on standard error.
+int RefuseLine(const std::string& source, int line, const std::string& message);
+
 // First line (from 1) holding bytes that are not UTF-8, or 0 when the text is UTF-8.
 int FirstNonUtf8Line(std::string_view text);
 

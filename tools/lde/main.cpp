@@ -22,19 +22,10 @@ int main(int argc, char** argv) {
     }
     std::string text;
     std::string error;
-    if (!maker::ReadSource(argv[1], text, error)) {
-        std::fprintf(stderr, "orv-lde: %s\n", error.c_str());
-        return 1;
-    }
+    if (!maker::ReadSource(argv[1], text, error)) return maker::Refuse("orv-lde", error);
     const lde::AssembleResult result = lde::Assemble(text);
-    if (!result.Ok) {
-        std::fprintf(stderr, "%s:%d: %s\n", argv[1], result.ErrorLine, result.Error.c_str());
-        return 1;
-    }
+    if (!result.Ok) return maker::RefuseLine(argv[1], result.ErrorLine, result.Error);
     const std::string_view bytes(reinterpret_cast<const char*>(result.Bytes.data()), result.Bytes.size());
-    if (!maker::WriteOutput(argv[2], bytes, error)) {
-        std::fprintf(stderr, "orv-lde: %s\n", error.c_str());
-        return 1;
-    }
+    if (!maker::WriteOutput(argv[2], bytes, error)) return maker::Refuse("orv-lde", error);
     return 0;
 }

@@ -51,11 +51,6 @@ int Usage() {
     return 2;
 }
 
-int Refuse(const std::string& message) {
-    std::fprintf(stderr, "orv_media_make: %s\n", message.c_str());
-    return 1;
-}
-
 // The numbers after OUT, defaults where they are not given; false with the reason.
 template <size_t N>
 bool ReadNumbers(int argc, char** argv, const Parameter (&parameters)[N], int (&values)[N], std::string& error) {
@@ -97,21 +92,21 @@ int main(int argc, char** argv) {
     if (kind == "wav") {
         int v[5];
         if (argc > 8) return Usage();
-        if (!ReadNumbers(argc, argv, WavParameters, v, error)) return Refuse(error);
+        if (!ReadNumbers(argc, argv, WavParameters, v, error)) return maker::Refuse("orv_media_make", error);
         const mediatools::WavFormat format{v[3], v[2], v[4]};
         const uint64_t pcm = uint64_t(format.sampleRate) * uint64_t(v[0]) / 1000 * uint64_t(format.channels) *
                              uint64_t(format.bitsPerSample / 8);
-        if (pcm > mediatools::MaxRiffBytes) return Refuse(TooLarge(pcm));
+        if (pcm > mediatools::MaxRiffBytes) return maker::Refuse("orv_media_make", TooLarge(pcm));
         bytes = mediatools::MakeWav(format, mediatools::MakeTone(format, v[0], v[1]));
     } else if (kind == "avi") {
         int v[5];
         if (argc > 8) return Usage();
-        if (!ReadNumbers(argc, argv, AviParameters, v, error)) return Refuse(error);
+        if (!ReadNumbers(argc, argv, AviParameters, v, error)) return maker::Refuse("orv_media_make", error);
         const uint64_t frameBytes = ((uint64_t(v[0]) * 3 + 3) & ~uint64_t{3}) * uint64_t(v[1]);
         const int ms = static_cast<int>(int64_t(v[2]) * 1000 / v[3]);
         const uint64_t sound = v[4] > 0 ? uint64_t(TrackFormat.sampleRate) * uint64_t(ms) / 1000 * 2 : 0;
         if (frameBytes * uint64_t(v[2]) + sound > mediatools::MaxRiffBytes)
-            return Refuse(TooLarge(frameBytes * uint64_t(v[2]) + sound));
+            return maker::Refuse("orv_media_make", TooLarge(frameBytes * uint64_t(v[2]) + sound));
         mediatools::AviClip clip = mediatools::PatternClip(v[0], v[1], v[2]);
         clip.framesPerSecond = v[3];
         if (v[4] > 0) {
@@ -125,8 +120,8 @@ int main(int argc, char** argv) {
     } else {
         return Usage();
     }
-    if (bytes.empty()) return Refuse("the arguments do not describe a file this tool makes");
+    if (bytes.empty()) return maker::Refuse("orv_media_make", "the arguments do not describe a file this tool makes");
     if (!maker::WriteOutput(out, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error))
-        return Refuse(error);
+        return maker::Refuse("orv_media_make", error);
     return 0;
 }

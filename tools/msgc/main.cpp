@@ -27,11 +27,6 @@ int Usage() {
     return 2;
 }
 
-int Refuse(const std::string& message) {
-    std::fprintf(stderr, "orv-msgc: %s\n", message.c_str());
-    return 1;
-}
-
 bool ParseNumber(const char* text, long long low, long long high, long long& value) {
     errno = 0;
     char* end = nullptr;
@@ -97,20 +92,18 @@ int main(int argc, char** argv) {
 
     std::string source;
     std::string error;
-    if (!maker::ReadSource(sourcePath, source, error)) return Refuse(error);
+    if (!maker::ReadSource(sourcePath, source, error)) return maker::Refuse("orv-msgc", error);
     msgc::Source parsed;
     msgc::SourceError fault;
     if (!msgc::ParseSource(source, parsed, fault, encoding) ||
-        (stepCatalogue && !msgc::CheckStepCatalogue(parsed, fault))) {
-        std::fprintf(stderr, "%s:%d: %s\n", sourcePath.c_str(), fault.line, fault.message.c_str());
-        return 1;
-    }
+        (stepCatalogue && !msgc::CheckStepCatalogue(parsed, fault)))
+        return maker::RefuseLine(sourcePath, fault.line, fault.message);
     spec.texts = std::move(parsed.texts);
     if (!formatsPath.empty()) {
         std::string formats;
-        if (!maker::ReadSource(formatsPath, formats, error)) return Refuse(error);
+        if (!maker::ReadSource(formatsPath, formats, error)) return maker::Refuse("orv-msgc", error);
         spec.formats = msgc::ParseFormats(formats);
     }
-    if (!maker::WriteOutput(outPath, msgc::BuildCatalogue(spec), error)) return Refuse(error);
+    if (!maker::WriteOutput(outPath, msgc::BuildCatalogue(spec), error)) return maker::Refuse("orv-msgc", error);
     return 0;
 }

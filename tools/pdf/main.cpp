@@ -8,15 +8,6 @@
 #include "tools/common/maker_files.h"
 #include "tools/pdf/pdf_writer.h"
 
-namespace {
-
-int Refuse(const std::string& message) {
-    std::fprintf(stderr, "orv-pdf: %s\n", message.c_str());
-    return 1;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: orv-pdf TEXT OUT.PDF\n"
@@ -26,11 +17,8 @@ int main(int argc, char** argv) {
     }
     std::string text;
     std::string error;
-    if (!maker::ReadSource(argv[1], text, error)) return Refuse(error);
-    if (const int bad = maker::FirstNonUtf8Line(text); bad != 0) {
-        std::fprintf(stderr, "%s:%d: not UTF-8\n", argv[1], bad);
-        return 1;
-    }
+    if (!maker::ReadSource(argv[1], text, error)) return maker::Refuse("orv-pdf", error);
+    if (const int bad = maker::FirstNonUtf8Line(text); bad != 0) return maker::RefuseLine(argv[1], bad, "not UTF-8");
     std::vector<std::string> lines;
     for (size_t from = 0; from < text.size();) {
         size_t lf = text.find('\n', from);
@@ -40,6 +28,7 @@ int main(int argc, char** argv) {
         lines.push_back(rt::Utf8ToCp1252(line));
         from = lf + 1;
     }
-    if (!maker::WriteOutput(argv[2], tools::pdf::MakeTextDocument(lines), error)) return Refuse(error);
+    if (!maker::WriteOutput(argv[2], tools::pdf::MakeTextDocument(lines), error))
+        return maker::Refuse("orv-pdf", error);
     return 0;
 }

@@ -6,15 +6,6 @@
 #include "tools/common/maker_files.h"
 #include "tools/users/users_builder.h"
 
-namespace {
-
-int Refuse(const std::string& message) {
-    std::fprintf(stderr, "orv-users: %s\n", message.c_str());
-    return 1;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: orv-users LIST GROUP USERS\n"
@@ -31,16 +22,13 @@ int main(int argc, char** argv) {
     }
     std::string list;
     std::string error;
-    if (!maker::ReadSource(argv[1], list, error)) return Refuse(error);
+    if (!maker::ReadSource(argv[1], list, error)) return maker::Refuse("orv-users", error);
     for (const char* base : {argv[2], argv[3]})
-        if (!maker::MakeOutputFolder(base, error)) return Refuse(error);
+        if (!maker::MakeOutputFolder(base, error)) return maker::Refuse("orv-users", error);
     users::BuildResult result = users::BuildUserFiles(list, argv[2], argv[3]);
     if (!result.ok) {
-        if (result.line > 0) {
-            std::fprintf(stderr, "%s:%d: %s\n", argv[1], result.line, result.error.c_str());
-            return 1;
-        }
-        return Refuse(result.error);
+        if (result.line > 0) return maker::RefuseLine(argv[1], result.line, result.error);
+        return maker::Refuse("orv-users", result.error);
     }
     std::printf("orv-users: %d groups, %d users\n", result.groups, result.users);
     return 0;

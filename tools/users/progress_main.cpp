@@ -73,10 +73,7 @@ int main(int argc, char** argv) {
     }
     std::string description;
     std::string error;
-    if (!maker::ReadSource(argv[1], description, error)) {
-        std::fprintf(stderr, "orv-progress: %s\n", error.c_str());
-        return 1;
-    }
+    if (!maker::ReadSource(argv[1], description, error)) return maker::Refuse("orv-progress", error);
     std::istringstream in(description);
     const std::filesystem::path outDir = argv[2];
     std::string scorePath, scenePath, scene;
@@ -106,24 +103,17 @@ int main(int argc, char** argv) {
                  width > 0 && height > 0;
             if (ok) scene += PictureRecord(id, name, x, y, width, height);
         }
-        if (ok && path.find("..") != std::string::npos) ok = false;
-        if (!ok) {
-            std::fprintf(stderr, "%s:%d: expected score, question, scene or bmp with their values\n", argv[1], number);
-            return 1;
-        }
+        if (ok && !path.empty() && !maker::StaysInside(path)) ok = false;
+        if (!ok) return maker::RefuseLine(argv[1], number, "expected score, question, scene or bmp with their values");
     }
     // The score file is read only for 1..1023 questions.
     if ((scorePath.empty() && scenePath.empty()) ||
-        (!scorePath.empty() && (questions.empty() || questions.size() > 1023))) {
-        std::fprintf(stderr, "orv-progress: %s: a score line with 1 to 1023 question lines, or a scene, is needed\n",
-                     argv[1]);
-        return 1;
-    }
+        (!scorePath.empty() && (questions.empty() || questions.size() > 1023)))
+        return maker::Refuse("orv-progress", std::string(argv[1]) +
+                                                 ": a score line with 1 to 1023 question lines, or a scene, is needed");
     if ((!scorePath.empty() &&
          !maker::WriteOutput((outDir / scorePath).string(), ScoreBytes(steps, questions), error)) ||
-        (!scenePath.empty() && !maker::WriteOutput((outDir / scenePath).string(), scene, error))) {
-        std::fprintf(stderr, "orv-progress: %s\n", error.c_str());
-        return 1;
-    }
+        (!scenePath.empty() && !maker::WriteOutput((outDir / scenePath).string(), scene, error)))
+        return maker::Refuse("orv-progress", error);
     return 0;
 }

@@ -39,16 +39,22 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
     return s;
 }
 
+// The control whose own widget a child of a widget is, or null.
+TControl* OwnerControlOf(QObject* child) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    TControl* control = widget != nullptr ? ControlOf(widget) : nullptr;
+    return control != nullptr && control->Widget() == widget ? control : nullptr;
+}
+
+bool IsWindowed(const TControl* control) { return dynamic_cast<const TWinControl*>(control) != nullptr; }
+
 // A control's own widget that Qt stacks lowest among its windowed siblings, or null.
 QWidget* LowestWindowedSibling(const QWidget* widget) {
     const QWidget* parent = widget->parentWidget();
     if (parent == nullptr) return nullptr;
     for (QObject* child : parent->children()) {
-        auto* sibling = qobject_cast<QWidget*>(child);
-        if (sibling == nullptr || sibling == widget) continue;
-        TControl* control = ControlOf(sibling);
-        if (control != nullptr && control->Widget() == sibling && dynamic_cast<TWinControl*>(control) != nullptr)
-            return sibling;
+        TControl* control = child != widget ? OwnerControlOf(child) : nullptr;
+        if (control != nullptr && IsWindowed(control)) return control->Widget();
     }
     return nullptr;
 }
@@ -138,7 +144,7 @@ void TControl::SetParent(TWinControl* parent) {
         parent_->controls_.push_back(this);
         InheritFont(parent_->Font());
         widget_->setParent(parent_->ClientWidget());
-        if (dynamic_cast<TWinControl*>(this) == nullptr) detail::StackBelowWindowedSiblings(widget_);
+        if (!detail::IsWindowed(this)) detail::StackBelowWindowedSiblings(widget_);
     } else {
         widget_->setParent(nullptr);
     }
@@ -299,21 +305,19 @@ void TControl::Repaint() {
 
 void TControl::BringToFront() {
     widget_->raise();
-    if (dynamic_cast<TWinControl*>(this) == nullptr) detail::StackBelowWindowedSiblings(widget_);
+    if (!detail::IsWindowed(this)) detail::StackBelowWindowedSiblings(widget_);
 }
 
 void TControl::SendToBack() {
     widget_->lower();
     QWidget* holder = widget_->parentWidget();
-    if (dynamic_cast<TWinControl*>(this) == nullptr || holder == nullptr) return;
+    if (!detail::IsWindowed(this) || holder == nullptr) return;
     // A windowed control goes to the back of the windowed ones, still above the others,
     // which keep their order.
     std::vector<QWidget*> others;
     for (QObject* child : holder->children()) {
-        auto* sibling = qobject_cast<QWidget*>(child);
-        TControl* control = sibling != nullptr ? detail::ControlOf(sibling) : nullptr;
-        if (control != nullptr && control->Widget() == sibling && dynamic_cast<TWinControl*>(control) == nullptr)
-            others.push_back(sibling);
+        TControl* control = detail::OwnerControlOf(child);
+        if (control != nullptr && !detail::IsWindowed(control)) others.push_back(control->Widget());
     }
     for (QWidget* other : others) detail::StackBelowWindowedSiblings(other);
 }
