@@ -72,30 +72,16 @@ ssize_t BinaryWrite(void* cookie, const char* data, size_t size) {
 
 int BinarySeek(void* cookie, off64_t* offset, int whence) {
     BinaryCookie& c = *static_cast<BinaryCookie*>(cookie);
-    int64_t base = 0;
-    if (whence == SEEK_CUR) {
-        base = c.pos;
-    } else if (whence == SEEK_END) {
-        const int64_t size = FileSize(c.fd);
-        if (size < 0) return -1;
-        base = size;
-    } else if (whence != SEEK_SET) {
-        errno = EINVAL;
-        return -1;
-    }
-    if (base + *offset < 0) {
-        errno = EINVAL;
-        return -1;
-    }
-    c.pos = base + *offset;
-    *offset = c.pos;
+    const int64_t target = StreamSeekTarget(c.fd, c.pos, *offset, whence);
+    if (target < 0) return -1;
+    c.pos = target;
+    *offset = target;
     return 0;
 }
 
 int BinaryClose(void* cookie) {
     BinaryCookie* c = static_cast<BinaryCookie*>(cookie);
-    int result = close(c->fd);
-    if (result != 0 && errno == EINTR) result = 0;  // the descriptor is gone either way
+    const int result = StreamClose(c->fd);
     delete c;
     return result;
 }

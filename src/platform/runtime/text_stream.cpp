@@ -1,6 +1,5 @@
 #include "platform/runtime/text_stream.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -80,22 +79,8 @@ ssize_t TextWrite(void* cookie, const char* data, size_t size) {
 
 int TextSeek(void* cookie, off64_t* offset, int whence) {
     TextCookie& c = *static_cast<TextCookie*>(cookie);
-    int64_t base = 0;
-    if (whence == SEEK_CUR) {
-        base = c.pos;
-    } else if (whence == SEEK_END) {
-        struct stat st;
-        if (fstat(c.fd, &st) != 0) return -1;
-        base = st.st_size;
-    } else if (whence != SEEK_SET) {
-        errno = EINVAL;
-        return -1;
-    }
-    int64_t target = base + *offset;
-    if (target < 0) {
-        errno = EINVAL;
-        return -1;
-    }
+    const int64_t target = StreamSeekTarget(c.fd, c.pos, *offset, whence);
+    if (target < 0) return -1;
     if (target != c.pos) DropReadAhead(c);
     c.pos = target;
     *offset = target;
@@ -104,8 +89,7 @@ int TextSeek(void* cookie, off64_t* offset, int whence) {
 
 int TextClose(void* cookie) {
     TextCookie* c = static_cast<TextCookie*>(cookie);
-    int result = close(c->fd);
-    if (result != 0 && errno == EINTR) result = 0;  // the descriptor is gone either way
+    const int result = StreamClose(c->fd);
     delete c;
     return result;
 }
@@ -118,6 +102,29 @@ ssize_t StreamWrite(int fd, bool append, int64_t& pos, const char* data, size_t 
     if (put <= 0) return 0;
     pos = append ? lseek(fd, 0, SEEK_CUR) : pos + put;
     return static_cast<ssize_t>(put);
+}
+
+int64_t StreamSeekTarget(int fd, int64_t pos, int64_t offset, int whence) {
+    int64_t base = 0;
+    if (whence == SEEK_CUR) {
+        base = pos;
+    } else if (whence == SEEK_END) {
+        base = FileSize(fd);
+        if (base < 0) return -1;
+    } else if (whence != SEEK_SET) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (base + offset < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return base + offset;
+}
+
+int StreamClose(int fd) {
+    const int result = close(fd);
+    return result != 0 && errno == EINTR ? 0 : result;  // the descriptor is gone either way
 }
 
 FILE* OpenTextStream(int fd, const char* stdioMode, bool append) {

@@ -18,4 +18,11 @@ FILE* OpenTextStream(int fd, const char* stdioMode, bool append);
 // Returns what stdio expects of a write function (0 for a failure).
 ssize_t StreamWrite(int fd, bool append, int64_t& pos, const char* data, size_t size);
 
+// Where a stream's seek from pos lands; -1 (errno set) for another whence, a place before
+// the start or a file whose size cannot be read.
+int64_t StreamSeekTarget(int fd, int64_t pos, int64_t offset, int whence);
+
+// Closes a stream's descriptor; an interrupted close still gives it up.
+int StreamClose(int fd);
+
 }  // namespace rt
