@@ -96,8 +96,7 @@ void TVTE::DrawSprite(int slot) {
         ReportMissingMask(*object);
         return;
     }
-    Copy(canvas, to, object->Mask->Canvas(), from, ui::SRCAND);
-    Copy(canvas, to, object->Bitmap->Canvas(), from, ui::SRCPAINT);
+    canvas->CopyRectMasked(to, object->Mask->Canvas(), object->Bitmap->Canvas(), from);
 }
 
 void TVTE::ReportMissingMask(Sprite& object) {

@@ -19,27 +19,48 @@ QRgb ToQRgb(TColor color) {
     return qRgb(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
 
+// The destination pixels [First, Last) of a one-to-one axis that have a source pixel; each
+// reads the source at its own coordinate plus Offset.
+struct DirectSpan {
+    int First = 0;
+    int Last = 0;
+    int64_t Offset = 0;
+    bool Empty() const { return First >= Last; }
+    bool operator==(const DirectSpan&) const = default;
+};
+
+// Equal extents of one sign: neither scaled nor mirrored.
+bool OneToOne(int d0, int d1, int s0, int s1) { return int64_t(d1) - d0 == int64_t(s1) - s0; }
+
+DirectSpan ClipOneToOne(int d0, int d1, int s0, int s1, int destExtent, int sourceExtent) {
+    const int64_t destStart = std::min(d0, d1), destEnd = std::max(d0, d1);
+    DirectSpan span;
+    span.Offset = int64_t(std::min(s0, s1)) - destStart;
+    const int64_t lo = std::max({destStart, int64_t(0), -span.Offset});
+    const int64_t hi = std::min({destEnd, int64_t(destExtent), sourceExtent - span.Offset});
+    if (lo < hi) span.First = int(lo), span.Last = int(hi);
+    return span;
+}
+
 // One axis of a rectangle copy, clipped once to both rasters: the destination pixels
 // [first, last) that have a source pixel, and where each one reads. A negative extent on one
 // side only mirrors; differing extents scale nearest-neighbour.
 class AxisPlan {
 public:
     AxisPlan(int d0, int d1, int s0, int s1, int destExtent, int sourceExtent) {
+        if (OneToOne(d0, d1, s0, s1)) {
+            direct_ = true;
+            const DirectSpan span = ClipOneToOne(d0, d1, s0, s1, destExtent, sourceExtent);
+            first_ = span.First, last_ = span.Last, offset_ = span.Offset;
+            return;
+        }
         const int64_t dl = int64_t(d1) - d0, sl = int64_t(s1) - s0;
         if (dl == 0 || sl == 0) return;
         const bool mirrored = (dl < 0) != (sl < 0);
         const int64_t destStart = dl < 0 ? d1 : d0, destLength = dl < 0 ? -dl : dl;
         const int64_t sourceStart = sl < 0 ? s1 : s0, sourceLength = sl < 0 ? -sl : sl;
-        int64_t lo = std::max<int64_t>(destStart, 0);
-        int64_t hi = std::min<int64_t>(destStart + destLength, destExtent);
-        if (!mirrored && sourceLength == destLength) {
-            direct_ = true;
-            offset_ = sourceStart - destStart;
-            lo = std::max(lo, -offset_);
-            hi = std::min(hi, sourceExtent - offset_);
-            if (lo < hi) first_ = int(lo), last_ = int(hi);
-            return;
-        }
+        const int64_t lo = std::max<int64_t>(destStart, 0);
+        const int64_t hi = std::min<int64_t>(destStart + destLength, destExtent);
         // The source coordinate runs monotonically, so the pixels it finds form one run.
         for (int64_t d = lo; d < hi; ++d) {
             // Extents reach 2^32 here: the product needs more than 64 bits.
@@ -71,11 +92,13 @@ private:
     std::vector<int> sources_;
 };
 
+// Four pixels, for whole-pixel bit operations the compiler keeps in vector registers.
+typedef uint32_t Quad __attribute__((vector_size(16), aligned(4), may_alias));
+
 // AND (or OR) of n pixels into to, eight pixels a step. Every bitmap holds opaque RGB32
 // pixels (each writer sets the alpha byte), so whole-pixel operations keep them opaque.
 template <bool And>
 void CombineRow(QRgb* to, const QRgb* from, int n) {
-    typedef uint32_t Quad __attribute__((vector_size(16), aligned(4), may_alias));
     const auto combine = [](Quad a, Quad b) { return And ? (a & b) : (a | b); };
     int i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -86,6 +109,32 @@ void CombineRow(QRgb* to, const QRgb* from, int n) {
         t[1] = high;
     }
     for (; i < n; ++i) to[i] = And ? (to[i] & from[i]) : (to[i] | from[i]);
+}
+
+// to := (to AND mask) OR picture over n pixels: a masked picture's two copies in one pass.
+void MaskRow(QRgb* to, const QRgb* mask, const QRgb* picture, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        Quad* t = reinterpret_cast<Quad*>(to + i);
+        const Quad* m = reinterpret_cast<const Quad*>(mask + i);
+        const Quad* p = reinterpret_cast<const Quad*>(picture + i);
+        const Quad low = (t[0] & m[0]) | p[0], high = (t[1] & m[1]) | p[1];
+        t[0] = low;
+        t[1] = high;
+    }
+    for (; i < n; ++i) to[i] = (to[i] & mask[i]) | picture[i];
+}
+
+// AND and OR read the destination, whose rows lie a whole scan line apart, further than
+// the processor's own prefetch reaches: the rows ahead are asked for.
+constexpr int RowsAhead = 2;
+
+void PrefetchRow(const uchar* row, int first, int n) {
+    constexpr uintptr_t Line = 64;
+    const uintptr_t end = uintptr_t(row) + uintptr_t(first + n) * sizeof(QRgb);
+    for (uintptr_t at = (uintptr_t(row) + uintptr_t(first) * sizeof(QRgb)) & ~(Line - 1); at < end; at += Line) {
+        __builtin_prefetch(reinterpret_cast<const void*>(at), 1);
+    }
 }
 
 // One scan line of a one-to-one copy. Within one bitmap the caller orders the rows so that
@@ -128,6 +177,16 @@ QFont CanvasFont(const TFont& font) {
     return q;
 }
 
+// The common copy, a scene's repair among them: one to one from another bitmap, row by row.
+void CopyRows(QImage& target, const QImage& origin, const AxisPlan& ax, const AxisPlan& ay) {
+    const qsizetype targetStride = target.bytesPerLine(), sourceStride = origin.bytesPerLine();
+    uchar* to = target.bits() + ay.First() * targetStride + ax.First() * qsizetype(sizeof(QRgb));
+    const uchar* from =
+        origin.constBits() + ay.SourceAt(ay.First()) * sourceStride + ax.SourceAt(ax.First()) * qsizetype(sizeof(QRgb));
+    const size_t bytes = size_t(ax.Count()) * sizeof(QRgb);
+    for (int k = 0; k < ay.Count(); ++k, to += targetStride, from += sourceStride) std::memcpy(to, from, bytes);
+}
+
 }  // namespace
 
 void TCanvas::CopyRect(const TRect& dest, const TCanvas* source, const TRect& sourceRect) {
@@ -138,6 +197,11 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas* source, const TRect& so
     const AxisPlan ay(dest.Top, dest.Bottom, sourceRect.Top, sourceRect.Bottom, target.height(), origin.height());
     if (ax.Empty() || ay.Empty()) return;
     const bool sameBitmap = source->surface_ == surface_;
+    if (!sameBitmap && ax.Direct() && ay.Direct() && CopyMode != SRCAND && CopyMode != SRCPAINT) {
+        CopyRows(target, origin, ax, ay);
+        surface_->Changed(Rect(ax.First(), ay.First(), ax.Last(), ay.Last()));
+        return;
+    }
     // A one-to-one copy within one bitmap orders its rows; a scaled one reads from a snapshot.
     const bool inPlace = sameBitmap && ax.Direct() && ay.Direct();
     QImage snapshot;
@@ -150,17 +214,13 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas* source, const TRect& so
     const int n = ax.Count();
     const bool upwards = inPlace && ay.Offset() < 0;
     std::vector<QRgb> scratch;
-    // AND and OR read the destination, whose rows lie a whole scan line apart, further than
-    // the processor's own prefetch reaches: ask for the rows ahead.
     const bool readsTarget = CopyMode == SRCAND || CopyMode == SRCPAINT;
-    constexpr int kAhead = 2;
     for (int k = 0; k < ay.Count(); ++k) {
         const int y = upwards ? ay.Last() - 1 - k : ay.First() + k;
         const int sy = ay.SourceAt(y);
         QRgb* to = reinterpret_cast<QRgb*>(targetBits + y * targetStride) + ax.First();
-        if (readsTarget && k + kAhead < ay.Count()) {
-            const uchar* ahead = reinterpret_cast<const uchar*>(to) + (upwards ? -kAhead : kAhead) * targetStride;
-            for (size_t at = 0; at < size_t(n) * sizeof(QRgb); at += 64) __builtin_prefetch(ahead + at, 1);
+        if (readsTarget && k + RowsAhead < ay.Count()) {
+            PrefetchRow(targetBits + (upwards ? y - RowsAhead : y + RowsAhead) * targetStride, ax.First(), n);
         }
         const QRgb* row = reinterpret_cast<const QRgb*>(sourceBits + sy * sourceStride);
         if (ax.Direct()) {
@@ -170,6 +230,61 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas* source, const TRect& so
         }
     }
     surface_->Changed(Rect(ax.First(), ay.First(), ax.Last(), ay.Last()));
+}
+
+void TCanvas::CopyRectMasked(const TRect& dest, const TCanvas* mask, const TCanvas* picture, const TRect& sourceRect) {
+    if (CopyMaskedInOnePass(dest, mask, picture, sourceRect)) return;
+    const TCopyMode mode = CopyMode;
+    CopyMode = SRCAND;
+    CopyRect(dest, mask, sourceRect);
+    CopyMode = SRCPAINT;
+    CopyRect(dest, picture, sourceRect);
+    CopyMode = mode;
+}
+
+bool TCanvas::CopyMaskedInOnePass(const TRect& dest, const TCanvas* mask, const TCanvas* picture,
+                                  const TRect& sourceRect) {
+    if (!OneToOne(dest.Left, dest.Right, sourceRect.Left, sourceRect.Right) ||
+        !OneToOne(dest.Top, dest.Bottom, sourceRect.Top, sourceRect.Bottom)) {
+        return false;
+    }
+    // Reading the target while writing it would need the two passes' order.
+    if (surface_ == nullptr || mask == nullptr || picture == nullptr || mask->surface_ == nullptr ||
+        picture->surface_ == nullptr || mask->surface_ == surface_ || picture->surface_ == surface_) {
+        return false;
+    }
+    const QImage& maskImage = mask->surface_->Image();
+    const QImage& pictureImage = picture->surface_->Image();
+    const int width = surface_->Width(), height = surface_->Height();
+    const auto across = [&](int sourceWidth) {
+        return ClipOneToOne(dest.Left, dest.Right, sourceRect.Left, sourceRect.Right, width, sourceWidth);
+    };
+    const auto down = [&](int sourceHeight) {
+        return ClipOneToOne(dest.Top, dest.Bottom, sourceRect.Top, sourceRect.Bottom, height, sourceHeight);
+    };
+    const DirectSpan ax = across(maskImage.width()), ay = down(maskImage.height());
+    // Mask and picture of other sizes may clip apart: only the two passes give that result.
+    if (ax != across(pictureImage.width()) || ay != down(pictureImage.height())) return false;
+    if (ax.Empty() || ay.Empty()) return true;
+
+    QImage& target = surface_->Image();
+    uchar* targetBits = target.bits();
+    const qsizetype targetStride = target.bytesPerLine();
+    const uchar* maskBits = maskImage.constBits();
+    const qsizetype maskStride = maskImage.bytesPerLine();
+    const uchar* pictureBits = pictureImage.constBits();
+    const qsizetype pictureStride = pictureImage.bytesPerLine();
+    const int n = ax.Last - ax.First;
+    const int64_t sx = ax.First + ax.Offset;
+    for (int y = ay.First; y < ay.Last; ++y) {
+        if (y + RowsAhead < ay.Last) PrefetchRow(targetBits + (y + RowsAhead) * targetStride, ax.First, n);
+        const int64_t sy = y + ay.Offset;
+        QRgb* to = reinterpret_cast<QRgb*>(targetBits + y * targetStride) + ax.First;
+        MaskRow(to, reinterpret_cast<const QRgb*>(maskBits + sy * maskStride) + sx,
+                reinterpret_cast<const QRgb*>(pictureBits + sy * pictureStride) + sx, n);
+    }
+    surface_->Changed(Rect(ax.First, ay.First, ax.Last, ay.Last));
+    return true;
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap* graphic) {

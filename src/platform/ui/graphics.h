@@ -176,6 +176,11 @@ public:
     // Copies source's rectangle into dest with CopyMode, scaling nearest-neighbour when the
     // sizes differ (a negative size mirrors); both sides are clipped to their rasters.
     void CopyRect(const TRect& dest, const TCanvas* source, const TRect& sourceRect);
+    // A masked picture: dest := (dest AND mask) OR picture, mask and picture both read from
+    // sourceRect; the same pixels as CopyRect with SRCAND of the mask, then SRCPAINT of the
+    // picture, in one pass (and one report of the changed area) where the copy is one to one.
+    // CopyMode is neither used nor changed.
+    void CopyRectMasked(const TRect& dest, const TCanvas* mask, const TCanvas* picture, const TRect& sourceRect);
     // The whole graphic at (x, y) with CopyMode.
     void Draw(int x, int y, const TBitmap* graphic);
     // The whole graphic scaled into dest with CopyMode.
@@ -192,6 +197,10 @@ public:
     void SetPixel(int x, int y, TColor color);
 
 private:
+    // The masked copy where it is one to one and its mask and picture clip alike; false,
+    // with nothing drawn, where it is not.
+    bool CopyMaskedInOnePass(const TRect& dest, const TCanvas* mask, const TCanvas* picture, const TRect& sourceRect);
+
     TBitmap* surface_ = nullptr;
 };
 

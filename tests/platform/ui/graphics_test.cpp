@@ -298,6 +298,87 @@ TEST(CanvasCopy, DrawUsesTheCopyMode) {
     EXPECT_EQ(PixelsOf(scene), (std::vector<TColor>{0x0000F0, 0x0000FF}));
 }
 
+TEST(CanvasCopy, MaskedCopyGivesThePixelsAndReportsOfMaskThenPicture) {
+    // The target is 21 x 11: rows wider than one eight-pixel step, with a tail.
+    struct Case {
+        const char* name;
+        TRect dest;
+        TRect source;
+        int maskWidth, maskHeight;
+        int pictureWidth, pictureHeight;
+        int reports;  // 1: drawn in one pass; 2: the two copies; 0: nothing to draw
+    } cases[] = {
+        {"inside", Rect(2, 1, 15, 9), Rect(0, 0, 13, 8), 13, 8, 13, 8, 1},
+        {"over the left edge", Rect(-5, 2, 8, 10), Rect(0, 0, 13, 8), 13, 8, 13, 8, 1},
+        {"over the top edge", Rect(3, -6, 16, 2), Rect(0, 0, 13, 8), 13, 8, 13, 8, 1},
+        {"over the right edge", Rect(12, 2, 25, 10), Rect(0, 0, 13, 8), 13, 8, 13, 8, 1},
+        {"over the bottom edge", Rect(3, 7, 16, 15), Rect(0, 0, 13, 8), 13, 8, 13, 8, 1},
+        {"over every edge", Rect(-4, -3, 26, 14), Rect(0, 0, 30, 17), 30, 17, 30, 17, 1},
+        {"wholly left", Rect(-13, 2, 0, 10), Rect(0, 0, 13, 8), 13, 8, 13, 8, 0},
+        {"wholly right", Rect(21, 2, 34, 10), Rect(0, 0, 13, 8), 13, 8, 13, 8, 0},
+        {"wholly above", Rect(3, -8, 16, 0), Rect(0, 0, 13, 8), 13, 8, 13, 8, 0},
+        {"wholly below", Rect(3, 11, 16, 19), Rect(0, 0, 13, 8), 13, 8, 13, 8, 0},
+        {"empty", Rect(3, 3, 3, 9), Rect(0, 0, 0, 6), 13, 8, 13, 8, 0},
+        {"both extents reversed", Rect(15, 9, 2, 1), Rect(13, 8, 0, 0), 13, 8, 13, 8, 1},
+        {"source rectangle past both bitmaps", Rect(1, 1, 14, 9), Rect(4, 3, 17, 11), 13, 8, 13, 8, 1},
+        {"source rectangle before both bitmaps", Rect(1, 1, 14, 9), Rect(-3, -2, 10, 6), 13, 8, 13, 8, 1},
+        {"mask larger than the rectangle", Rect(2, 1, 11, 6), Rect(0, 0, 9, 5), 13, 8, 9, 5, 1},
+        {"mask smaller than the rectangle", Rect(2, 1, 15, 9), Rect(0, 0, 13, 8), 6, 5, 13, 8, 2},
+        {"picture smaller than the rectangle", Rect(2, 1, 15, 9), Rect(0, 0, 13, 8), 13, 8, 10, 3, 2},
+        {"mask short, picture narrow", Rect(-2, 1, 11, 9), Rect(0, 0, 13, 8), 13, 4, 7, 8, 2},
+        {"mask and picture apart but clipped alike", Rect(12, 4, 25, 12), Rect(0, 0, 13, 8), 9, 7, 9, 9, 1},
+        {"scaled", Rect(0, 0, 20, 10), Rect(0, 0, 10, 5), 10, 5, 10, 5, 2},
+        {"mirrored", Rect(13, 0, 0, 8), Rect(0, 0, 13, 8), 13, 8, 13, 8, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap mask, picture, twice, once;
+        Paint(mask, c.maskWidth, c.maskHeight, Pattern(c.maskWidth, c.maskHeight, 0x5D3A97u));
+        Paint(picture, c.pictureWidth, c.pictureHeight, Pattern(c.pictureWidth, c.pictureHeight, 0x1C6B2Fu));
+        Paint(twice, 21, 11, Pattern(21, 11, 0x2A5C3Bu));
+        Paint(once, 21, 11, Pattern(21, 11, 0x2A5C3Bu));
+        std::vector<TRect> twiceAreas, onceAreas;
+        twice.OnAreaChange = [&](const TRect& area) { twiceAreas.push_back(area); };
+        once.OnAreaChange = [&](const TRect& area) { onceAreas.push_back(area); };
+
+        twice.Canvas()->CopyMode = SRCAND;
+        twice.Canvas()->CopyRect(c.dest, mask.Canvas(), c.source);
+        twice.Canvas()->CopyMode = SRCPAINT;
+        twice.Canvas()->CopyRect(c.dest, picture.Canvas(), c.source);
+        once.Canvas()->CopyRectMasked(c.dest, mask.Canvas(), picture.Canvas(), c.source);
+
+        EXPECT_EQ(PixelsOf(once), PixelsOf(twice));
+        EXPECT_EQ(once.Canvas()->CopyMode, SRCCOPY);
+        ASSERT_EQ(int(onceAreas.size()), c.reports);
+        if (c.reports == 1) {
+            ASSERT_EQ(twiceAreas.size(), 2u);
+            EXPECT_EQ(onceAreas[0], twiceAreas[0]);
+            EXPECT_EQ(onceAreas[0], twiceAreas[1]);
+        } else {
+            EXPECT_EQ(onceAreas, twiceAreas);
+        }
+    }
+}
+
+TEST(CanvasCopy, MaskedCopyWithoutMaskOrFromItsOwnBitmapIsTheTwoCopies) {
+    const TRect dest = Rect(3, 2, 16, 10), source = Rect(0, 0, 13, 8);
+    TBitmap picture, twice, once;
+    Paint(picture, 13, 8, Pattern(13, 8, 0x1C6B2Fu));
+    for (const bool ownBitmap : {false, true}) {
+        SCOPED_TRACE(ownBitmap ? "the target as its own mask" : "no mask");
+        Paint(twice, 21, 11, Pattern(21, 11, 0x2A5C3Bu));
+        Paint(once, 21, 11, Pattern(21, 11, 0x2A5C3Bu));
+        twice.Canvas()->CopyMode = SRCAND;
+        twice.Canvas()->CopyRect(dest, ownBitmap ? twice.Canvas() : nullptr, source);
+        twice.Canvas()->CopyMode = SRCPAINT;
+        twice.Canvas()->CopyRect(dest, picture.Canvas(), source);
+        once.Canvas()->CopyMode = SRCCOPY;
+        once.Canvas()->CopyRectMasked(dest, ownBitmap ? once.Canvas() : nullptr, picture.Canvas(), source);
+        EXPECT_EQ(PixelsOf(once), PixelsOf(twice));
+        EXPECT_EQ(once.Canvas()->CopyMode, SRCCOPY);
+    }
+}
+
 TEST(BitmapSize, KeepsTopLeftContentAndFillsNewAreaWhite) {
     TBitmap bitmap;
     Paint(bitmap, 2, 2, {1, 2, 3, 4});
