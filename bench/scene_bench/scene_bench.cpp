@@ -37,9 +37,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int ObjectCount = 100;
 constexpr int Side = 48;
-constexpr int Rounds = 3;
-constexpr int TicksPerRound = 200;
+// Enough rounds that a busy moment of the machine moves no median.
+constexpr int Rounds = 21;
+constexpr int TicksPerRound = 100;
 constexpr int Speed = 3;
+// The series that run the scene's script, one instruction per tick.
+constexpr int TickingSeries = 3;
 
 struct Figures {
     double median = 0;
@@ -240,7 +243,7 @@ bool PrepareFolder(const std::string& folder) {
     std::filesystem::create_directories(folder + "/LDE");
     return WriteBmp(folder + "/BMP/BALL.BMP", Side, false) && WriteBmp(folder + "/BMP/MASK/BALL.BMP", Side, true) &&
            WriteBmp(folder + "/BMP/BLOCK.BMP", Side, false) &&
-           WriteScript(folder + "/LDE/SCENE", (Rounds * TicksPerRound + 20) * 2 + 100);
+           WriteScript(folder + "/LDE/SCENE", (Rounds * TicksPerRound + 20) * TickingSeries + 100);
 }
 
 }  // namespace
