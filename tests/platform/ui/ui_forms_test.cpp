@@ -242,8 +242,8 @@ TEST_F(FormsTest, AModalFormOverOrdinaryFormsIsNotKeptOnTop) {
     main->Free();
 }
 
-// What the window manager is told about a frame: dialog frames are dialog windows, and only
-// sizeable and single frames may offer minimise and maximise.
+// What the window manager is told about a frame: dialog frames are dialog windows of one size,
+// and only sizeable and single frames may offer minimise and maximise.
 TEST_F(FormsTest, DialogAndToolFramesAskForNoMinimiseOrMaximise) {
     const TBorderIcons all = biSystemMenu | biMinimize | biMaximize;
     struct Case {
@@ -252,14 +252,15 @@ TEST_F(FormsTest, DialogAndToolFramesAskForNoMinimiseOrMaximise) {
         Qt::WindowType type;
         bool close;
         bool minMax;
+        bool oneSize;
     } cases[] = {
-        {bsDialog, all, Qt::Dialog, true, false},
-        {bsDialog, 0, Qt::Dialog, false, false},
-        {bsToolWindow, all, Qt::Tool, true, false},
-        {bsSizeToolWin, all, Qt::Tool, true, false},
-        {bsSizeable, all, Qt::Window, true, true},
-        {bsSingle, all, Qt::Window, true, true},
-        {bsSizeable, biSystemMenu, Qt::Window, true, false},
+        {bsDialog, all, Qt::Dialog, true, false, true},
+        {bsDialog, 0, Qt::Dialog, false, false, true},
+        {bsToolWindow, all, Qt::Tool, true, false, true},
+        {bsSizeToolWin, all, Qt::Tool, true, false, false},
+        {bsSizeable, all, Qt::Window, true, true, false},
+        {bsSingle, all, Qt::Window, true, true, true},
+        {bsSizeable, biSystemMenu, Qt::Window, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "style " << int(c.style) << " icons " << c.icons);
@@ -272,6 +273,9 @@ TEST_F(FormsTest, DialogAndToolFramesAskForNoMinimiseOrMaximise) {
         EXPECT_EQ(bool(flags & Qt::WindowCloseButtonHint), c.close);
         EXPECT_EQ(bool(flags & Qt::WindowMinimizeButtonHint), c.minMax);
         EXPECT_EQ(bool(flags & Qt::WindowMaximizeButtonHint), c.minMax);
+        const QWidget* window = form->Widget();
+        EXPECT_EQ(window->minimumSize() == window->maximumSize(), c.oneSize);
+        if (c.oneSize) EXPECT_EQ(window->maximumSize(), QSize(form->Width(), form->Height()));
         form->Free();
     }
 }
