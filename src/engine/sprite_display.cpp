@@ -6,6 +6,7 @@
 #include "engine/sprite.h"
 #include "platform/runtime/paths.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/image.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ void Sprite::DrawValue() {
         TargetX += digit->Width();
     }
     Width = PrevWidth = Bitmap->Width();
+    if (Image != nullptr) Image->SetWidth(Width);
 }
 
 uint8_t Sprite::BlinkStep() {

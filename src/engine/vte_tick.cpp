@@ -33,6 +33,12 @@ void FollowAcross(Sprite& object) {
 void FollowDown(Sprite& object) {
     if (object.Image != nullptr) object.Image->SetTop(object.Y);
 }
+// Both axes in one geometry change.
+void Follow(Sprite& object) {
+    if (object.Image != nullptr) {
+        object.Image->SetBounds(object.X, object.Y, object.Image->Width(), object.Image->Height());
+    }
+}
 
 // The next size of a size change, stopped at the target.
 int32_t NextSize(int32_t size, int32_t target, int32_t speed) {
@@ -106,9 +112,8 @@ bool TVTE::Animate(Sprite& object) {
     switch (object.Motion) {
     case MotionMoveTo: {
         const bool across = MoveAxis(object.X, object.TargetX, object.SpeedX, object.PrevX);
-        FollowAcross(object);
         const bool down = MoveAxis(object.Y, object.TargetY, object.SpeedY, object.PrevY);
-        FollowDown(object);
+        Follow(object);
         done = across && down;
         break;
     }

@@ -117,6 +117,9 @@ class Desktop:
 
     # ---- input ---------------------------------------------------------------------------
 
+    def move(self, window, x, y):
+        self.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y)])
+
     def click(self, window, x, y, button=1):
         self.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", str(button)])
 

@@ -124,6 +124,10 @@ class Walk:
             x, y = step["at"]
             d.click(self.window(step["window"]), x, y, step.get("button", 1))
             time.sleep(step.get("settle", 0.4))
+        elif kind == "hover":
+            x, y = step["at"]
+            d.move(self.window(step["window"]), x, y)
+            time.sleep(step.get("settle", 0.4))
         elif kind == "key":
             d.keys(step["keys"])
             time.sleep(step.get("settle", 0.4))

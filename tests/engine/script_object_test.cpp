@@ -213,16 +213,20 @@ TEST_F(ScriptObjectTest, AMovedObjectsControlFollowsItAndTakesClicksWhereItNowIs
         ASSERT_EQ(lamp->X, across ? 20 : 2);
         ASSERT_EQ(lamp->Y, down ? 12 : 3);
 
-        // A right click on the picture's new place opens the object's menu.
+        // A right click on the picture's new place opens the object's menu; its old place is
+        // the scene's. The object's control has no window: the press lands on what lies under it.
         QWidget* scene = lamp->Image->Parent()->ClientWidget();
-        const QPoint there(lamp->X + 5, lamp->Y + 4);
-        QWidget* hit = scene->childAt(there);
-        ASSERT_EQ(hit, lamp->Image->Widget());
-        EXPECT_NE(scene->childAt(QPoint(3, 4)), lamp->Image->Widget());
-        const QPoint inside = hit->mapFrom(scene, there);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, inside, hit->mapToGlobal(inside));
-        QCoreApplication::sendEvent(hit, &event);
         ui::TPopupMenu* menu = lamp->Image->PopupMenu();
+        const auto rightClickAt = [&](QPoint at) {
+            QWidget* under = scene->childAt(at);
+            if (under == nullptr) under = scene;
+            const QPoint inside = under->mapFrom(scene, at);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, inside, under->mapToGlobal(inside));
+            QCoreApplication::sendEvent(under, &event);
+        };
+        rightClickAt(QPoint(3, 4));
+        EXPECT_EQ(menu->PopupComponent(), nullptr);
+        rightClickAt(QPoint(lamp->X + 5, lamp->Y + 4));
         EXPECT_EQ(menu->PopupComponent(), lamp->Image);
         menu->QtMenu()->hide();
         menu->Items()->Items(4)->Click();  // "Close": entry 2

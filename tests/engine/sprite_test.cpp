@@ -227,6 +227,8 @@ TEST_F(SpriteTest, DisplayComposesDigitPicturesOfTheFormattedValue) {
         {4, 0, -7.0f, {DigitBlank, DigitBlank, DigitMinus, 7}},
         {3, 2, 12.5f, {1, 2, DigitPoint}},
     };
+    // The control that carries the hint covers the whole display, however many digits it shows.
+    object.CreateImage();
     for (const Case& c : cases) {
         object.ValueWidth = c.width;
         object.Decimals = c.decimals;
@@ -237,6 +239,7 @@ TEST_F(SpriteTest, DisplayComposesDigitPicturesOfTheFormattedValue) {
         EXPECT_EQ(ShownDigits(object), c.pictures) << c.width << " " << c.value;
         EXPECT_EQ(object.Width, 2 * int(c.pictures.size()));
         EXPECT_EQ(object.PrevWidth, object.Width);
+        EXPECT_EQ(object.Image->Width(), object.Width);
     }
 
     // Widths and decimals beyond reason stay bounded.

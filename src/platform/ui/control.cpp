@@ -11,6 +11,7 @@
 #include "platform/ui/graphics_qt.h"
 #include "platform/ui/handles.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/mouse_qt.h"
 #include "platform/ui/qt_app.h"
 #include "platform/ui/screen_qt.h"
 
@@ -20,32 +21,6 @@ namespace detail {
 
 namespace {
 
-TMouseButton ButtonOf(Qt::MouseButton button) {
-    switch (button) {
-    case Qt::RightButton: return mbRight;
-    case Qt::MiddleButton: return mbMiddle;
-    default: return mbLeft;
-    }
-}
-
-TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
-    TShiftState s = 0;
-    if (modifiers & Qt::ShiftModifier) s |= ssShift;
-    if (modifiers & Qt::AltModifier) s |= ssAlt;
-    if (modifiers & Qt::ControlModifier) s |= ssCtrl;
-    if (buttons & Qt::LeftButton) s |= ssLeft;
-    if (buttons & Qt::RightButton) s |= ssRight;
-    if (buttons & Qt::MiddleButton) s |= ssMiddle;
-    return s;
-}
-
-// The control whose own widget a child of a widget is, or null.
-TControl* OwnerControlOf(QObject* child) {
-    auto* widget = qobject_cast<QWidget*>(child);
-    TControl* control = widget != nullptr ? ControlOf(widget) : nullptr;
-    return control != nullptr && control->Widget() == widget ? control : nullptr;
-}
-
 bool IsWindowed(const TControl* control) { return dynamic_cast<const TWinControl*>(control) != nullptr; }
 
 // A control's own widget that Qt stacks lowest among its windowed siblings, or null.
@@ -53,7 +28,7 @@ QWidget* LowestWindowedSibling(const QWidget* widget) {
     const QWidget* parent = widget->parentWidget();
     if (parent == nullptr) return nullptr;
     for (QObject* child : parent->children()) {
-        TControl* control = child != widget ? OwnerControlOf(child) : nullptr;
+        TControl* control = child != widget ? OwnControlOf(child) : nullptr;
         if (control != nullptr && IsWindowed(control)) return control->Widget();
     }
     return nullptr;
@@ -86,7 +61,9 @@ bool EventBridge::eventFilter(QObject* target, QEvent* event) {
         auto* me = static_cast<QMouseEvent*>(event);
         QPoint p = from->mapTo(own->window(), me->position().toPoint());
         p = own->mapFrom(own->window(), p);
-        bool inside = own->rect().contains(p);
+        // A windowless control's widget keeps no place of its own.
+        const QRect area = control_->Windowless() ? QRect(0, 0, control_->Width(), control_->Height()) : own->rect();
+        const bool inside = area.contains(p);
         control_->DispatchMouseUp(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y(),
                                   inside);
         return false;
@@ -165,11 +142,14 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     height_ = height;
     ApplyGeometry();
     BoundsChanged();
-    if (auto* self = dynamic_cast<TWinControl*>(this); self != nullptr && resized) self->Realign();
+    if (auto* self = resized ? dynamic_cast<TWinControl*>(this) : nullptr) self->Realign();
     if (align_ != alNone) RequestParentRealign();
 }
 
-void TControl::ApplyGeometry() { widget_->setGeometry(left_, top_, width_, height_); }
+void TControl::ApplyGeometry() {
+    // A windowless control's widget is not on screen: it takes its place when it shows.
+    if (!windowless_) widget_->setGeometry(left_, top_, width_, height_);
+}
 
 void TControl::SetAlign(TAlign align) {
     if (align == align_) return;
@@ -194,13 +174,20 @@ void TControl::ApplyVisibility() {
         return;
     }
     if (visible_) SyncStyle();
-    widget_->setVisible(visible_);
+    widget_->setVisible(visible_ && !windowless_);
 }
 
 bool TControl::Showing() const {
     if (!visible_) return false;
     if (parent_ == nullptr) return false;
     return parent_->Showing();
+}
+
+void TControl::SetWindowless(bool windowless) {
+    if (windowless == windowless_) return;
+    windowless_ = windowless;
+    ApplyGeometry();
+    ApplyVisibility();
 }
 
 void TControl::SetEnabled(bool enabled) {
@@ -316,7 +303,7 @@ void TControl::SendToBack() {
     // which keep their order.
     std::vector<QWidget*> others;
     for (QObject* child : holder->children()) {
-        TControl* control = detail::OwnerControlOf(child);
+        TControl* control = detail::OwnControlOf(child);
         if (control != nullptr && !detail::IsWindowed(control)) others.push_back(control->Widget());
     }
     for (QWidget* other : others) detail::StackBelowWindowedSiblings(other);

@@ -128,6 +128,10 @@ public:
     TMouseEvent OnMouseUp;
     TKeyPressEvent OnKeyPress;
 
+    // Shown without a widget on screen (see windowless.h); the widget still carries the
+    // control's place, cursor and hint.
+    bool Windowless() const { return windowless_; }
+
     // The layer's own: the Qt widget behind the control.
     QWidget* Widget() const { return widget_; }
     // Applies a changed font and colour to the widget (before painting and measuring).
@@ -150,6 +154,8 @@ protected:
     void StoreCaption(const std::string& caption) { caption_ = caption; }
     // The colour the control's background shows: its own, or its parent's.
     TColor EffectiveColor() const;
+
+    void SetWindowless(bool windowless);
 
     // Hooks for the concrete controls.
     virtual void CaptionChanged() {}
@@ -192,6 +198,7 @@ private:
     TPopupMenu* popupMenu_ = nullptr;
     std::weak_ptr<void> popupMenuAlive_;
     bool pressed_ = false;
+    bool windowless_ = false;
 };
 
 class TWinControl : public TControl {

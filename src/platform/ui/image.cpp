@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <QMetaObject>
+#include <QPaintEngine>
 #include <QWidget>
+#include <cstring>
 
 #include "platform/ui/dirty_tiles.h"
 #include "platform/ui/glyph.h"
@@ -10,6 +12,42 @@
 #include "platform/ui/qt_app.h"
 
 namespace ui {
+
+namespace {
+
+// A scene repaints a hundred small places at every tick, and drawImage costs more per call
+// than such a place costs to copy. Where the painter writes straight into an image of the
+// same opaque pixels, unscaled, the places' rows are copied into it; false when it does not.
+bool CopyPartsToDevice(QPainter& painter, const QImage& picture, const QRegion& parts) {
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
+    if (device == nullptr || device->devType() != QInternal::Image) return false;
+    auto* target = static_cast<QImage*>(device);
+    const QTransform transform = painter.deviceTransform();
+    const bool sameFormat =
+        target->format() == QImage::Format_RGB32 || target->format() == QImage::Format_ARGB32_Premultiplied;
+    // A shared target would be copied by the first write, away from what the screen shows.
+    if (!sameFormat || picture.format() != QImage::Format_RGB32 || !target->isDetached() ||
+        target->devicePixelRatio() != 1.0 || picture.devicePixelRatio() != 1.0 ||
+        transform.type() > QTransform::TxTranslate || transform.dx() != qRound(transform.dx()) ||
+        transform.dy() != qRound(transform.dy())) {
+        return false;
+    }
+    const QPoint offset(qRound(transform.dx()), qRound(transform.dy()));
+    uchar* bits = target->bits();
+    const qsizetype stride = target->bytesPerLine();
+    for (const QRect& part : parts) {
+        const QRect to = (part & picture.rect()).translated(offset) & target->rect();
+        const QRect from = to.translated(-offset);
+        for (int row = 0; row < to.height(); ++row) {
+            std::memcpy(bits + (to.top() + row) * stride + to.left() * 4,
+                        picture.constScanLine(from.top() + row) + from.left() * 4, size_t(to.width()) * 4);
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 TImage::TImage(TComponent* owner)
     : TControl(owner, detail::NewWidget<detail::PaintWidget>()),
@@ -26,13 +64,13 @@ TImage::TImage(TComponent* owner)
             p.drawImage(QRect(0, 0, Width(), Height()), image);
         } else if (center_) {
             p.drawImage((Width() - image.width()) / 2, (Height() - image.height()) / 2, image);
-        } else {
+        } else if (transparent_ || !CopyPartsToDevice(p, image, widget->exposed)) {
             // Part by part: a scene repaints many small places, not the rectangle around them.
             for (const QRect& part : widget->exposed) p.drawImage(part.topLeft(), image, part);
         }
     };
     SetBounds(0, 0, 105, 105);
-    MarkPaintsNothing();
+    ShowAsPictured();
 }
 
 TImage::~TImage() {
@@ -51,12 +89,14 @@ TCanvas* TImage::Canvas() {
 
 void TImage::SetStretch(bool stretch) {
     stretch_ = stretch;
+    ShowAsPictured();
     Invalidate();
 }
 
 void TImage::SetTransparent(bool transparent) {
     transparent_ = transparent;
     shownDirty_ = true;
+    ShowAsPictured();
     Invalidate();
 }
 
@@ -70,17 +110,17 @@ void TImage::SetCenter(bool center) {
     Invalidate();
 }
 
-void TImage::MarkPaintsNothing() {
+void TImage::ShowAsPictured() {
     const TBitmap* bitmap = picture_.Bitmap();
     const bool blank = bitmap == nullptr || bitmap->Empty();
-    auto* widget = static_cast<detail::PaintWidget*>(Widget());
-    widget->blank = blank;
-    // Still hit by the mouse, and so still showing its hint and cursor and taking clicks.
-    widget->setAttribute(Qt::WA_DontShowOnScreen, blank);
+    SetWindowless(blank);
+    // A picture that covers the whole control hides what lies under it: Qt need not paint that.
+    const bool covers = stretch_ || (picture_.Width() >= Width() && picture_.Height() >= Height());
+    Widget()->setAttribute(Qt::WA_OpaquePaintEvent, !blank && !transparent_ && covers);
 }
 
 void TImage::PictureChanged() {
-    MarkPaintsNothing();
+    ShowAsPictured();
     shownDirty_ = true;
     if (autoSize_ && picture_.Width() > 0 && picture_.Height() > 0) {
         SetBounds(Left(), Top(), picture_.Width(), picture_.Height());

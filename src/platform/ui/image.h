@@ -33,12 +33,14 @@ public:
     bool Center() const { return center_; }
     void SetCenter(bool center);
 
+protected:
+    void BoundsChanged() override { ShowAsPictured(); }
+
 private:
     void PictureChanged();
-    // An image without a picture paints nothing, so Qt need not repaint what lies under it
-    // when it moves: a scene moves one such control with each of its objects at every tick,
-    // and each move would add its rectangles to the window's repaint region one by one.
-    void MarkPaintsNothing();
+    // An image without a picture is windowless: a scene moves one such control with each of
+    // its objects at every tick, and Qt would repaint under each move.
+    void ShowAsPictured();
     // Only that part of the picture changed.
     void AreaChanged(const TRect& area);
     const QImage& Shown();

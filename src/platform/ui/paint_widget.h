@@ -15,12 +15,10 @@ public:
     std::function<void(QPainter&)> paint;
     // The part being repainted, while paint runs.
     QRegion exposed;
-    // Nothing to draw for now: no painter is made (a scene repaints under many such controls).
-    bool blank = false;
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        if (!paint || blank) return;
+        if (!paint) return;
         exposed = event->region();
         QPainter painter(this);
         paint(painter);

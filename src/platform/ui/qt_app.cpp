@@ -6,7 +6,9 @@
 #include <unordered_map>
 
 #include "platform/runtime/text.h"
+#include "platform/ui/control.h"
 #include "platform/ui/key_router.h"
+#include "platform/ui/windowless.h"
 
 namespace ui::detail {
 
@@ -17,9 +19,9 @@ std::unordered_map<const QWidget*, TControl*>& Registry() {
     return registry;
 }
 
-// A key press reaches notify once, and Qt then passes it up the parent widgets inside the
-// base notify; routing it here (not in an event filter, which sees every one of those steps)
-// previews it once.
+// A key press or a mouse event reaches notify once, and Qt then passes it up the parent
+// widgets inside the base notify; routing it here (not in an event filter, which sees every
+// one of those steps) previews it once.
 class RoutingApplication : public QApplication {
 public:
     using QApplication::QApplication;
@@ -28,6 +30,7 @@ public:
             RouteKeyPress(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(event))) {
             return true;
         }
+        if (receiver->isWidgetType() && RouteToWindowless(static_cast<QWidget*>(receiver), event)) return true;
         return QApplication::notify(receiver, event);
     }
 };
@@ -58,6 +61,13 @@ TControl* ControlOf(const QWidget* widget) {
         if (it != Registry().end()) return it->second;
     }
     return nullptr;
+}
+
+TControl* OwnControlOf(const QObject* object) {
+    auto* widget = qobject_cast<const QWidget*>(object);
+    if (widget == nullptr) return nullptr;
+    auto it = Registry().find(widget);
+    return it != Registry().end() && it->second->Widget() == widget ? it->second : nullptr;
 }
 
 }  // namespace ui::detail

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+class QObject;
 class QWidget;
 
 namespace ui {
@@ -33,6 +34,8 @@ void RegisterWidget(QWidget* widget, TControl* control);
 void UnregisterWidget(QWidget* widget);
 // The control that owns the widget or its nearest registered ancestor.
 TControl* ControlOf(const QWidget* widget);
+// The control whose own widget the object is, or null.
+TControl* OwnControlOf(const QObject* object);
 
 // Runs a handler of the program; anything it throws goes to the application's exception
 // box and the event loop goes on.

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QBackingStore>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPixmap>
@@ -93,6 +94,39 @@ TEST_F(ControlsTest, DrawingOnAnImageRepaintsOnlyThePlacesDrawnOn) {
     image->Picture()->SetBitmap(&sprite);
     Application->ProcessMessages();
     EXPECT_TRUE(recorder.painted.contains(QPoint(100, 100)));
+}
+
+// What the window itself shows, not a grab: the places drawn on reach the window's own
+// pixels at the image's place inside its panel, and nothing beside them changes.
+TEST_F(ControlsTest, PlacesDrawnOnAnImageReachTheWindowAtTheImagesPlace) {
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(10, 20, 300, 200);
+    auto* image = new TImage(form);
+    image->SetParent(panel);
+    image->SetBounds(5, 7, 200, 100);
+    TCanvas* canvas = image->Canvas();
+    canvas->Brush.Color = clBlue;
+    canvas->FillRect(Rect(0, 0, 200, 100));
+    form->Show();
+    Application->ProcessMessages();
+    canvas->Brush.Color = clRed;
+    canvas->FillRect(Rect(30, 40, 38, 45));
+    canvas->FillRect(Rect(195, 95, 210, 110));
+    Application->ProcessMessages();
+    Application->ProcessMessages();
+    QPaintDevice* device = form->Widget()->backingStore()->paintDevice();
+    ASSERT_EQ(device->devType(), QInternal::Image);
+    const QImage& window = *static_cast<QImage*>(device);
+    const QPoint origin = image->Widget()->mapTo(form->Widget()->window(), QPoint(0, 0));
+    const auto shown = [&](int x, int y) { return window.pixel(origin + QPoint(x, y)) & 0xFFFFFF; };
+    EXPECT_EQ(shown(30, 40), 0xFF0000u);
+    EXPECT_EQ(shown(37, 44), 0xFF0000u);
+    EXPECT_EQ(shown(29, 40), 0x0000FFu);
+    EXPECT_EQ(shown(38, 44), 0x0000FFu);
+    EXPECT_EQ(shown(30, 45), 0x0000FFu);
+    EXPECT_EQ(shown(199, 99), 0xFF0000u);
+    EXPECT_NE(shown(200, 99), 0xFF0000u);
 }
 
 TEST_F(ControlsTest, ComboBoxKeepsTextAndIndexTogether) {

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -122,6 +123,84 @@ TEST_F(InputTest, APressOnATextUnderALaterTransparentImageReachesTheText) {
     pressAt(onText, Qt::RightButton);
     pressAt(image->Widget()->mapTo(form->Widget(), QPoint(250, 150)), Qt::LeftButton);
     EXPECT_EQ(log, (std::vector<std::string>{"text 0 10,8", "text 1 10,8", "image 0 250,150"}));
+}
+
+// An image without a picture, as each scene object's control is, has no widget on screen: a
+// scene moves a hundred of them at every tick. The mouse still finds it where it lies, above
+// the pictures made before it and beneath the windowed controls.
+TEST_F(InputTest, AnImageWithoutAPictureIsFoundThroughTheWidgetBeneathIt) {
+    auto* scene = new TImage(form);
+    scene->SetParent(form);
+    scene->SetBounds(0, 0, 300, 200);
+    TBitmap picture;
+    picture.SetSize(300, 200);
+    scene->Picture()->SetBitmap(&picture);
+    auto* object = new TImage(form);
+    object->SetParent(form);
+    object->SetBounds(40, 30, 20, 10);
+    object->SetCursor(crCross);
+    object->SetHint("Valve");
+    object->SetShowHint(true);
+    auto* button = new TButton(form);
+    button->SetParent(form);
+    button->SetBounds(50, 35, 40, 20);
+    std::vector<std::string> log;
+    object->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
+        log.push_back("object " + std::to_string(b) + " " + std::to_string(x) + "," + std::to_string(y));
+    };
+    object->OnClick = [&](TObject*) { log.push_back("click"); };
+    scene->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) {
+        log.push_back("scene " + std::to_string(x) + "," + std::to_string(y));
+    };
+    form->Show();
+    EXPECT_TRUE(object->Visible());
+    EXPECT_TRUE(object->Windowless());
+    EXPECT_FALSE(object->Widget()->isVisible());
+    EXPECT_FALSE(scene->Windowless());
+
+    // Where the window system delivers the mouse: the widget Qt finds under the point.
+    QWidget* client = form->Widget();
+    const auto under = [&](QPoint at) { return client->childAt(at) != nullptr ? client->childAt(at) : client; };
+    const auto clickAt = [&](QPoint at) {
+        QWidget* hit = under(at);
+        const QPoint local = hit->mapFrom(client, at);
+        Mouse(hit, QEvent::MouseButtonPress, Qt::LeftButton, local);
+        Mouse(hit, QEvent::MouseButtonRelease, Qt::LeftButton, local);
+    };
+    clickAt(QPoint(45, 33));   // the object, over the scene
+    clickAt(QPoint(55, 38));   // the button over the object
+    clickAt(QPoint(100, 90));  // the scene beside it
+    EXPECT_EQ(log, (std::vector<std::string>{"object 0 5,3", "click", "scene 100,90"}));
+
+    // A release that another widget gets (a pop-up menu the press opened) is not the object's.
+    log.clear();
+    const QPoint onObject(45, 33);
+    Mouse(under(onObject), QEvent::MouseButtonPress, Qt::LeftButton, under(onObject)->mapFrom(client, onObject));
+    Mouse(button->Widget(), QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(1, 1));
+    Mouse(under(onObject), QEvent::MouseButtonRelease, Qt::LeftButton, under(onObject)->mapFrom(client, onObject));
+    EXPECT_EQ(log, (std::vector<std::string>{"object 0 5,3"}));
+
+    // Its cursor and hint show over it, and the scene's own come back beside it.
+    const auto moveTo = [&](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(client->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(under(at), &move);
+    };
+    moveTo(QPoint(45, 33));
+    EXPECT_EQ(scene->Widget()->cursor().shape(), Qt::CrossCursor);
+    QHelpEvent help(QEvent::ToolTip, QPoint(45, 33), client->mapToGlobal(QPoint(45, 33)));
+    QCoreApplication::sendEvent(scene->Widget(), &help);
+    EXPECT_EQ(QToolTip::text(), "Valve");
+    QToolTip::hideText();
+    moveTo(QPoint(100, 90));
+    EXPECT_EQ(scene->Widget()->cursor().shape(), Qt::ArrowCursor);
+
+    // Given a picture it is an image like the others.
+    TBitmap small;
+    small.SetSize(20, 10);
+    object->Picture()->SetBitmap(&small);
+    EXPECT_FALSE(object->Windowless());
+    EXPECT_TRUE(object->Widget()->isVisible());
 }
 
 TEST_F(InputTest, AReleaseThatFreesTheControlEndsQuietly) {
