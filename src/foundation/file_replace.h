@@ -5,7 +5,9 @@
 
 #include <string_view>
 
-// The temporary file is path + ".new".
-// False with the last error of the call that failed; the old file is then as it was and no
-// temporary file is left. A read-only file is not replaced (access denied).
+// The temporary file is path + ".new". False with the last error of the call that failed:
+// before the new file takes the old one's name, the old file is as it was and no temporary
+// file is left; a folder that cannot be synced after that is the disk's error too, with the
+// new file in place but not sure to outlive a power cut. A read-only file is not replaced
+// (access denied).
 bool ReplaceFileWith(std::string_view path, std::string_view bytes);
