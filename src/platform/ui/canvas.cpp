@@ -178,6 +178,8 @@ QFont CanvasFont(const TFont& font) {
 }
 
 // The common copy, a scene's repair among them: one to one from another bitmap, row by row.
+// A scene makes thousands of these small copies at every tick, and the general loop's
+// choices per row cost a fifth of the tick more.
 void CopyRows(QImage& target, const QImage& origin, const AxisPlan& ax, const AxisPlan& ay) {
     const qsizetype targetStride = target.bytesPerLine(), sourceStride = origin.bytesPerLine();
     uchar* to = target.bits() + ay.First() * targetStride + ax.First() * qsizetype(sizeof(QRgb));
