@@ -15,7 +15,6 @@
 // Flags have a one-pixel grey frame: a menu takes the bottom-left pixel's colour as
 // see-through, and that must not be a colour of the flag.
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -175,12 +174,8 @@ struct Fields {
     std::vector<std::string> words;
 
     bool Number(size_t at, int& value) const {
-        if (at >= words.size()) return false;
-        const std::string& word = words[at];
-        char* end = nullptr;
-        errno = 0;
-        const long long parsed = std::strtoll(word.c_str(), &end, 10);
-        if (word.empty() || *end != '\0' || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX) return false;
+        long long parsed = 0;
+        if (at >= words.size() || !maker::ParseInteger(words[at], INT32_MIN, INT32_MAX, parsed)) return false;
         value = static_cast<int>(parsed);
         return true;
     }

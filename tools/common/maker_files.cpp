@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -91,6 +92,15 @@ bool WriteOutput(const std::string& path, std::string_view bytes, std::string& e
         error = "cannot write " + path + ": " + Reason(writeError);
     }
     return ok;
+}
+
+bool ParseInteger(const std::string& text, long long low, long long high, long long& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long long parsed = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || parsed < low || parsed > high) return false;
+    value = parsed;
+    return true;
 }
 
 bool StaysInside(const std::string& path) {

@@ -19,6 +19,9 @@ bool MakeOutputFolder(const std::string& output, std::string& error);
 // False with "cannot write PATH: reason".
 bool WriteOutput(const std::string& path, std::string_view bytes, std::string& error);
 
+// A decimal number from low to high, the whole text; false for anything else.
+bool ParseInteger(const std::string& text, long long low, long long high, long long& value);
+
 // Whether a path named in a description stays inside the output folder: relative, no "..".
 bool StaysInside(const std::string& path);
 
