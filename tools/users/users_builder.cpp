@@ -250,7 +250,6 @@ BuildResult BuildUserFiles(std::string_view list, std::string_view groupBase, st
     std::vector<User> users;
     BuildResult result = ParseList(list, groups, users);
     if (!result.error.empty()) return result;
-    result.line = 0;
 
     std::vector<GroupBytes> groupRecords;
     for (const Group& g : groups) groupRecords.push_back(MakeGroupRecord(g.id, g.name));
