@@ -1,9 +1,10 @@
 // orv-progress as the build runs it: a line it cannot read whole is refused as
-// "DESCRIPTION:LINE: reason", and a refused run leaves no file.
+// "DESCRIPTION:LINE: reason", and a refused or failed run leaves no file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/temp_folder.h"
 #include "tools/maker_command.h"
@@ -33,6 +34,18 @@ TEST(OrvProgressCommand, ALineWithAnythingLeftOverIsRefused) {
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
         EXPECT_TRUE(orv_test::FilesBelow(folder.Host("out")).empty());
     }
+}
+
+TEST(OrvProgressCommand, AScoreFileDoesNotStayWhenItsSceneCannotBeWritten) {
+    const orv_test::TempFolder folder;
+    folder.Write("progress.txt",
+                 "score SCO.001 1 0 0 0\nquestion 1 1 1 1 3\nscene CTX/CTX.001\nbmp 1 ROOM 0 0 10 10\n");
+    folder.Write("out/CTX", "a file where the scene's folder must go");
+    const orv_test::MakerRun run = orv_test::RunMaker(
+        ORV_PROGRESS_PATH, {folder.Host("progress.txt"), folder.Host("out")}, folder.Host("stderr.txt"));
+    EXPECT_EQ(run.rc, 1);
+    EXPECT_EQ(run.err.rfind("orv-progress: cannot write " + folder.Host("out/CTX/CTX.001") + ": ", 0), 0u) << run.err;
+    EXPECT_EQ(orv_test::FilesBelow(folder.Host("out")), std::vector<std::string>{"CTX"});
 }
 
 }  // namespace
