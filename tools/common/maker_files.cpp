@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace maker {
 namespace {
 
@@ -77,7 +79,10 @@ bool WriteOutput(const std::string& path, std::string_view bytes, std::string& e
         error = "cannot write " + path + ": " + Reason(errno);
         return false;
     }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    // The bytes reach the disk before they take the output's name, so a power cut leaves the
+    // old file or the new one, never an empty one.
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0 &&
+              fsync(fileno(out)) == 0;
     int writeError = ok ? 0 : errno;
     if (std::fclose(out) != 0 && ok) {
         ok = false;

@@ -14,8 +14,9 @@ bool ReadSource(const std::string& path, std::string& bytes, std::string& error)
 // OUTPUT: reason", the same words as a failed write.
 bool MakeOutputFolder(const std::string& output, std::string& error);
 
-// Makes the output's folders, writes the bytes to a temporary file beside it and renames that
-// over the output, so a reader never sees half a file and a failure leaves nothing behind.
+// Makes the output's folders, writes the bytes to a temporary file beside it, syncs it and
+// renames it over the output, so a reader never sees half a file and a failure leaves nothing
+// behind.
 // False with "cannot write PATH: reason".
 bool WriteOutput(const std::string& path, std::string_view bytes, std::string& error);
 
