@@ -30,8 +30,14 @@ bool IsUtf8Line(std::string_view text) {
         else
             return false;
         if (i + follow >= text.size() && follow > 0) return false;
-        for (size_t k = 1; k <= follow; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        // The second byte's range also shuts out overlong forms, surrogates and code points
+        // past U+10FFFF, which the conversion to cp1252 would turn into '?' unseen.
+        const unsigned char low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+        for (size_t k = 1; k <= follow; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
+        }
         i += follow + 1;
     }
     return true;
