@@ -45,6 +45,11 @@ TEST(PdfWriterTest, CommandRefusesATextThatIsNotUtf8) {
         {"Title\nna\xC3\xAFve line\n", 0},
         {"Title\nok\nna\xEFve\n", 3},
         {"\xFF\n", 1},
+        // Well-formed in shape only: an overlong slash, a surrogate, a code point past U+10FFFF.
+        {"Title\n\xE0\x80\xAF\n", 2},
+        {"Title\n\xED\xA0\x80\n", 2},
+        {"Title\n\xF4\x90\x80\x80\n", 2},
+        {"Title\n\xE0\xA0\x80 \xED\x9F\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF\n", 0},
     };
     const orv_test::TempFolder folder;
     for (const auto& c : cases) {

@@ -15,7 +15,6 @@
 // Flags have a one-pixel grey frame: a menu takes the bottom-left pixel's colour as
 // see-through, and that must not be a colour of the flag.
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -175,21 +174,60 @@ struct Fields {
     std::vector<std::string> words;
 
     bool Number(size_t at, int& value) const {
-        if (at >= words.size()) return false;
-        const std::string& word = words[at];
-        char* end = nullptr;
-        errno = 0;
-        const long long parsed = std::strtoll(word.c_str(), &end, 10);
-        if (word.empty() || *end != '\0' || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX) return false;
+        long long parsed = 0;
+        if (at >= words.size() || !maker::ParseInteger(words[at], INT32_MIN, INT32_MAX, parsed)) return false;
         value = static_cast<int>(parsed);
         return true;
     }
     bool ColourAt(size_t at, Colour& colour) const { return at < words.size() && ParseColour(words[at], colour); }
 };
 
+// The sign a "sign" line asks for; false with the reason when the line is bad.
+bool PlanSign(const std::string& path, const Fields& f, std::vector<Output>& outputs, std::string& error) {
+    int side = 0;
+    Colour back, fore, mark;
+    const std::optional<tools::bmp::SignMark> sign =
+        f.words.size() == 5 ? tools::bmp::SignMarkNamed(f.words[4]) : std::nullopt;
+    if (!sign || !f.Number(0, side) || !f.ColourAt(1, back) || !f.ColourAt(2, fore) || !f.ColourAt(3, mark)) {
+        error = "expected: sign PATH SIDE BACK FORE MARK question|exclamation|cross|information";
+        return false;
+    }
+    if (side < tools::bmp::MinSignSide || side > tools::bmp::MaxSignSide) {
+        error = "a sign's side is " + std::to_string(tools::bmp::MinSignSide) + " to " +
+                std::to_string(tools::bmp::MaxSignSide) + ", not " + std::to_string(side);
+        return false;
+    }
+    outputs.push_back(
+        {path, [=] { return tools::bmp::EncodeRgb(tools::bmp::DrawSign(side, back, fore, mark, *sign)); }});
+    return true;
+}
+
+// The cursor a "cursor" line asks for; false with the reason when the line is bad.
+bool PlanCursor(const std::string& path, const Fields& f, std::vector<Output>& outputs, std::string& error) {
+    int size = 0, hotX = 0, hotY = 0;
+    Colour colour;
+    if (f.words.size() != 4 || !f.Number(0, size) || !f.ColourAt(1, colour) || !f.Number(2, hotX) ||
+        !f.Number(3, hotY)) {
+        error = "expected: cursor PATH SIZE COLOUR HOTX HOTY";
+        return false;
+    }
+    if (size < 1 || size > 256) {
+        error = "a cursor's size is 1 to 256, not " + std::to_string(size);
+        return false;
+    }
+    if (hotX < 0 || hotY < 0 || hotX >= size || hotY >= size) {
+        error = "the hot spot " + std::to_string(hotX) + "," + std::to_string(hotY) + " lies outside the cursor";
+        return false;
+    }
+    outputs.push_back({path, [=] { return Cursor(size, colour, hotX, hotY); }});
+    return true;
+}
+
 // The files one description line makes; false with the reason when the line is bad.
 bool Plan(const std::string& kind, const std::string& path, const Fields& f, std::vector<Output>& outputs,
           std::string& error) {
+    if (kind == "sign") return PlanSign(path, f, outputs, error);
+    if (kind == "cursor") return PlanCursor(path, f, outputs, error);
     int width = 0;
     int height = 0;
     Colour back, fore;
@@ -205,40 +243,9 @@ bool Plan(const std::string& kind, const std::string& path, const Fields& f, std
                 kind == "mask" ? "expected: mask PATH WIDTH HEIGHT" : "expected: bands PATH WIDTH HEIGHT h|v COLOUR...";
             return false;
         }
-    } else if (kind == "sign") {
-        int side = 0;
-        Colour mark;
-        const std::optional<tools::bmp::SignMark> sign =
-            count == 5 ? tools::bmp::SignMarkNamed(f.words[4]) : std::nullopt;
-        if (!sign || !f.Number(0, side) || !f.ColourAt(1, back) || !f.ColourAt(2, fore) || !f.ColourAt(3, mark)) {
-            error = "expected: sign PATH SIDE BACK FORE MARK question|exclamation|cross|information";
-            return false;
-        }
-        if (side < tools::bmp::MinSignSide || side > tools::bmp::MaxSignSide) {
-            error = "a sign's side is " + std::to_string(tools::bmp::MinSignSide) + " to " +
-                    std::to_string(tools::bmp::MaxSignSide) + ", not " + std::to_string(side);
-            return false;
-        }
-        outputs.push_back(
-            {path, [=] { return tools::bmp::EncodeRgb(tools::bmp::DrawSign(side, back, fore, mark, *sign)); }});
-        return true;
-    } else if (kind != "cursor") {
+    } else {
         error = "unknown kind " + kind + " (picture, mask, cursor, digits, bands, cross or sign)";
         return false;
-    }
-    if (kind == "cursor") {
-        int size = 0, hotX = 0, hotY = 0;
-        Colour colour;
-        if (count != 4 || !f.Number(0, size) || !f.ColourAt(1, colour) || !f.Number(2, hotX) || !f.Number(3, hotY)) {
-            error = "expected: cursor PATH SIZE COLOUR HOTX HOTY";
-            return false;
-        }
-        if (size < 1 || size > 256) error = "a cursor's size is 1 to 256, not " + std::to_string(size);
-        if (error.empty() && (hotX < 0 || hotY < 0 || hotX >= size || hotY >= size))
-            error = "the hot spot " + std::to_string(hotX) + "," + std::to_string(hotY) + " lies outside the cursor";
-        if (!error.empty()) return false;
-        outputs.push_back({path, [=] { return Cursor(size, colour, hotX, hotY); }});
-        return true;
     }
     error = SizeFault(width, height);
     if (kind == "digits" && error.empty() && (width < 4 || height < 8)) error = "a digit set is at least 4 x 8";

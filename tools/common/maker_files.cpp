@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace maker {
 namespace {
@@ -27,8 +30,14 @@ bool IsUtf8Line(std::string_view text) {
         else
             return false;
         if (i + follow >= text.size() && follow > 0) return false;
-        for (size_t k = 1; k <= follow; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        // The second byte's range also shuts out overlong forms, surrogates and code points
+        // past U+10FFFF, which the conversion to cp1252 would turn into '?' unseen.
+        const unsigned char low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+        for (size_t k = 1; k <= follow; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
+        }
         i += follow + 1;
     }
     return true;
@@ -76,7 +85,10 @@ bool WriteOutput(const std::string& path, std::string_view bytes, std::string& e
         error = "cannot write " + path + ": " + Reason(errno);
         return false;
     }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    // The bytes reach the disk before they take the output's name, so a power cut leaves the
+    // old file or the new one, never an empty one.
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0 &&
+              fsync(fileno(out)) == 0;
     int writeError = ok ? 0 : errno;
     if (std::fclose(out) != 0 && ok) {
         ok = false;
@@ -91,6 +103,15 @@ bool WriteOutput(const std::string& path, std::string_view bytes, std::string& e
         error = "cannot write " + path + ": " + Reason(writeError);
     }
     return ok;
+}
+
+bool ParseInteger(const std::string& text, long long low, long long high, long long& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long long parsed = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || parsed < low || parsed > high) return false;
+    value = parsed;
+    return true;
 }
 
 bool StaysInside(const std::string& path) {

@@ -14,10 +14,14 @@ bool ReadSource(const std::string& path, std::string& bytes, std::string& error)
 // OUTPUT: reason", the same words as a failed write.
 bool MakeOutputFolder(const std::string& output, std::string& error);
 
-// Makes the output's folders, writes the bytes to a temporary file beside it and renames that
-// over the output, so a reader never sees half a file and a failure leaves nothing behind.
+// Makes the output's folders, writes the bytes to a temporary file beside it, syncs it and
+// renames it over the output, so a reader never sees half a file and a failure leaves nothing
+// behind.
 // False with "cannot write PATH: reason".
 bool WriteOutput(const std::string& path, std::string_view bytes, std::string& error);
+
+// A decimal number from low to high, the whole text; false for anything else.
+bool ParseInteger(const std::string& text, long long low, long long high, long long& value);
 
 // Whether a path named in a description stays inside the output folder: relative, no "..".
 bool StaysInside(const std::string& path);

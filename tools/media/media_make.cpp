@@ -3,10 +3,8 @@
 //   orv_media_make avi OUT.AVI [width [height [frames [fps [hz]]]]]  (hz: a tone sound track)
 // Every number is checked against its range, and a file too large to be written is refused
 // before anything is made.
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,15 +58,12 @@ bool ReadNumbers(int argc, char** argv, const Parameter (&parameters)[N], int (&
         const int index = 3 + static_cast<int>(k);
         if (index >= argc) continue;
         const std::string text = argv[index];
-        char* end = nullptr;
-        errno = 0;
-        const long long value = std::strtoll(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0' || errno != 0 || value < p.low || value > p.high ||
-            (std::string_view(p.name) == "bits" && value != 8 && value != 16)) {
+        const bool bits = std::string_view(p.name) == "bits";
+        long long value = 0;
+        if (!maker::ParseInteger(text, p.low, p.high, value) || (bits && value != 8 && value != 16)) {
             error = std::string(p.name) + ": \"" + text + "\" is not " +
-                    (std::string_view(p.name) == "bits"
-                         ? std::string("8 or 16")
-                         : "a number from " + std::to_string(p.low) + " to " + std::to_string(p.high));
+                    (bits ? std::string("8 or 16")
+                          : "a number from " + std::to_string(p.low) + " to " + std::to_string(p.high));
             return false;
         }
         values[k] = static_cast<int>(value);
@@ -84,14 +79,13 @@ std::string TooLarge(uint64_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return Usage();
+    if (argc < 3 || argc > 8) return Usage();
     const std::string kind = argv[1];
     const std::string out = argv[2];
     std::string error;
     std::vector<uint8_t> bytes;
+    int v[5];
     if (kind == "wav") {
-        int v[5];
-        if (argc > 8) return Usage();
         if (!ReadNumbers(argc, argv, WavParameters, v, error)) return maker::Refuse("orv_media_make", error);
         const mediatools::WavFormat format{v[3], v[2], v[4]};
         const uint64_t pcm = uint64_t(format.sampleRate) * uint64_t(v[0]) / 1000 * uint64_t(format.channels) *
@@ -99,8 +93,6 @@ int main(int argc, char** argv) {
         if (pcm > mediatools::MaxRiffBytes) return maker::Refuse("orv_media_make", TooLarge(pcm));
         bytes = mediatools::MakeWav(format, mediatools::MakeTone(format, v[0], v[1]));
     } else if (kind == "avi") {
-        int v[5];
-        if (argc > 8) return Usage();
         if (!ReadNumbers(argc, argv, AviParameters, v, error)) return maker::Refuse("orv_media_make", error);
         const uint64_t frameBytes = ((uint64_t(v[0]) * 3 + 3) & ~uint64_t{3}) * uint64_t(v[1]);
         const int ms = static_cast<int>(int64_t(v[2]) * 1000 / v[3]);

@@ -3,10 +3,8 @@
 // Writes a message catalogue or conversion file from its source; --step first checks the
 // source as a step catalogue. A refused source is reported as "SOURCE:LINE: reason" and
 // nothing is written.
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "tools/common/maker_files.h"
@@ -27,13 +25,6 @@ int Usage() {
     return 2;
 }
 
-bool ParseNumber(const char* text, long long low, long long high, long long& value) {
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtoll(text, &end, 10);
-    return errno == 0 && end != text && *end == '\0' && value >= low && value <= high;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,25 +40,25 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         long long value = 0;
         if (arg == "--key" && hasValue) {
-            if (!ParseNumber(argv[++i], 0, INT32_MAX, value)) return Usage();
+            if (!maker::ParseInteger(argv[++i], 0, INT32_MAX, value)) return Usage();
             spec.key = static_cast<int32_t>(value);
         } else if (arg == "--header-key" && hasValue) {
-            if (!ParseNumber(argv[++i], 0, INT32_MAX, value)) return Usage();
+            if (!maker::ParseInteger(argv[++i], 0, INT32_MAX, value)) return Usage();
             spec.headerKey = static_cast<int32_t>(value);
             headerKeyGiven = true;
         } else if (arg == "--modulus" && hasValue) {
-            if (!ParseNumber(argv[++i], 0, 65535, value)) return Usage();
+            if (!maker::ParseInteger(argv[++i], 0, 65535, value)) return Usage();
             spec.modulus = static_cast<uint32_t>(value);
         } else if (arg == "--stamp" && hasValue) {
-            if (!ParseNumber(argv[++i], 0, UINT32_MAX, value)) return Usage();
+            if (!maker::ParseInteger(argv[++i], 0, UINT32_MAX, value)) return Usage();
             spec.stamp = static_cast<uint32_t>(value);
         } else if (arg == "--version" && hasValue) {
             const std::string version = argv[++i];
             const size_t dot = version.find('.');
             long long major = 0;
             long long minor = 0;
-            if (dot == std::string::npos || !ParseNumber(version.substr(0, dot).c_str(), 0, 255, major) ||
-                !ParseNumber(version.substr(dot + 1).c_str(), 0, 255, minor))
+            if (dot == std::string::npos || !maker::ParseInteger(version.substr(0, dot), 0, 255, major) ||
+                !maker::ParseInteger(version.substr(dot + 1), 0, 255, minor))
                 return Usage();
             spec.major = static_cast<uint8_t>(major);
             spec.minor = static_cast<uint8_t>(minor);

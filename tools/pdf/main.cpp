@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/runtime/text.h"
+#include "platform/runtime/text_pieces.h"
 #include "tools/common/maker_files.h"
 #include "tools/pdf/pdf_writer.h"
 
@@ -19,15 +20,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (!maker::ReadSource(argv[1], text, error)) return maker::Refuse("orv-pdf", error);
     if (const int bad = maker::FirstNonUtf8Line(text); bad != 0) return maker::RefuseLine(argv[1], bad, "not UTF-8");
-    std::vector<std::string> lines;
-    for (size_t from = 0; from < text.size();) {
-        size_t lf = text.find('\n', from);
-        if (lf == std::string::npos) lf = text.size();
-        std::string line = text.substr(from, lf - from);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(rt::Utf8ToCp1252(line));
-        from = lf + 1;
-    }
+    std::vector<std::string> lines = rt::SplitLines(text);
+    for (std::string& line : lines) line = rt::Utf8ToCp1252(line);
     if (!maker::WriteOutput(argv[2], tools::pdf::MakeTextDocument(lines), error))
         return maker::Refuse("orv-pdf", error);
     return 0;

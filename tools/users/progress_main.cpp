@@ -40,11 +40,13 @@ void CopyText(char (&field)[N], const std::string& text) {
     field[N - 1] = '\0';
 }
 
+std::string PicturePath(const std::string& name) { return "BMP\\" + name + ".BMP"; }
+
 std::string PictureRecord(int32_t id, const std::string& name, int32_t x, int32_t y, int32_t width, int32_t height) {
     Data record{};
     record.Id = id;
     record.Kind = 2;
-    CopyText(record.BitmapName, "BMP\\" + name + ".BMP");
+    CopyText(record.BitmapName, PicturePath(name));
     record.X = record.TargetX = record.StartX = record.PrevX = x;
     record.Y = record.TargetY = record.StartY = record.PrevY = y;
     record.Width = record.TargetWidth = record.OldWidth = record.PrevWidth = width;
@@ -101,8 +103,12 @@ int main(int argc, char** argv) {
             std::string name;
             ok = static_cast<bool>(words >> id >> name >> x >> y >> width >> height) && !scenePath.empty() &&
                  width > 0 && height > 0;
+            if (ok && PicturePath(name).size() >= sizeof(Data::BitmapName))
+                return maker::RefuseLine(argv[1], number, "the picture name " + name + " is too long");
             if (ok) scene += PictureRecord(id, name, x, y, width, height);
         }
+        // A word left over, such as the "x" of "5x", is a mistyped line, not a comment.
+        if (ok && !(words >> std::ws).eof()) ok = false;
         if (ok && !path.empty() && !maker::StaysInside(path)) ok = false;
         if (!ok) return maker::RefuseLine(argv[1], number, "expected score, question, scene or bmp with their values");
     }
@@ -111,9 +117,13 @@ int main(int argc, char** argv) {
         (!scorePath.empty() && (questions.empty() || questions.size() > 1023)))
         return maker::Refuse("orv-progress", std::string(argv[1]) +
                                                  ": a score line with 1 to 1023 question lines, or a scene, is needed");
-    if ((!scorePath.empty() &&
-         !maker::WriteOutput((outDir / scorePath).string(), ScoreBytes(steps, questions), error)) ||
-        (!scenePath.empty() && !maker::WriteOutput((outDir / scenePath).string(), scene, error)))
+    const std::string scoreFile = (outDir / scorePath).string();
+    if (!scorePath.empty() && !maker::WriteOutput(scoreFile, ScoreBytes(steps, questions), error))
         return maker::Refuse("orv-progress", error);
+    if (!scenePath.empty() && !maker::WriteOutput((outDir / scenePath).string(), scene, error)) {
+        // The score file is half of this run: without its scene it must not stay.
+        if (!scorePath.empty()) std::remove(scoreFile.c_str());
+        return maker::Refuse("orv-progress", error);
+    }
     return 0;
 }

@@ -1,10 +1,7 @@
 #include "tools/users/users_builder.h"
 
 #include <cctype>
-#include <cerrno>
-#include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -15,6 +12,7 @@
 #include "platform/runtime/paths.h"
 #include "records/io_isam.h"
 #include "records/record_files.h"
+#include "tools/common/maker_files.h"
 
 namespace users {
 
@@ -57,16 +55,9 @@ constexpr UserField UserFields[] = {
     {"maxstep", &UserRecord::MaxStep},     {"history", &UserRecord::HistoryTag}, {"retries", &UserRecord::Retries},
 };
 
-bool ParseNumber(const std::string& text, long low, long high, long& value) {
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && errno == 0 && *end == '\0' && value >= low && value <= high;
-}
-
 bool ParseId(const std::string& text, int32_t& id) {
-    long value = 0;
-    if (!ParseNumber(text, IdMin, IdMax, value)) return false;
+    long long value = 0;
+    if (!maker::ParseInteger(text, IdMin, IdMax, value)) return false;
     id = static_cast<int32_t>(value);
     return true;
 }
@@ -106,15 +97,15 @@ std::string ApplyUserField(const std::string& word, UserRecord& user) {
     const size_t equals = word.find('=');
     const std::string name = word.substr(0, equals);
     const std::string text = word.substr(equals + 1);
-    long value = 0;
+    long long value = 0;
     if (name == "options" || name == "kind") {
-        if (!ParseNumber(text, INT16_MIN, INT16_MAX, value)) return name + "= needs a number";
+        if (!maker::ParseInteger(text, INT16_MIN, INT16_MAX, value)) return name + "= needs a number";
         (name == "options" ? user.OptionsAllowed : user.QuestionKind) = static_cast<int16_t>(value);
         return {};
     }
     for (const UserField& field : UserFields) {
         if (name != field.name) continue;
-        if (!ParseNumber(text, INT32_MIN, INT32_MAX, value)) return name + "= needs a number";
+        if (!maker::ParseInteger(text, INT32_MIN, INT32_MAX, value)) return name + "= needs a number";
         user.*field.field = static_cast<int32_t>(value);
         return {};
     }
@@ -259,7 +250,6 @@ BuildResult BuildUserFiles(std::string_view list, std::string_view groupBase, st
     std::vector<User> users;
     BuildResult result = ParseList(list, groups, users);
     if (!result.error.empty()) return result;
-    result.line = 0;
 
     std::vector<GroupBytes> groupRecords;
     for (const Group& g : groups) groupRecords.push_back(MakeGroupRecord(g.id, g.name));
