@@ -7,7 +7,6 @@
 
 #include "platform/runtime/files.h"
 
-#include <climits>
 #include <cstdio>
 #include <set>
 #include <sys/wait.h>
@@ -27,12 +26,7 @@ std::vector<uint8_t> Row(int32_t id) {
     return row;
 }
 
-bool IsJournal(int fd) {
-    char link[64], target[PATH_MAX] = {};
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    ssize_t length = readlink(link, target, sizeof target - 1);
-    return length > 4 && std::string(target + length - 4) == ".jnl";
-}
+bool IsJournal(int fd) { return isamtest::PathOfDescriptor(fd).ends_with(".jnl"); }
 
 class IsamIoErrorSteps : public IsamTest {
 protected:
@@ -203,11 +197,7 @@ TEST_F(IsamIoErrorSteps, AFailedCheckpointSyncIsTheCallsIoError) {
         // Only a checkpoint syncs the index file; the first one fails.
         rt::SetIoFaultHook([&syncFailed](rt::IoOp op, int fd) {
             if (syncFailed) return 0;
-            char link[64], target[PATH_MAX] = {};
-            std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-            ssize_t length = readlink(link, target, sizeof target - 1);
-            bool index = length > 4 && std::string(target + length - 4) == ".idx";
-            syncFailed = op == rt::IoOp::Sync && index;
+            syncFailed = op == rt::IoOp::Sync && isamtest::PathOfDescriptor(fd).ends_with(".idx");
             return syncFailed ? EIO : 0;
         });
         int rc = iswrite(h_, Row(id).data());

@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace isamtest {
@@ -61,6 +62,13 @@ inline uint32_t GetBe32(const std::vector<uint8_t>& b, size_t at) {
 }
 
 inline int GetBe16(const std::vector<uint8_t>& b, size_t at) { return (b[at] << 8) | b[at + 1]; }
+
+// The path a descriptor the engine passes to the fault hook names; empty where it names none.
+inline std::string PathOfDescriptor(int fd) {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    return error ? std::string() : path.string();
+}
 
 // A fresh folder for each test; every handle is closed at the end.
 class IsamTest : public ::testing::Test {
