@@ -65,13 +65,7 @@ bool Predict(Model& model, const Op& op) {
     return op.kind == 0 ? !present : present;
 }
 
-Model Contents(int h) {
-    Model found;
-    std::vector<uint8_t> record(Length);
-    if (isstart(h, &ById, 0, record.data(), ISR_FIRST) != 0) return found;
-    while (isread(h, record.data(), ISR_NEXT) == 0) found[is_get_long(record.data())] = record;
-    return found;
-}
+Model Contents(int h) { return isamtest::RecordsById(h, ById, Length); }
 
 // The writer: performs the seeded calls and reports each result once the call returned.
 [[noreturn]] void Writer(const std::string& path, unsigned seed, int mode, int ack) {

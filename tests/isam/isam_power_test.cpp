@@ -116,13 +116,7 @@ protected:
             for (const std::string& old : gone) EXPECT_LT(isopen((cut + "/" + old).c_str(), ISM_INPUT), 0) << old;
         }
     }
-    static Model Contents(int h) {
-        Model found;
-        std::vector<uint8_t> row(Length);
-        if (isstart(h, &ById, 0, row.data(), ISR_FIRST) != 0) return found;
-        while (isread(h, row.data(), ISR_NEXT) == 0) found[is_get_long(row.data())] = row;
-        return found;
-    }
+    static Model Contents(int h) { return isamtest::RecordsById(h, ById, Length); }
     void TearDown() override {
         rt::SetIoFaultHook(nullptr);
         IsamTest::TearDown();
