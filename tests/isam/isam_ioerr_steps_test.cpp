@@ -12,8 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using isamtest::IsamTest;
 using isamtest::Key;
+using isamtest::UnsyncedIsamTest;
 
 namespace {
 
@@ -28,11 +28,10 @@ std::vector<uint8_t> Row(int32_t id) {
 
 bool IsJournal(int fd) { return isamtest::PathOfDescriptor(fd).ends_with(".jnl"); }
 
-class IsamIoErrorSteps : public IsamTest {
+class IsamIoErrorSteps : public UnsyncedIsamTest {
 protected:
     void SetUp() override {
-        IsamTest::SetUp();
-        setenv("ORV_ISAM_SYNC", "0", 1);
+        UnsyncedIsamTest::SetUp();
         path_ = Path("STEPS");
         int h = isbuild(path_.c_str(), Length, &ById, ISM_INOUT);
         ASSERT_GE(h, 0);
@@ -43,8 +42,7 @@ protected:
     }
     void TearDown() override {
         rt::SetIoFaultHook(nullptr);
-        unsetenv("ORV_ISAM_SYNC");
-        IsamTest::TearDown();
+        UnsyncedIsamTest::TearDown();
     }
 
     // The writes a call makes; those numbered in failing (from 1) fail with ENOSPC, and
@@ -177,10 +175,6 @@ TEST_F(IsamIoErrorSteps, FailuresInsideOneWriteAndInItsCompletion) {
         ExpectStored(id, c.stored);
     }
 }
-
-}  // namespace
-
-namespace {
 
 // With power-loss durability on, a call that has to checkpoint first and cannot sync the
 // files fails with the sync's error and changes nothing; the checkpoint comes with the
