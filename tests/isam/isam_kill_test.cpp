@@ -341,8 +341,9 @@ TEST_F(IsamRing, AKillAtEachStepOfChangesAndTheirCheckpointLeavesACompletedPrefi
 }
 
 // A power cut after the calls returned, with the default setting: the journal's synced
-// records are on disk, the files' unsynced writes may be lost, each file on its own. The opener replays the ring,
-// and an opener killed at any step of that replay leaves it for the next.
+// records are on disk, the files' unsynced writes may be lost, each file on its own. The
+// opener replays the ring, and an opener killed at any step of that replay leaves it for
+// the next.
 TEST_F(IsamRing, APowerCutIsMadeGoodByTheReplayEvenWhenTheReplayIsKilled) {
     Prepare("CUT");
     const Model after = AfterFirst(std::size(RingOps));
