@@ -1,9 +1,9 @@
 // The same record workload on the ISAM engine (journal on; shared and exclusive opens) and
 // on SQLite 3 in WAL mode: first as the engine runs by default, with power-loss durability
-// on both sides, then with nothing synced. Every
-// run happens in a child process (its peak memory is its own); each phase prints the median
-// of three runs. A traced run counts every system call per operation, and replays the
-// engine's calls without the engine around them: the floor of its design.
+// on both sides, then with nothing synced. Every run happens in a child process (its peak
+// memory is its own); each phase prints the median of three runs. A traced run counts every
+// system call per operation, and replays the engine's calls without the engine around
+// them: the floor of its design.
 #include "isam/isam.h"
 
 #include <sqlite3.h>

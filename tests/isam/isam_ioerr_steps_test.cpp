@@ -7,14 +7,13 @@
 
 #include "platform/runtime/files.h"
 
-#include <climits>
 #include <cstdio>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
-using isamtest::IsamTest;
 using isamtest::Key;
+using isamtest::UnsyncedIsamTest;
 
 namespace {
 
@@ -27,18 +26,12 @@ std::vector<uint8_t> Row(int32_t id) {
     return row;
 }
 
-bool IsJournal(int fd) {
-    char link[64], target[PATH_MAX] = {};
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    ssize_t length = readlink(link, target, sizeof target - 1);
-    return length > 4 && std::string(target + length - 4) == ".jnl";
-}
+bool IsJournal(int fd) { return isamtest::PathOfDescriptor(fd).ends_with(".jnl"); }
 
-class IsamIoErrorSteps : public IsamTest {
+class IsamIoErrorSteps : public UnsyncedIsamTest {
 protected:
     void SetUp() override {
-        IsamTest::SetUp();
-        setenv("ORV_ISAM_SYNC", "0", 1);
+        UnsyncedIsamTest::SetUp();
         path_ = Path("STEPS");
         int h = isbuild(path_.c_str(), Length, &ById, ISM_INOUT);
         ASSERT_GE(h, 0);
@@ -49,8 +42,7 @@ protected:
     }
     void TearDown() override {
         rt::SetIoFaultHook(nullptr);
-        unsetenv("ORV_ISAM_SYNC");
-        IsamTest::TearDown();
+        UnsyncedIsamTest::TearDown();
     }
 
     // The writes a call makes; those numbered in failing (from 1) fail with ENOSPC, and
@@ -184,10 +176,6 @@ TEST_F(IsamIoErrorSteps, FailuresInsideOneWriteAndInItsCompletion) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // With power-loss durability on, a call that has to checkpoint first and cannot sync the
 // files fails with the sync's error and changes nothing; the checkpoint comes with the
 // next call, and nothing of the ring is lost.
@@ -203,11 +191,7 @@ TEST_F(IsamIoErrorSteps, AFailedCheckpointSyncIsTheCallsIoError) {
         // Only a checkpoint syncs the index file; the first one fails.
         rt::SetIoFaultHook([&syncFailed](rt::IoOp op, int fd) {
             if (syncFailed) return 0;
-            char link[64], target[PATH_MAX] = {};
-            std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-            ssize_t length = readlink(link, target, sizeof target - 1);
-            bool index = length > 4 && std::string(target + length - 4) == ".idx";
-            syncFailed = op == rt::IoOp::Sync && index;
+            syncFailed = op == rt::IoOp::Sync && isamtest::PathOfDescriptor(fd).ends_with(".idx");
             return syncFailed ? EIO : 0;
         });
         int rc = iswrite(h_, Row(id).data());

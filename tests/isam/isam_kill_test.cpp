@@ -65,13 +65,7 @@ bool Predict(Model& model, const Op& op) {
     return op.kind == 0 ? !present : present;
 }
 
-Model Contents(int h) {
-    Model found;
-    std::vector<uint8_t> record(Length);
-    if (isstart(h, &ById, 0, record.data(), ISR_FIRST) != 0) return found;
-    while (isread(h, record.data(), ISR_NEXT) == 0) found[is_get_long(record.data())] = record;
-    return found;
-}
+Model Contents(int h) { return isamtest::RecordsById(h, ById, Length); }
 
 // The writer: performs the seeded calls and reports each result once the call returned.
 [[noreturn]] void Writer(const std::string& path, unsigned seed, int mode, int ack) {
@@ -347,8 +341,9 @@ TEST_F(IsamRing, AKillAtEachStepOfChangesAndTheirCheckpointLeavesACompletedPrefi
 }
 
 // A power cut after the calls returned, with the default setting: the journal's synced
-// records are on disk, the files' unsynced writes may be lost, each file on its own. The opener replays the ring,
-// and an opener killed at any step of that replay leaves it for the next.
+// records are on disk, the files' unsynced writes may be lost, each file on its own. The
+// opener replays the ring, and an opener killed at any step of that replay leaves it for
+// the next.
 TEST_F(IsamRing, APowerCutIsMadeGoodByTheReplayEvenWhenTheReplayIsKilled) {
     Prepare("CUT");
     const Model after = AfterFirst(std::size(RingOps));

@@ -11,9 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
-#include <cstdio>
-#include <cstring>
 #include <map>
 
 using isamtest::IsamTest;
@@ -35,13 +32,6 @@ std::vector<uint8_t> Row(int32_t id, int32_t group) {
 
 using Model = std::map<int32_t, std::vector<uint8_t>>;
 
-std::string FdPath(int fd) {
-    char link[64], target[PATH_MAX] = {};
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    ssize_t length = readlink(link, target, sizeof target - 1);
-    return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
-}
-
 // What a disk that loses everything unsynced would hold: the bytes of each file (by inode)
 // at its last sync, the names of the folder at its last folder sync. Read with plain system
 // calls, as the engine's own go through the hook.
@@ -50,7 +40,7 @@ public:
     explicit PowerCutDisk(std::string folder) : folder_(std::move(folder)) {
         rt::SetIoFaultHook([this](rt::IoOp op, int fd) {
             if (op == rt::IoOp::Sync) KeepBytes(fd);
-            if (op == rt::IoOp::FolderSync && FdPath(fd) == folder_) {
+            if (op == rt::IoOp::FolderSync && isamtest::PathOfDescriptor(fd) == folder_) {
                 syncedNames_ = Names();
                 ++folderSyncs_;
             }
@@ -75,7 +65,7 @@ private:
         struct stat st;
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
         std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
-        int own = open(FdPath(fd).c_str(), O_RDONLY | O_CLOEXEC);
+        int own = open(isamtest::PathOfDescriptor(fd).c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(own, 0);
         ASSERT_EQ(pread(own, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
         close(own);
@@ -126,13 +116,7 @@ protected:
             for (const std::string& old : gone) EXPECT_LT(isopen((cut + "/" + old).c_str(), ISM_INPUT), 0) << old;
         }
     }
-    static Model Contents(int h) {
-        Model found;
-        std::vector<uint8_t> row(Length);
-        if (isstart(h, &ById, 0, row.data(), ISR_FIRST) != 0) return found;
-        while (isread(h, row.data(), ISR_NEXT) == 0) found[is_get_long(row.data())] = row;
-        return found;
-    }
+    static Model Contents(int h) { return isamtest::RecordsById(h, ById, Length); }
     void TearDown() override {
         rt::SetIoFaultHook(nullptr);
         IsamTest::TearDown();

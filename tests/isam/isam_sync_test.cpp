@@ -3,10 +3,6 @@
 #include "isam_test_support.h"
 #include "platform/runtime/files.h"
 
-#include <climits>
-#include <cstdio>
-#include <unistd.h>
-
 using isamtest::IsamTest;
 using isamtest::Key;
 
@@ -25,11 +21,8 @@ std::vector<uint8_t> Row(int32_t id, int32_t group) {
 
 // "W" or "S" and the extension of the file the descriptor names.
 std::string Event(rt::IoOp op, int fd) {
-    char link[64], target[PATH_MAX] = {};
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    ssize_t length = readlink(link, target, sizeof target - 1);
-    std::string path(target, length > 3 ? static_cast<size_t>(length) : 0);
-    return (op == rt::IoOp::Sync ? "S" : "W") + (path.empty() ? std::string("?") : path.substr(path.size() - 3));
+    const std::string path = isamtest::PathOfDescriptor(fd);
+    return (op == rt::IoOp::Sync ? "S" : "W") + (path.size() > 3 ? path.substr(path.size() - 3) : std::string("?"));
 }
 
 std::string Joined(const std::vector<std::string>& events) {

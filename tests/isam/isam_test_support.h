@@ -14,7 +14,9 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace isamtest {
@@ -61,6 +63,22 @@ inline uint32_t GetBe32(const std::vector<uint8_t>& b, size_t at) {
 }
 
 inline int GetBe16(const std::vector<uint8_t>& b, size_t at) { return (b[at] << 8) | b[at + 1]; }
+
+// The path a descriptor the engine passes to the fault hook names; empty where it names none.
+inline std::string PathOfDescriptor(int fd) {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    return error ? std::string() : path.string();
+}
+
+// Every record of the file in byId's order, by the id its first four bytes hold.
+inline std::map<int32_t, std::vector<uint8_t>> RecordsById(int h, const iskeyspec& byId, int length) {
+    std::map<int32_t, std::vector<uint8_t>> found;
+    std::vector<uint8_t> record(static_cast<size_t>(length));
+    if (isstart(h, &byId, 0, record.data(), ISR_FIRST) != 0) return found;
+    while (isread(h, record.data(), ISR_NEXT) == 0) found[is_get_long(record.data())] = record;
+    return found;
+}
 
 // A fresh folder for each test; every handle is closed at the end.
 class IsamTest : public ::testing::Test {

@@ -298,6 +298,15 @@ TEST(CanvasCopy, DrawUsesTheCopyMode) {
     EXPECT_EQ(PixelsOf(scene), (std::vector<TColor>{0x0000F0, 0x0000FF}));
 }
 
+// The masked copy as two copies, its reference: the mask ANDed in, then the picture ORed over it.
+void MaskThenPicture(TBitmap& target, const TRect& dest, const TCanvas* mask, const TCanvas* picture,
+                     const TRect& source) {
+    target.Canvas()->CopyMode = SRCAND;
+    target.Canvas()->CopyRect(dest, mask, source);
+    target.Canvas()->CopyMode = SRCPAINT;
+    target.Canvas()->CopyRect(dest, picture, source);
+}
+
 TEST(CanvasCopy, MaskedCopyGivesThePixelsAndReportsOfMaskThenPicture) {
     // The target is 21 x 11: rows wider than one eight-pixel step, with a tail.
     struct Case {
@@ -341,10 +350,7 @@ TEST(CanvasCopy, MaskedCopyGivesThePixelsAndReportsOfMaskThenPicture) {
         twice.OnAreaChange = [&](const TRect& area) { twiceAreas.push_back(area); };
         once.OnAreaChange = [&](const TRect& area) { onceAreas.push_back(area); };
 
-        twice.Canvas()->CopyMode = SRCAND;
-        twice.Canvas()->CopyRect(c.dest, mask.Canvas(), c.source);
-        twice.Canvas()->CopyMode = SRCPAINT;
-        twice.Canvas()->CopyRect(c.dest, picture.Canvas(), c.source);
+        MaskThenPicture(twice, c.dest, mask.Canvas(), picture.Canvas(), c.source);
         once.Canvas()->CopyRectMasked(c.dest, mask.Canvas(), picture.Canvas(), c.source);
 
         EXPECT_EQ(PixelsOf(once), PixelsOf(twice));
@@ -368,10 +374,7 @@ TEST(CanvasCopy, MaskedCopyWithoutMaskOrFromItsOwnBitmapIsTheTwoCopies) {
         SCOPED_TRACE(ownBitmap ? "the target as its own mask" : "no mask");
         Paint(twice, 21, 11, Pattern(21, 11, 0x2A5C3Bu));
         Paint(once, 21, 11, Pattern(21, 11, 0x2A5C3Bu));
-        twice.Canvas()->CopyMode = SRCAND;
-        twice.Canvas()->CopyRect(dest, ownBitmap ? twice.Canvas() : nullptr, source);
-        twice.Canvas()->CopyMode = SRCPAINT;
-        twice.Canvas()->CopyRect(dest, picture.Canvas(), source);
+        MaskThenPicture(twice, dest, ownBitmap ? twice.Canvas() : nullptr, picture.Canvas(), source);
         once.Canvas()->CopyMode = SRCCOPY;
         once.Canvas()->CopyRectMasked(dest, ownBitmap ? once.Canvas() : nullptr, picture.Canvas(), source);
         EXPECT_EQ(PixelsOf(once), PixelsOf(twice));

@@ -41,6 +41,18 @@ protected:
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::ShiftModifier);
         QCoreApplication::sendEvent(w, &event);
     }
+    // Where the window system delivers the mouse at a point of the client area: the widget Qt
+    // finds under it, or the client area itself.
+    QWidget* Under(QPoint at) const {
+        QWidget* hit = form->Widget()->childAt(at);
+        return hit != nullptr ? hit : form->Widget();
+    }
+    void ClickAt(QPoint at, Qt::MouseButton button = Qt::LeftButton) const {
+        QWidget* hit = Under(at);
+        const QPoint local = hit->mapFrom(form->Widget(), at);
+        Mouse(hit, QEvent::MouseButtonPress, button, local);
+        Mouse(hit, QEvent::MouseButtonRelease, button, local);
+    }
     static void Key(QWidget* w, int key, const QString& text) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
         QCoreApplication::sendEvent(w, &event);
@@ -110,18 +122,10 @@ TEST_F(InputTest, APressOnATextUnderALaterTransparentImageReachesTheText) {
         log.push_back("image " + std::to_string(b) + " " + std::to_string(x) + "," + std::to_string(y));
     };
     form->Show();
-    // Where the window system delivers a press: the widget Qt finds under the point.
-    auto pressAt = [&](QPoint at, Qt::MouseButton button) {
-        QWidget* hit = form->Widget()->childAt(at);
-        ASSERT_NE(hit, nullptr);
-        const QPoint local = hit->mapFrom(form->Widget(), at);
-        Mouse(hit, QEvent::MouseButtonPress, button, local);
-        Mouse(hit, QEvent::MouseButtonRelease, button, local);
-    };
     const QPoint onText = edit->Widget()->mapTo(form->Widget(), QPoint(10, 8));
-    pressAt(onText, Qt::LeftButton);
-    pressAt(onText, Qt::RightButton);
-    pressAt(image->Widget()->mapTo(form->Widget(), QPoint(250, 150)), Qt::LeftButton);
+    ClickAt(onText, Qt::LeftButton);
+    ClickAt(onText, Qt::RightButton);
+    ClickAt(image->Widget()->mapTo(form->Widget(), QPoint(250, 150)), Qt::LeftButton);
     EXPECT_EQ(log, (std::vector<std::string>{"text 0 10,8", "text 1 10,8", "image 0 250,150"}));
 }
 
@@ -158,33 +162,25 @@ TEST_F(InputTest, AnImageWithoutAPictureIsFoundThroughTheWidgetBeneathIt) {
     EXPECT_FALSE(object->Widget()->isVisible());
     EXPECT_FALSE(scene->Windowless());
 
-    // Where the window system delivers the mouse: the widget Qt finds under the point.
     QWidget* client = form->Widget();
-    const auto under = [&](QPoint at) { return client->childAt(at) != nullptr ? client->childAt(at) : client; };
-    const auto clickAt = [&](QPoint at) {
-        QWidget* hit = under(at);
-        const QPoint local = hit->mapFrom(client, at);
-        Mouse(hit, QEvent::MouseButtonPress, Qt::LeftButton, local);
-        Mouse(hit, QEvent::MouseButtonRelease, Qt::LeftButton, local);
-    };
-    clickAt(QPoint(45, 33));   // the object, over the scene
-    clickAt(QPoint(55, 38));   // the button over the object
-    clickAt(QPoint(100, 90));  // the scene beside it
+    ClickAt(QPoint(45, 33));   // the object, over the scene
+    ClickAt(QPoint(55, 38));   // the button over the object
+    ClickAt(QPoint(100, 90));  // the scene beside it
     EXPECT_EQ(log, (std::vector<std::string>{"object 0 5,3", "click", "scene 100,90"}));
 
     // A release that another widget gets (a pop-up menu the press opened) is not the object's.
     log.clear();
     const QPoint onObject(45, 33);
-    Mouse(under(onObject), QEvent::MouseButtonPress, Qt::LeftButton, under(onObject)->mapFrom(client, onObject));
+    Mouse(Under(onObject), QEvent::MouseButtonPress, Qt::LeftButton, Under(onObject)->mapFrom(client, onObject));
     Mouse(button->Widget(), QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(1, 1));
-    Mouse(under(onObject), QEvent::MouseButtonRelease, Qt::LeftButton, under(onObject)->mapFrom(client, onObject));
+    Mouse(Under(onObject), QEvent::MouseButtonRelease, Qt::LeftButton, Under(onObject)->mapFrom(client, onObject));
     EXPECT_EQ(log, (std::vector<std::string>{"object 0 5,3"}));
 
     // Its cursor and hint show over it, and the scene's own come back beside it.
     const auto moveTo = [&](QPoint at) {
         QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(client->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
                          Qt::NoModifier);
-        QCoreApplication::sendEvent(under(at), &move);
+        QCoreApplication::sendEvent(Under(at), &move);
     };
     moveTo(QPoint(45, 33));
     EXPECT_EQ(scene->Widget()->cursor().shape(), Qt::CrossCursor);

@@ -149,6 +149,12 @@ TEST_F(RichEditTest, AFocusedReadOnlyEditShowsNoCaret) {
     form->Show();
     auto* qt = static_cast<QTextEdit*>(edit->Widget());
     QApplication::setActiveWindow(form->Widget());
+    // A caret that does not blink: the picture cannot fall in its dark half on a slow machine.
+    struct SteadyCaret {
+        const int flashTime = QApplication::cursorFlashTime();
+        SteadyCaret() { QApplication::setCursorFlashTime(0); }
+        ~SteadyCaret() { QApplication::setCursorFlashTime(flashTime); }
+    } steadyCaret;
     for (const bool readOnly : {false, true}) {
         SCOPED_TRACE(readOnly ? "read-only" : "editable");
         edit->SetReadOnly(readOnly);
