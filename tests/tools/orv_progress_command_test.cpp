@@ -1,7 +1,8 @@
 // orv-progress as the build runs it: a line it cannot read whole is refused as
-// "DESCRIPTION:LINE: reason", and a refused or failed run leaves no file.
+// "DESCRIPTION:LINE: reason", and a refused or failed run changes no file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -46,6 +47,17 @@ TEST(OrvProgressCommand, AScoreFileDoesNotStayWhenItsSceneCannotBeWritten) {
     EXPECT_EQ(run.rc, 1);
     EXPECT_EQ(run.err.rfind("orv-progress: cannot write " + folder.Host("out/CTX/CTX.001") + ": ", 0), 0u) << run.err;
     EXPECT_EQ(orv_test::FilesBelow(folder.Host("out")), std::vector<std::string>{"CTX"});
+
+    // A score file of an earlier run stays as it was.
+    folder.Write("out/SCO.001", "the earlier score");
+    EXPECT_EQ(orv_test::RunMaker(ORV_PROGRESS_PATH, {folder.Host("progress.txt"), folder.Host("out")},
+                                 folder.Host("stderr.txt"))
+                  .rc,
+              1);
+    EXPECT_EQ(folder.Read("out/SCO.001"), "the earlier score");
+    std::vector<std::string> files = orv_test::FilesBelow(folder.Host("out"));
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"CTX", "SCO.001"}));
 }
 
 }  // namespace

@@ -14,6 +14,30 @@ namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
 
+// Writes the bytes to PATH.part and syncs them, so that a power cut after the rename leaves
+// the old file or the new one, never an empty one.
+bool WritePart(const OutputFile& file, std::string& error) {
+    if (!MakeOutputFolder(file.path, error)) return false;
+    const std::string temporary = file.path + ".part";
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
+    if (out == nullptr) {
+        error = "cannot write " + file.path + ": " + Reason(errno);
+        return false;
+    }
+    bool ok = std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) == file.bytes.size() && std::fflush(out) == 0 &&
+              fsync(fileno(out)) == 0;
+    int writeError = ok ? 0 : errno;
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        writeError = errno;
+    }
+    if (!ok) {
+        std::remove(temporary.c_str());
+        error = "cannot write " + file.path + ": " + Reason(writeError);
+    }
+    return ok;
+}
+
 bool IsUtf8Line(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
@@ -77,32 +101,23 @@ bool MakeOutputFolder(const std::string& output, std::string& error) {
     return !code;
 }
 
-bool WriteOutput(const std::string& path, std::string_view bytes, std::string& error) {
-    if (!MakeOutputFolder(path, error)) return false;
-    const std::string temporary = path + ".part";
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (out == nullptr) {
-        error = "cannot write " + path + ": " + Reason(errno);
-        return false;
-    }
-    // The bytes reach the disk before they take the output's name, so a power cut leaves the
-    // old file or the new one, never an empty one.
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0 &&
-              fsync(fileno(out)) == 0;
-    int writeError = ok ? 0 : errno;
-    if (std::fclose(out) != 0 && ok) {
-        ok = false;
-        writeError = errno;
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        writeError = errno;
-    }
-    if (!ok) {
-        std::remove(temporary.c_str());
-        error = "cannot write " + path + ": " + Reason(writeError);
+bool WriteOutputs(const std::vector<OutputFile>& files, std::string& error) {
+    size_t written = 0;
+    while (written < files.size() && WritePart(files[written], error)) ++written;
+    bool ok = written == files.size();
+    for (size_t i = 0; i < written; ++i) {
+        const std::string temporary = files[i].path + ".part";
+        if (ok && std::rename(temporary.c_str(), files[i].path.c_str()) != 0) {
+            ok = false;
+            error = "cannot write " + files[i].path + ": " + Reason(errno);
+        }
+        if (!ok) std::remove(temporary.c_str());
     }
     return ok;
+}
+
+bool WriteOutput(const std::string& path, std::string_view bytes, std::string& error) {
+    return WriteOutputs({{path, bytes}}, error);
 }
 
 bool ParseInteger(const std::string& text, long long low, long long high, long long& value) {

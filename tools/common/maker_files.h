@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace maker {
 
@@ -19,6 +20,14 @@ bool MakeOutputFolder(const std::string& output, std::string& error);
 // behind.
 // False with "cannot write PATH: reason".
 bool WriteOutput(const std::string& path, std::string_view bytes, std::string& error);
+
+struct OutputFile {
+    std::string path;
+    std::string_view bytes;
+};
+// The outputs of one run as WriteOutput writes one: every temporary file is written and
+// synced before the first takes its name, so a failed write leaves every output as it was.
+bool WriteOutputs(const std::vector<OutputFile>& files, std::string& error);
 
 // A decimal number from low to high, the whole text; false for anything else.
 bool ParseInteger(const std::string& text, long long low, long long high, long long& value);

@@ -117,13 +117,11 @@ int main(int argc, char** argv) {
         (!scorePath.empty() && (questions.empty() || questions.size() > 1023)))
         return maker::Refuse("orv-progress", std::string(argv[1]) +
                                                  ": a score line with 1 to 1023 question lines, or a scene, is needed");
-    const std::string scoreFile = (outDir / scorePath).string();
-    if (!scorePath.empty() && !maker::WriteOutput(scoreFile, ScoreBytes(steps, questions), error))
-        return maker::Refuse("orv-progress", error);
-    if (!scenePath.empty() && !maker::WriteOutput((outDir / scenePath).string(), scene, error)) {
-        // The score file is half of this run: without its scene it must not stay.
-        if (!scorePath.empty()) std::remove(scoreFile.c_str());
-        return maker::Refuse("orv-progress", error);
-    }
+    const std::string scoreBytes = ScoreBytes(steps, questions);
+    std::vector<maker::OutputFile> outputs;
+    if (!scorePath.empty()) outputs.push_back({(outDir / scorePath).string(), scoreBytes});
+    if (!scenePath.empty()) outputs.push_back({(outDir / scenePath).string(), scene});
+    // The score file and its scene are one run's: both are written, or neither.
+    if (!maker::WriteOutputs(outputs, error)) return maker::Refuse("orv-progress", error);
     return 0;
 }
