@@ -420,8 +420,9 @@ TEST_F(SpriteTest, SaveToFileWritesOnlyInsideTheAllowedFolders) {
     EXPECT_TRUE(object.SaveToFile("BMP\\COPY.BMP"));
     EXPECT_TRUE(std::filesystem::exists(folder_ + "/BMP/COPY.BMP"));
     EXPECT_TRUE(object.SaveToFile(""));
-    EXPECT_FALSE(object.SaveToFile("/tmp/orv_scene_never.bmp"));
-    EXPECT_FALSE(std::filesystem::exists("/tmp/orv_scene_never.bmp"));
+    const orv_test::TempFolder outside;
+    EXPECT_FALSE(object.SaveToFile(outside.Host("NEVER.BMP")));
+    EXPECT_FALSE(outside.Exists("NEVER.BMP"));
 }
 
 TEST_F(SpriteTest, PanelAndVideoObjectsActOnTheirControls) {

@@ -70,7 +70,9 @@ void ExpectContents(int h, const Model& model) {
         is_put_long(id, record.data());
         auto it = model.find(id);
         ASSERT_EQ(isread(h, record.data(), ISR_EQUAL), it == model.end() ? -1 : 0) << id;
-        if (it != model.end()) ASSERT_EQ(record, it->second) << id;
+        if (it != model.end()) {
+            ASSERT_EQ(record, it->second) << id;
+        }
     }
     std::multimap<std::string, int32_t> byName;
     for (const auto& [id, bytes] : model) byName.emplace(std::string(bytes.begin() + 4, bytes.begin() + 16), id);
@@ -282,9 +284,15 @@ TEST_F(IsamCache, AReaderCompletesAKilledWritersChangeBeforeItReadsCachedNodes) 
             }
             ++kills;
             // Back to the first state, by the reader's own change.
-            if (changed && cut.kind == 0) ASSERT_EQ(isdelete(h, cut.record.data()), 0);
-            if (changed && cut.kind == 1) ASSERT_EQ(isrewrite(h, model.at(id).data()), 0);
-            if (changed && cut.kind == 2) ASSERT_EQ(iswrite(h, model.at(id).data()), 0);
+            if (changed && cut.kind == 0) {
+                ASSERT_EQ(isdelete(h, cut.record.data()), 0);
+            }
+            if (changed && cut.kind == 1) {
+                ASSERT_EQ(isrewrite(h, model.at(id).data()), 0);
+            }
+            if (changed && cut.kind == 2) {
+                ASSERT_EQ(iswrite(h, model.at(id).data()), 0);
+            }
         }
         EXPECT_GE(kills, 3) << cut.name;
         model = after;

@@ -213,12 +213,16 @@ TEST_F(IsamPowerCut, AFailedFolderSyncFailsTheCallAndLeavesNothingUnsettled) {
     failAt = 2;
     EXPECT_EQ(iscluster(h, &ByGroup), -1);
     EXPECT_EQ(is_error, EIO);
-    EXPECT_EQ(isamtest::ReadBytes(File("READY.jnl"))[4], 3) << "the swap's intent";
+    const auto intentState = [&] {
+        const std::vector<uint8_t> journal = isamtest::ReadBytes(File("READY.jnl"));
+        return journal.size() > 4 ? int(journal[4]) : -1;
+    };
+    EXPECT_EQ(intentState(), 3) << "the swap's intent";
     h = isopen(File("READY").c_str(), ISM_INOUT);
     ASSERT_GE(h, 0) << is_error;
     EXPECT_EQ(Contents(h), model);
     isclose(h);
-    EXPECT_EQ(isamtest::ReadBytes(File("READY.jnl"))[4], 0) << "settled";
+    EXPECT_EQ(intentState(), 0) << "settled";
 
     failAt = 1;
     EXPECT_EQ(isrename(File("READY").c_str(), File("MOVED").c_str()), -1);

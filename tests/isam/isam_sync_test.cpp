@@ -72,7 +72,9 @@ void ExpectChange(const std::vector<std::string>& events, bool durable, bool sha
     size_t marks = shared ? 1 : 0;
     for (size_t i = head.size(); i + marks < events.size(); ++i)
         EXPECT_TRUE(events[i] == "Widx" || events[i] == "Wdat") << i << ": " << Joined(events);
-    if (shared) EXPECT_EQ(events.back(), "Wjnl");
+    if (shared) {
+        EXPECT_EQ(events.back(), "Wjnl");
+    }
 }
 
 TEST_F(IsamSyncOrder, AChangeSyncsOnlyTheJournalAndACheckpointSyncsTheFilesBeforeItIsMarked) {
