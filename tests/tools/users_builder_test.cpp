@@ -10,6 +10,7 @@
 #include "records/io_isam.h"
 #include "records/record_access.h"
 #include "records/training_records.h"
+#include "support/kill_at_each_operation.h"
 #include "support/temp_folder.h"
 #include "tools/maker_command.h"
 #include "tools/users/users_builder.h"
@@ -139,6 +140,42 @@ TEST_F(UsersBuilderTest, CommandTable) {
         }
         std::filesystem::remove_all(temp.Host("out"));
     }
+}
+
+// A list built again replaces the files. A run killed at any file operation leaves under
+// GROUP and USERS only whole files, the old or the new; once the names are cleared, the next
+// run builds both.
+TEST_F(UsersBuilderTest, AKilledBuildLeavesNoFileCutShort) {
+    const std::string before = "G 1 \"TEAM A\"\nU 1 1 \"ANNE\"\n";
+    const std::string after = "G 1 \"TEAM A\"\nU 1 1 \"LUC\"\nU 1 2 \"MARC\" SECRET\n";
+    const auto records = [&](const std::string& base, int recordLength) {
+        ioIsam file;
+        if (file.Open(temp.Win(base), ISM_INPUT, recordLength) < 0) return -1;
+        int count = 0;
+        std::vector<uint8_t> record(static_cast<size_t>(recordLength));
+        for (int mode = ISR_FIRST; isread(file.Handle, record.data(), mode) == 0; mode = ISR_NEXT) ++count;
+        file.Close();
+        return count;
+    };
+    const auto check = [&](int n, bool completed) {
+        SCOPED_TRACE(n);
+        const bool group = temp.Exists("GROUP.idx"), users = temp.Exists("USERS.idx");
+        // A file under its own name opens and holds all of its records.
+        EXPECT_TRUE(!group || records("GROUP", static_cast<int>(GroupRecordSize)) == 1);
+        const int userCount = users ? records("USERS", static_cast<int>(UserRecordSize)) : 0;
+        EXPECT_TRUE(!users || userCount == 1 || userCount == 2) << userCount;
+        if (completed) {
+            EXPECT_EQ(userCount, 2);
+            EXPECT_EQ(User(1, 1).NameText(), "LUC");
+            for (const std::string& name : orv_test::FilesBelow(temp.Host()))
+                EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+            return;
+        }
+        ASSERT_TRUE(Build(before).ok);
+    };
+    ASSERT_TRUE(Build(before).ok);
+    const int runs = orv_test::KillAtEachOperation([&] { Build(after); }, check, 1000);
+    EXPECT_GT(runs, 10);
 }
 
 }  // namespace

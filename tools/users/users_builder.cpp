@@ -1,6 +1,7 @@
 #include "tools/users/users_builder.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <map>
 #include <sstream>
@@ -9,8 +10,10 @@
 #include "foundation/crypt.h"
 #include "foundation/numeric_key.h"
 #include "isam/isam.h"
+#include "platform/runtime/files.h"
 #include "platform/runtime/paths.h"
 #include "records/io_isam.h"
+#include "records/isam_call.h"
 #include "records/record_files.h"
 #include "tools/common/maker_files.h"
 
@@ -206,20 +209,39 @@ BuildResult ParseList(std::string_view list, std::vector<Group>& groups, std::ve
     return CheckDefinitions(groups, users);
 }
 
-// Builds one file and writes its records; the text of the failure, or empty.
+// Builds one file under the name `part` and writes its records; the text of the failure,
+// naming `base`, or empty.
 template <class Records>
-std::string WriteFile(std::string_view base, int kind, int recordLength, const Records& records) {
-    rt::PathParts parts = rt::SplitPath(base);
+std::string WriteFile(const std::string& part, std::string_view base, int kind, int recordLength,
+                      const Records& records) {
+    rt::PathParts parts = rt::SplitPath(part);
     if (!parts.dir.empty()) rt::MakeFolders(parts.drive + parts.dir);
     ioIsam file;
     file.SetKey(kind);
-    if (file.Build(base, recordLength, ISM_INOUT | ISM_EXCLUSIVE) < 0)
-        return file.ErrorText("%.*s", static_cast<int>(base.size()), base.data());
+    const auto failure = [&] { return file.ErrorText("%.*s", static_cast<int>(base.size()), base.data()); };
+    if (file.Build(part, recordLength, ISM_INOUT | ISM_EXCLUSIVE) < 0) return failure();
     for (const auto& record : records) {
-        if (iswrite(file.Handle, record.data()) < 0)
-            return file.ErrorText("%.*s", static_cast<int>(base.size()), base.data());
+        if (iswrite(file.Handle, record.data()) < 0) return failure();
     }
-    if (file.Close() < 0) return file.ErrorText("%.*s", static_cast<int>(base.size()), base.data());
+    if (file.Close() < 0) return failure();
+    return {};
+}
+
+// The lock file is made by every open and has no name of the file's to keep.
+void RemoveLockFile(const std::string& part) { rt::FileDelete(part + ".lck"); }
+
+void RemoveFiles(const std::string& base) {
+    iserase(base.c_str());
+    RemoveLockFile(base);
+}
+
+// The old file goes first: renamed over it part by part, index and data could for a moment
+// be of two lists.
+std::string PutInPlace(const std::string& part, std::string_view base) {
+    const std::string name(base);
+    if ((iserase(name.c_str()) != 0 && is_error != ENOENT) || isrename(part.c_str(), name.c_str()) != 0)
+        return "cannot write " + name + ": " + IsamErrorText(is_error);
+    RemoveLockFile(part);
     return {};
 }
 
@@ -260,11 +282,20 @@ BuildResult BuildUserFiles(std::string_view list, std::string_view groupBase, st
         userRecords.push_back(record);
     }
 
-    result.error = WriteFile(groupBase, SK_ID, GroupRecordLength, groupRecords);
-    if (result.error.empty()) result.error = WriteFile(usersBase, SK_GROUP_ID, UserRecordLength, userRecords);
+    const std::string groupPart = std::string(groupBase) + ".part", usersPart = std::string(usersBase) + ".part";
+    // Built under NAME.part and put in place of the old files once both are whole: a killed
+    // run leaves no GROUP or USERS file cut short, and the next run builds its parts again.
+    for (const std::string& part : {groupPart, usersPart}) RemoveFiles(part);
+    result.error = WriteFile(groupPart, groupBase, SK_ID, GroupRecordLength, groupRecords);
+    if (result.error.empty())
+        result.error = WriteFile(usersPart, usersBase, SK_GROUP_ID, UserRecordLength, userRecords);
+    if (result.error.empty()) result.error = PutInPlace(groupPart, groupBase);
+    if (result.error.empty()) {
+        result.error = PutInPlace(usersPart, usersBase);
+        if (!result.error.empty()) RemoveFiles(std::string(groupBase));
+    }
     if (!result.error.empty()) {
-        iserase(std::string(groupBase).c_str());
-        iserase(std::string(usersBase).c_str());
+        for (const std::string& part : {groupPart, usersPart}) RemoveFiles(part);
         return result;
     }
     result.ok = true;

@@ -43,7 +43,8 @@ struct BuildResult {
     int users = 0;
 };
 
-// Parses the whole list first; on any failure neither file is left behind.
+// Parses the whole list first; a refused list or a failed write leaves the old files as they
+// were, and no NAME.part file stays.
 BuildResult BuildUserFiles(std::string_view list, std::string_view groupBase, std::string_view usersBase);
 
 }  // namespace users
