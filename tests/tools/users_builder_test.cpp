@@ -109,7 +109,7 @@ TEST_F(UsersBuilderTest, QuotedNamesCarryPasswordsAndGroupsMayFollowTheirUsers) 
     EXPECT_EQ(User(1, 2).PasswordText(), PrepareScrambled("SECRET", NumericKey));
 }
 
-// The command as the build runs it: "LIST:LINE: reason" and no file left, or both files made
+// The command as the build runs it: "LIST:LINE: reason" and nothing made, or both files made
 // in folders it creates.
 TEST_F(UsersBuilderTest, CommandTable) {
     const struct {
@@ -136,7 +136,7 @@ TEST_F(UsersBuilderTest, CommandTable) {
             EXPECT_EQ(run.rc, 1);
             EXPECT_EQ(run.err.rfind(temp.Host("users.txt") + ":" + std::to_string(c.line) + ": ", 0), 0u) << run.err;
             EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
-            EXPECT_TRUE(orv_test::FilesBelow(temp.Host("out")).empty());
+            EXPECT_FALSE(std::filesystem::exists(temp.Host("out"))) << "not even a folder";
         }
         std::filesystem::remove_all(temp.Host("out"));
     }

@@ -23,9 +23,13 @@ int main(int argc, char** argv) {
     std::string list;
     std::string error;
     if (!maker::ReadSource(argv[1], list, error)) return maker::Refuse("orv-users", error);
-    for (const char* base : {argv[2], argv[3]})
-        if (!maker::MakeOutputFolder(base, error)) return maker::Refuse("orv-users", error);
-    users::BuildResult result = users::BuildUserFiles(list, argv[2], argv[3]);
+    // A refused list makes no folder either.
+    users::BuildResult result = users::CheckUserList(list);
+    if (result.error.empty()) {
+        for (const char* base : {argv[2], argv[3]})
+            if (!maker::MakeOutputFolder(base, error)) return maker::Refuse("orv-users", error);
+        result = users::BuildUserFiles(list, argv[2], argv[3]);
+    }
     if (!result.ok) {
         if (result.line > 0) return maker::RefuseLine(argv[1], result.line, result.error);
         return maker::Refuse("orv-users", result.error);

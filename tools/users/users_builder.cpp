@@ -267,6 +267,12 @@ UserBytes MakeUserRecord(int32_t groupId, int32_t userId, std::string_view name,
     return record;
 }
 
+BuildResult CheckUserList(std::string_view list) {
+    std::vector<Group> groups;
+    std::vector<User> users;
+    return ParseList(list, groups, users);
+}
+
 BuildResult BuildUserFiles(std::string_view list, std::string_view groupBase, std::string_view usersBase) {
     std::vector<Group> groups;
     std::vector<User> users;

@@ -43,6 +43,9 @@ struct BuildResult {
     int users = 0;
 };
 
+// The list's first fault, as BuildUserFiles would report it; error empty when it is good.
+BuildResult CheckUserList(std::string_view list);
+
 // Parses the whole list first; a refused list or a failed write leaves the old files as they
 // were, and no NAME.part file stays.
 BuildResult BuildUserFiles(std::string_view list, std::string_view groupBase, std::string_view usersBase);
