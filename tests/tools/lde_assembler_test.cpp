@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/temp_folder.h"
@@ -102,7 +103,18 @@ TEST(LdeAssembler, CommandTable) {
         {"Numline 5\nLoop 3, done\nSync\n", 2, "unknown label done"},
         {"Numline 5\n\nSuspend 4x0\n", 3, "bad operand 4x0"},
         {"SetPosX 40000 @1/2\n", 1, "number 40000 outside 16 bits"},
-        {"Numline\n", 1, "Numline takes 1 operands"},
+        {"Numline\n", 1, "Numline takes 1 operand (integer), not 0"},
+        // An object kind the engine has not, beside the kinds it has.
+        {"Bmp \"ROOM\",0,0 @10/7\n", 1,
+         "object kind 7 is none of the kinds: 0 background, 1 panel, 2 picture, 3 clip, 4 variable"},
+        {"Hide @10/-1\n", 1, "object kind -1 is none of the kinds"},
+        {"Bmp \"ROOM\",0,0 @10/2\nHide @3518/0\nHide @450/1\nAvi \"LEAK\",0,0 @20/3\n", 0, ""},
+        // A wrong operand count names the forms the command has.
+        {"Bmp \"ROOM\",0 @10/2\n", 1, "Bmp takes 3 operands (text, integer, integer), not 2"},
+        {"Avi \"LEAK\",0 @20/3\n", 1,
+         "Avi takes 3 operands (text, integer, integer) or 4 operands (text, integer, integer, constant), not 2"},
+        {"Sync 1\n", 1, "Sync takes no operands, not 1"},
+        {"If 200, \"FR\"\n", 1, "If takes 3 operands (integer, text, integer), not 2"},
     };
     const orv_test::TempFolder folder;
     ASSERT_FALSE(folder.Host().empty());
@@ -114,7 +126,10 @@ TEST(LdeAssembler, CommandTable) {
         if (c.line == 0) {
             EXPECT_EQ(run.rc, 0) << run.err;
             const std::string written = folder.Read("out/LDE/SCRIPT");
-            EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.end()), Bytes({0xfa, 0x03, 0x05, 0x00}));
+            if (std::string_view(c.source) == "Numline 5\n")
+                EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.end()), Bytes({0xfa, 0x03, 0x05, 0x00}));
+            else
+                EXPECT_FALSE(written.empty());
         } else {
             EXPECT_EQ(run.rc, 1);
             EXPECT_EQ(run.err.rfind(folder.Host("script.lde") + ":" + std::to_string(c.line) + ": ", 0), 0u) << run.err;

@@ -59,6 +59,7 @@ TEST(MediaMakeCommand, ArgumentsTable) {
         std::filesystem::remove_all(folder.Host("out"));
     };
     for (const auto& c : wav) check("wav", c.args, c.rc, c.error);
+    check("mp3", {}, 1, "orv_media_make: unknown kind \"mp3\": wav (a tone) or avi (a clip)\nusage: ");
     for (const auto& c : avi) check("avi", c.args, c.rc, c.error);
 }
 

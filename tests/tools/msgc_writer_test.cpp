@@ -56,8 +56,8 @@ TEST(MsgcWriterTest, ParseSourceRefusesBadInput) {
         int line;
         const char* error;
     } cases[] = {
-        {"#1\na\n#0\nb\n", 3, "out of order"},
-        {"#0\na\n#0\nb\n", 3, "out of order"},
+        {"#1\na\n#0\nb\n", 3, "message #0 comes after #1: numbers ascend"},
+        {"#0\na\n#0\nb\n", 3, "message #0 comes after #0: numbers ascend"},
         {"text first\n#0\nx\n", 1, "text before the first #N line"},
         {"#0\nok\ncaf\xE9\n", 3, "not UTF-8"},
         // A mistyped message start would join the message before it.
@@ -178,8 +178,27 @@ TEST_F(MsgcCommandTest, CommandRefusesBadArguments) {
     const orv_test::MakerRun usage = Run({folder + "/src.txt"});
     EXPECT_EQ(usage.rc, 2);
     EXPECT_NE(usage.err.find("docs/authoring.md"), std::string::npos) << usage.err;
-    EXPECT_EQ(Run({"--key", "abc", folder + "/src.txt", folder + "/O.MSG"}).rc, 2);
-    EXPECT_EQ(Run({"--version", "3", folder + "/src.txt", folder + "/O.MSG"}).rc, 2);
+    // A bad option value: the reason, then the usage.
+    const struct {
+        std::vector<std::string> options;
+        const char* reason;
+    } options[] = {
+        {{"--stamp", "abc"}, "orv-msgc: --stamp takes a number from 0 to 4294967295, not \"abc\"\nusage: "},
+        {{"--stamp", " 5"}, "orv-msgc: --stamp takes a number from 0 to 4294967295, not \" 5\"\nusage: "},
+        {{"--key", "abc"}, "orv-msgc: --key takes a number from 0 to 2147483647, not \"abc\"\nusage: "},
+        {{"--version", "3"}, "orv-msgc: --version takes MAJOR.MINOR, two numbers from 0 to 255, not \"3\"\nusage: "},
+        {{"--steps"}, "orv-msgc: unknown option --steps\nusage: "},
+    };
+    for (const auto& o : options) {
+        SCOPED_TRACE(o.reason);
+        std::vector<std::string> args = o.options;
+        args.insert(args.end(), {folder + "/src.txt", folder + "/O.MSG"});
+        const orv_test::MakerRun run = Run(args);
+        EXPECT_EQ(run.rc, 1);
+        EXPECT_EQ(run.err.rfind(o.reason, 0), 0u) << run.err;
+    }
+    EXPECT_EQ(Run({"--stamp", "5", folder + "/src.txt", folder + "/O.MSG"}).rc, 0);
+    std::filesystem::remove(folder + "/O.MSG");
     const orv_test::MakerRun missing = Run({folder + "/missing.txt", folder + "/O.MSG"});
     EXPECT_EQ(missing.rc, 1);
     EXPECT_NE(missing.err.find("missing.txt: No such file or directory"), std::string::npos) << missing.err;
@@ -237,6 +256,29 @@ TEST_F(MsgcCommandTest, SourcesAndStepCataloguesTable) {
         {"a question short of a message", true, Question(0, three, good) + "#4\nHalf a question\n", 13,
          "messages #4 to #4 make no whole question"},
         {"the check only with --step", false, Question(0, three, "K[2100:0200] BR5 PTx LDE- F2 P0:[-]"), 0, ""},
+        // Characters the program cannot show, beside the ones it can.
+        {"a sign outside Windows-1252", false, "#0\nAbove\n#1\nP \xE2\x89\xA5 2 bar\n", 4,
+         "\"\xE2\x89\xA5\" (U+2265) is not in Windows-1252"},
+        {"an arrow outside Windows-1252", false, "#0\nOpen \xE2\x86\x92 close\n", 2, "(U+2192) is not in Windows-1252"},
+        {"the same written as Windows-1252 has it", false, "#0\nP >= 2 bar, 5 \xE2\x82\xAC, caf\xC3\xA9 -> close\n", 0,
+         ""},
+        // Markup left open, beside markup closed.
+        {"a segment not closed", false, "#0\nSee the\n%o%[valve\nnow\n#1\nx\n", 3,
+         "message #0: a segment %[ has no closing %]"},
+        {"a font name not closed", false, "#0\n%$[DejaVu Serif text\n", 2, "message #0: %$[ has no closing ]"},
+        {"an inclusion not closed", false, "#0\nSee %@[GLOSSARY 0\n", 2, "message #0: %@[ has no closing ]"},
+        {"markup closed", false, "#0\nSee the\n%$[DejaVu Serif]%o%[valve %r%[now%]%] and %@[GLOSSARY 0]\n", 0, ""},
+        {"a message number too large", false, "#0\na\n#99999999\nb\n", 3,
+         "message #99999999 is too large: numbers go up to 1000000"},
+        {"a message number in range", false, "#0\na\n#999\nb\n", 0, ""},
+        // Seven answers, beside six.
+        {"seven answers", true, Question(0, "\n1\n2\n3\n4\n5\n6\n7", "K[2100:0200] BR1 PT1 LDE- F0 P0:[-]"), 11,
+         "message #1 (answers of question 1): 7 answers, but a question shows at most 6"},
+        {"six answers", true, Question(0, "\n1\n2\n3\n4\n5\n6", "K[2100:0200] BR6 PT1 LDE- F0 P0:[-]"), 0, ""},
+        // Answers without their empty first line make a scene question, which shows none of them.
+        {"answers without their empty first line", true,
+         Question(0, "Inlet\nOutlet\nBypass", "K[2100:0200] BR1 PT1 LDEVALVE F0 P0:[-]"), 4,
+         "message #1 (answers of question 1): the first line \"Inlet\" is not empty, so this is a scene question"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -79,23 +79,31 @@ TEST(OrvBmpCommand, BadLinesAreRefused) {
     } cases[] = {
         {"picture ../ESCAPE.BMP 8 8 000000 FFFFFF\n", "expected a path inside the output folder"},
         {"picture /tmp/ESCAPE.BMP 8 8 000000 FFFFFF\n", "expected a path inside the output folder"},
-        {"picture A.BMP 8 8 00000 FFFFFF\n", "expected: picture PATH WIDTH HEIGHT BACK FORE"},  // five digits
-        {"picture A.BMP 8 8 000000 FFFFFF 000000\n", "expected: picture"},                      // a word too many
+        // The field at fault is named with the form of the line.
+        {"picture A.BMP 8 8 00000 FFFFFF\n",
+         "BACK: \"00000\" is not a colour of six hex digits RRGGBB (picture PATH WIDTH HEIGHT BACK FORE)"},
+        {"picture A.BMP 8x 8 000000 FFFFFF\n", "WIDTH: \"8x\" is not a whole number"},
+        {"picture A.BMP 8 8 000000 FFFFFF 000000\n",
+         "expected: picture PATH WIDTH HEIGHT BACK FORE (4 values after the path, not 5)"},
+        {"cursor A.cur 32 FFF 0 0\n", "COLOUR: \"FFF\" is not a colour of six hex digits RRGGBB"},
+        {"sign S.BMP 32 FFFFFF E02020 FFFFFF circle\n",
+         "the sign's kind is question, exclamation, cross or information, not circle"},
+        {"sign S.BMP 32 FFFFFF E02020 GGGGGG cross\n", "MARK: \"GGGGGG\" is not a colour"},
         {"picture A.BMP 0 8 000000 FFFFFF\n", "size 0 x 8 is outside the pictures the program loads"},
         // The program loads no picture this large: refused before anything is allocated.
         {"picture BMP/X.BMP 100000 100000 000000 FFFFFF\n", "size 100000 x 100000 is outside"},
         {"picture A.BMP 32767 32767 000000 FFFFFF\n", "at most 67108864 pixels"},
         {"mask A.BMP 100000 100000\n", "size 100000 x 100000 is outside"},
-        {"mask A.BMP 8\n", "expected: mask PATH WIDTH HEIGHT"},
+        {"mask A.BMP 8\n", "expected: mask PATH WIDTH HEIGHT (2 values after the path, not 1)"},
         {"cursor A.cur 32 FFFFFF 40 0\n", "the hot spot 40,0 lies outside the cursor"},
         {"cursor A.cur 100000 FFFFFF 0 0\n", "a cursor's size is 1 to 256"},
         {"digits A.BMP 100000 40 000000 FFFFFF\n", "is outside"},
         {"digits A.BMP 3 40 000000 FFFFFF\n", "a digit set is at least 4 x 8"},
         {"sprite A.BMP 8 8\n", "unknown kind sprite"},
         {"picture\n", "expected a path inside the output folder"},
-        {"bands A.BMP 8 8 d 000000\n", "expected: bands"},
-        {"bands A.BMP 8 8 h\n", "expected: bands"},
-        {"bands A.BMP 8 8 h 000000 red\n", "expected: bands"},
+        {"bands A.BMP 8 8 d 000000\n", "the bands run h (top to bottom) or v (left to right), not d"},
+        {"bands A.BMP 8 8 h\n", "expected: bands PATH WIDTH HEIGHT h|v COLOUR (4 values after the path, not 3)"},
+        {"bands A.BMP 8 8 h 000000 red\n", "COLOUR: \"red\" is not a colour of six hex digits RRGGBB"},
         {"bands A.BMP 40000 8 h 000000\n", "is outside"},
         {"cross A.BMP 8 0 000000 FFFFFF\n", "is outside"},
     };

@@ -37,19 +37,25 @@ TEST(PdfWriterTest, CrossReferencesPointAtTheirObjectsAndLongTextsGetPages) {
     }
 }
 
-TEST(PdfWriterTest, CommandRefusesATextThatIsNotUtf8) {
+TEST(PdfWriterTest, CommandRefusesATextThatIsNotUtf8OrNotWindows1252) {
+    const char* const notUtf8 = "not UTF-8";
     const struct {
         const char* text;
         int line;  // 0: accepted
+        const char* error;
     } cases[] = {
-        {"Title\nna\xC3\xAFve line\n", 0},
-        {"Title\nok\nna\xEFve\n", 3},
-        {"\xFF\n", 1},
+        {"Title\nna\xC3\xAFve line\n", 0, ""},
+        {"Title\nok\nna\xEFve\n", 3, notUtf8},
+        {"\xFF\n", 1, notUtf8},
         // Well-formed in shape only: an overlong slash, a surrogate, a code point past U+10FFFF.
-        {"Title\n\xE0\x80\xAF\n", 2},
-        {"Title\n\xED\xA0\x80\n", 2},
-        {"Title\n\xF4\x90\x80\x80\n", 2},
-        {"Title\n\xE0\xA0\x80 \xED\x9F\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF\n", 0},
+        {"Title\n\xE0\x80\xAF\n", 2, notUtf8},
+        {"Title\n\xED\xA0\x80\n", 2, notUtf8},
+        {"Title\n\xF4\x90\x80\x80\n", 2, notUtf8},
+        // UTF-8 at the edges of its forms, but no character the document's Windows-1252 has.
+        {"Title\n\xE0\xA0\x80 \xED\x9F\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF\n", 2,
+         "\"\xE0\xA0\x80\" (U+0800) is not in Windows-1252, the character set the program shows"},
+        {"Title\nP \xE2\x89\xA5 2 bar\n", 2, "\"\xE2\x89\xA5\" (U+2265) is not in Windows-1252"},
+        {"Title\nP >= 2 bar, 5 \xE2\x82\xAC \xE2\x80\x93 \xC5\x93\n", 0, ""},
     };
     const orv_test::TempFolder folder;
     for (const auto& c : cases) {
@@ -62,7 +68,8 @@ TEST(PdfWriterTest, CommandRefusesATextThatIsNotUtf8) {
             EXPECT_EQ(folder.Read("out/MSG/GB/DOC.PDF").rfind("%PDF-1.4\n", 0), 0u);
         } else {
             EXPECT_EQ(run.rc, 1);
-            EXPECT_EQ(run.err, folder.Host("doc.txt") + ":" + std::to_string(c.line) + ": not UTF-8\n");
+            EXPECT_EQ(run.err.rfind(folder.Host("doc.txt") + ":" + std::to_string(c.line) + ": " + c.error, 0), 0u)
+                << run.err;
             EXPECT_TRUE(orv_test::FilesBelow(folder.Host("out")).empty());
         }
         std::filesystem::remove_all(folder.Host("out"));

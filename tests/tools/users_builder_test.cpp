@@ -1,12 +1,16 @@
 // The user list builder: quoted names, the fields a list may set, and line-numbered errors.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "foundation/crypt.h"
 #include "foundation/numeric_key.h"
 #include "isam/isam.h"
+#include "platform/runtime/files.h"
 #include "records/io_isam.h"
 #include "records/record_access.h"
 #include "records/training_records.h"
@@ -90,6 +94,10 @@ TEST_F(UsersBuilderTest, BadLinesNameTheirLineAndLeaveNoFiles) {
         {"G 1 One\nU 2 1 LUC\n", 2, "user 1 of group 2 (LUC): no line \"G 2 name\" defines the group"},
         {"G 1 One\nU 1 1 LUC\n# again\nU 1 1 ANNE\n", 4, "user 1 of group 1 (ANNE) is already defined on line 2"},
         {"G 1 One\nG 1 Two\n", 2, "group 1 is already defined on line 1"},
+        // The prompt drops blanks at the ends and sends what the keyboard types.
+        {"G 1 One\nU 1 2 \"LUC\" \" PUMP\"\n", 2, "a password cannot begin or end with a blank"},
+        {"G 1 One\nU 1 2 \"LUC\" \"\"\n", 2, "an empty password: leave it out for a user without one"},
+        {"G 1 One\nU 1 2 \"LUC\" P\xC3\x9CMP\n", 2, "plain ASCII letters, digits and signs only"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
@@ -99,6 +107,17 @@ TEST_F(UsersBuilderTest, BadLinesNameTheirLineAndLeaveNoFiles) {
         EXPECT_NE(built.error.find(c.error), std::string::npos) << built.error;
         EXPECT_FALSE(std::filesystem::exists(temp.Host("GROUP.idx")));
     }
+}
+
+// The prompt upper-cases what the trainee types, so a password is stored in capitals: LUC
+// logs in with "flame" or "FLAME" alike, and "DE PUMP" keeps its inner blank.
+TEST_F(UsersBuilderTest, PasswordsAreStoredAsThePromptTypesThem) {
+    const users::BuildResult built =
+        Build("G 1 One\nU 1 1 \"ANNE\" FLAME\nU 1 2 \"LUC\" flame\nU 1 3 \"MARC\" \"De pump-2\"\n");
+    ASSERT_TRUE(built.ok) << built.line << ": " << built.error;
+    EXPECT_EQ(User(1, 1).PasswordText(), PrepareScrambled("FLAME", NumericKey));
+    EXPECT_EQ(User(1, 2).PasswordText(), PrepareScrambled("FLAME", NumericKey));
+    EXPECT_EQ(User(1, 3).PasswordText(), PrepareScrambled("DE PUMP-2", NumericKey));
 }
 
 TEST_F(UsersBuilderTest, QuotedNamesCarryPasswordsAndGroupsMayFollowTheirUsers) {
@@ -142,12 +161,48 @@ TEST_F(UsersBuilderTest, CommandTable) {
     }
 }
 
-// A list built again replaces the files. A run killed at any file operation leaves under
-// GROUP and USERS only whole files, the old or the new; once the names are cleared, the next
-// run builds both.
-TEST_F(UsersBuilderTest, AKilledBuildLeavesNoFileCutShort) {
-    const std::string before = "G 1 \"TEAM A\"\nU 1 1 \"ANNE\"\n";
-    const std::string after = "G 1 \"TEAM A\"\nU 1 1 \"LUC\"\nU 1 2 \"MARC\" SECRET\n";
+// Every file of the data folder with a digest of its bytes: what a failed run must leave as
+// it was. Lock files, which every open makes, hold nothing.
+std::map<std::string, size_t> FolderBytes(const orv_test::TempFolder& folder) {
+    std::map<std::string, size_t> files;
+    for (const std::string& name : orv_test::FilesBelow(folder.Host()))
+        if (!name.ends_with(".lck")) files[name] = std::hash<std::string>{}(folder.Read(name));
+    return files;
+}
+
+const std::string BeforeList = "G 1 \"TEAM A\"\nU 1 1 \"ANNE\"\n";
+const std::string AfterList = "G 1 \"TEAM B\"\nU 1 1 \"LUC\"\nU 1 2 \"MARC\" SECRET\n";
+
+// Each read, write and sync of a build fails in turn. The record engine gets over some of
+// these itself; a build that fails leaves the old pair byte for byte, with no file beside it,
+// and one that succeeds leaves the new pair.
+TEST_F(UsersBuilderTest, AFailureAtEachStepLeavesTheOldPairOrTheNewOne) {
+    ASSERT_TRUE(Build(BeforeList).ok);
+    const std::map<std::string, size_t> before = FolderBytes(temp);
+    int failed = 0;
+    for (int n = 1; n < 1000; ++n) {
+        SCOPED_TRACE(n);
+        int seen = 0;
+        rt::SetIoFaultHook([&seen, n](rt::IoOp, int) { return ++seen == n ? EIO : 0; });
+        const users::BuildResult built = Build(AfterList);
+        rt::SetIoFaultHook(nullptr);
+        if (!built.ok) {
+            ++failed;
+            EXPECT_FALSE(built.error.empty());
+            EXPECT_EQ(FolderBytes(temp), before);
+            continue;
+        }
+        EXPECT_EQ(User(1, 2).NameText(), "MARC");
+        if (seen < n) break;
+        ASSERT_TRUE(Build(BeforeList).ok);
+        ASSERT_EQ(FolderBytes(temp), before);
+    }
+    EXPECT_GT(failed, 10);
+}
+
+// A list built again replaces the files. A run killed at any file operation leaves the old
+// pair or the new one, each file whole; once the names are cleared, the next run builds both.
+TEST_F(UsersBuilderTest, AKilledBuildLeavesTheOldPairOrTheNewOne) {
     const auto records = [&](const std::string& base, int recordLength) {
         ioIsam file;
         if (file.Open(temp.Win(base), ISM_INPUT, recordLength) < 0) return -1;
@@ -157,24 +212,35 @@ TEST_F(UsersBuilderTest, AKilledBuildLeavesNoFileCutShort) {
         file.Close();
         return count;
     };
+    const auto groupName = [&] {
+        ioIsam groups;
+        GroupRecord group{};
+        group.GroupId = 1;
+        const bool read = groups.Open(temp.Win("GROUP"), ISM_INPUT, static_cast<int>(GroupRecordSize)) >= 0 &&
+                          ReadGroupRecord(groups, group);
+        groups.Close();
+        return read ? std::string(group.NameText()) : std::string("none");
+    };
     const auto check = [&](int n, bool completed) {
         SCOPED_TRACE(n);
-        const bool group = temp.Exists("GROUP.idx"), users = temp.Exists("USERS.idx");
-        // A file under its own name opens and holds all of its records.
-        EXPECT_TRUE(!group || records("GROUP", static_cast<int>(GroupRecordSize)) == 1);
-        const int userCount = users ? records("USERS", static_cast<int>(UserRecordSize)) : 0;
-        EXPECT_TRUE(!users || userCount == 1 || userCount == 2) << userCount;
+        EXPECT_EQ(records("GROUP", static_cast<int>(GroupRecordSize)), 1);
+        const int userCount = records("USERS", static_cast<int>(UserRecordSize));
+        // TEAM A has one user, TEAM B two: never the group of one list with the users of the other.
+        const std::string pair = groupName() + " " + std::to_string(userCount);
+        EXPECT_TRUE(pair == "TEAM A 1" || pair == "TEAM B 2") << pair;
         if (completed) {
-            EXPECT_EQ(userCount, 2);
+            EXPECT_EQ(pair, "TEAM B 2");
             EXPECT_EQ(User(1, 1).NameText(), "LUC");
-            for (const std::string& name : orv_test::FilesBelow(temp.Host()))
+            for (const std::string& name : orv_test::FilesBelow(temp.Host())) {
                 EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+                EXPECT_EQ(name.find(".old"), std::string::npos) << name;
+            }
             return;
         }
-        ASSERT_TRUE(Build(before).ok);
+        ASSERT_TRUE(Build(BeforeList).ok);
     };
-    ASSERT_TRUE(Build(before).ok);
-    const int runs = orv_test::KillAtEachOperation([&] { Build(after); }, check, 1000);
+    ASSERT_TRUE(Build(BeforeList).ok);
+    const int runs = orv_test::KillAtEachOperation([&] { Build(AfterList); }, check, 1000);
     EXPECT_GT(runs, 10);
 }
 

@@ -182,16 +182,48 @@ struct Fields {
     bool ColourAt(size_t at, Colour& colour) const { return at < words.size() && ParseColour(words[at], colour); }
 };
 
+bool IsColourField(std::string_view name) {
+    return name == "BACK" || name == "FORE" || name == "MARK" || name == "COLOUR";
+}
+
+// What is wrong with the values after the path, by the names of the line's form
+// ("WIDTH HEIGHT BACK FORE"), or empty: their count, then each number and colour. A name
+// in lower case or with '|' is a word that the kind checks itself.
+std::string FieldFault(const std::string& kind, const std::vector<std::string>& form, const Fields& f) {
+    std::string expected = kind + " PATH";
+    for (const std::string& name : form) expected += " " + name;
+    if (f.words.size() != form.size())
+        return "expected: " + expected + " (" + std::to_string(form.size()) + " values after the path, not " +
+               std::to_string(f.words.size()) + ")";
+    for (size_t at = 0; at < form.size(); ++at) {
+        const std::string& name = form[at];
+        const std::string given = "\"" + f.words[at] + "\"";
+        Colour colour;
+        int number = 0;
+        if (IsColourField(name) && !f.ColourAt(at, colour))
+            return name + ": " + given + " is not a colour of six hex digits RRGGBB (" + expected + ")";
+        if (!IsColourField(name) && name.find_first_of("|abcdefghijklmnopqrstuvwxyz") == std::string::npos &&
+            !f.Number(at, number))
+            return name + ": " + given + " is not a whole number (" + expected + ")";
+    }
+    return {};
+}
+
 // The sign a "sign" line asks for; false with the reason when the line is bad.
 bool PlanSign(const std::string& path, const Fields& f, std::vector<Output>& outputs, std::string& error) {
     int side = 0;
     Colour back, fore, mark;
-    const std::optional<tools::bmp::SignMark> sign =
-        f.words.size() == 5 ? tools::bmp::SignMarkNamed(f.words[4]) : std::nullopt;
-    if (!sign || !f.Number(0, side) || !f.ColourAt(1, back) || !f.ColourAt(2, fore) || !f.ColourAt(3, mark)) {
-        error = "expected: sign PATH SIDE BACK FORE MARK question|exclamation|cross|information";
+    error = FieldFault("sign", {"SIDE", "BACK", "FORE", "MARK", "question|exclamation|cross|information"}, f);
+    if (!error.empty()) return false;
+    const std::optional<tools::bmp::SignMark> sign = tools::bmp::SignMarkNamed(f.words[4]);
+    if (!sign) {
+        error = "the sign's kind is question, exclamation, cross or information, not " + f.words[4];
         return false;
     }
+    f.Number(0, side);
+    f.ColourAt(1, back);
+    f.ColourAt(2, fore);
+    f.ColourAt(3, mark);
     if (side < tools::bmp::MinSignSide || side > tools::bmp::MaxSignSide) {
         error = "a sign's side is " + std::to_string(tools::bmp::MinSignSide) + " to " +
                 std::to_string(tools::bmp::MaxSignSide) + ", not " + std::to_string(side);
@@ -206,11 +238,12 @@ bool PlanSign(const std::string& path, const Fields& f, std::vector<Output>& out
 bool PlanCursor(const std::string& path, const Fields& f, std::vector<Output>& outputs, std::string& error) {
     int size = 0, hotX = 0, hotY = 0;
     Colour colour;
-    if (f.words.size() != 4 || !f.Number(0, size) || !f.ColourAt(1, colour) || !f.Number(2, hotX) ||
-        !f.Number(3, hotY)) {
-        error = "expected: cursor PATH SIZE COLOUR HOTX HOTY";
-        return false;
-    }
+    error = FieldFault("cursor", {"SIZE", "COLOUR", "HOTX", "HOTY"}, f);
+    if (!error.empty()) return false;
+    f.Number(0, size);
+    f.ColourAt(1, colour);
+    f.Number(2, hotX);
+    f.Number(3, hotY);
     if (size < 1 || size > 256) {
         error = "a cursor's size is 1 to 256, not " + std::to_string(size);
         return false;
@@ -232,17 +265,21 @@ bool Plan(const std::string& kind, const std::string& path, const Fields& f, std
     int height = 0;
     Colour back, fore;
     const size_t count = f.words.size();
-    if (kind == "picture" || kind == "cross" || kind == "digits") {
-        if (count != 4 || !f.Number(0, width) || !f.Number(1, height) || !f.ColourAt(2, back) || !f.ColourAt(3, fore)) {
-            error = "expected: " + kind + " PATH WIDTH HEIGHT BACK FORE";
-            return false;
+    if (kind == "picture" || kind == "cross" || kind == "digits" || kind == "mask" || kind == "bands") {
+        std::vector<std::string> form = {"WIDTH", "HEIGHT"};
+        if (kind == "bands") {
+            // As many colours as the line gives, one at least.
+            form.push_back("h|v");
+            for (size_t at = 3; at < std::max<size_t>(count, 4); ++at) form.push_back("COLOUR");
+        } else if (kind != "mask") {
+            form.insert(form.end(), {"BACK", "FORE"});
         }
-    } else if (kind == "mask" || kind == "bands") {
-        if ((kind == "mask" && count != 2) || !f.Number(0, width) || !f.Number(1, height)) {
-            error =
-                kind == "mask" ? "expected: mask PATH WIDTH HEIGHT" : "expected: bands PATH WIDTH HEIGHT h|v COLOUR...";
-            return false;
-        }
+        error = FieldFault(kind, form, f);
+        if (!error.empty()) return false;
+        f.Number(0, width);
+        f.Number(1, height);
+        f.ColourAt(2, back);
+        f.ColourAt(3, fore);
     } else {
         error = "unknown kind " + kind + " (picture, mask, cursor, digits, bands, cross or sign)";
         return false;
@@ -261,15 +298,11 @@ bool Plan(const std::string& kind, const std::string& path, const Fields& f, std
             outputs.push_back(
                 {DigitPath(path, character), [=] { return Digit(character, width, height, back, fore); }});
     } else {
-        const std::string direction = count > 2 ? f.words[2] : "";
-        std::vector<Colour> colours;
-        for (size_t at = 3; at < count; ++at) {
-            Colour colour;
-            if (!f.ColourAt(at, colour)) break;
-            colours.push_back(colour);
-        }
-        if ((direction != "h" && direction != "v") || colours.empty() || colours.size() != count - 3) {
-            error = "expected: bands PATH WIDTH HEIGHT h|v COLOUR...";
+        const std::string direction = f.words[2];
+        std::vector<Colour> colours(count - 3);
+        for (size_t at = 3; at < count; ++at) f.ColourAt(at, colours[at - 3]);
+        if (direction != "h" && direction != "v") {
+            error = "the bands run h (top to bottom) or v (left to right), not " + direction;
             return false;
         }
         outputs.push_back({path, [=] { return Bands(width, height, direction == "h", colours); }});

@@ -1,13 +1,20 @@
 #include "tools/common/maker_files.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/runtime/files.h"
+#include "platform/runtime/text.h"
 
 namespace maker {
 namespace {
@@ -15,27 +22,48 @@ namespace {
 std::string Reason(int error) { return std::strerror(error); }
 
 // Writes the bytes to PATH.part and syncs them, so that a power cut after the rename leaves
-// the old file or the new one, never an empty one.
+// the old file or the new one, never an empty one. The runtime's writes and syncs let the
+// tests fail or stop each one.
 bool WritePart(const OutputFile& file, std::string& error) {
     if (!MakeOutputFolder(file.path, error)) return false;
     const std::string temporary = file.path + ".part";
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (out == nullptr) {
+    const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0) {
         error = "cannot write " + file.path + ": " + Reason(errno);
         return false;
     }
-    bool ok = std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) == file.bytes.size() && std::fflush(out) == 0 &&
-              fsync(fileno(out)) == 0;
+    bool ok = rt::FileWrite(out, file.bytes.data(), file.bytes.size()) == static_cast<int64_t>(file.bytes.size()) &&
+              rt::FileSync(out);
     int writeError = ok ? 0 : errno;
-    if (std::fclose(out) != 0 && ok) {
+    if (close(out) != 0 && ok) {
         ok = false;
         writeError = errno;
     }
     if (!ok) {
-        std::remove(temporary.c_str());
+        unlink(temporary.c_str());
         error = "cannot write " + file.path + ": " + Reason(writeError);
     }
     return ok;
+}
+
+// Syncs the folder that holds path's entry, so that the renames in it survive a power cut.
+bool SyncFolderOf(const std::string& path) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const int folder = open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return false;
+    const bool synced = rt::FileSync(folder);
+    const int syncError = errno;
+    close(folder);
+    errno = syncError;
+    return synced;
+}
+
+// The code point of one well-formed UTF-8 character.
+unsigned CodePoint(std::string_view character) {
+    const auto lead = static_cast<unsigned char>(character[0]);
+    unsigned code = character.size() == 1 ? lead : lead & (0x7F >> character.size());
+    for (size_t k = 1; k < character.size(); ++k) code = code << 6 | (static_cast<unsigned char>(character[k]) & 0x3F);
+    return code;
 }
 
 bool IsUtf8Line(std::string_view text) {
@@ -101,19 +129,60 @@ bool MakeOutputFolder(const std::string& output, std::string& error) {
     return !code;
 }
 
-bool WriteOutputs(const std::vector<OutputFile>& files, std::string& error) {
-    size_t written = 0;
-    while (written < files.size() && WritePart(files[written], error)) ++written;
-    bool ok = written == files.size();
-    for (size_t i = 0; i < written; ++i) {
-        const std::string temporary = files[i].path + ".part";
-        if (ok && std::rename(temporary.c_str(), files[i].path.c_str()) != 0) {
-            ok = false;
-            error = "cannot write " + files[i].path + ": " + Reason(errno);
+bool PutInPlace(const std::vector<Replacement>& files, std::string& error) {
+    const auto fail = [&error](const Replacement& file, int reason) {
+        error = "cannot write " + file.to + ": " + Reason(reason);
+        return false;
+    };
+    // The old outputs keep a second name, so that the first rename loses nothing; a kept copy
+    // left by a killed run is older than the output beside it. Anything but a file in an
+    // output's place is left for its rename to refuse.
+    std::vector<bool> kept(files.size(), false);
+    bool ok = true;
+    for (size_t i = 0; i < files.size() && ok; ++i) {
+        const std::string old = files[i].to + ".old";
+        unlink(old.c_str());
+        struct stat entry {};
+        if (lstat(files[i].to.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode)) continue;
+        kept[i] = link(files[i].to.c_str(), old.c_str()) == 0;
+        if (!kept[i]) ok = fail(files[i], errno);
+    }
+    // The renames follow one another with nothing in between, then the folders are synced.
+    size_t moved = 0;
+    for (; ok && moved < files.size(); ++moved) {
+        const Replacement& file = files[moved];
+        const bool done = file.from.empty() ? unlink(file.to.c_str()) == 0 || errno == ENOENT
+                                            : rename(file.from.c_str(), file.to.c_str()) == 0;
+        if (!done) ok = fail(file, errno);
+    }
+    std::set<std::filesystem::path> synced;
+    for (size_t i = 0; ok && i < files.size(); ++i)
+        if (synced.insert(std::filesystem::path(files[i].to).parent_path()).second && !SyncFolderOf(files[i].to))
+            ok = fail(files[i], errno);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string old = files[i].to + ".old";
+        if (!ok && i < moved) {
+            if (kept[i])
+                rename(old.c_str(), files[i].to.c_str());
+            else if (!files[i].from.empty())
+                unlink(files[i].to.c_str());
         }
-        if (!ok) std::remove(temporary.c_str());
+        if (kept[i]) unlink(old.c_str());
+        if (!files[i].from.empty() && (!ok || i >= moved)) unlink(files[i].from.c_str());
     }
     return ok;
+}
+
+bool WriteOutputs(const std::vector<OutputFile>& files, std::string& error) {
+    std::vector<Replacement> parts;
+    for (const OutputFile& file : files) {
+        if (!WritePart(file, error)) {
+            for (const Replacement& part : parts) unlink(part.from.c_str());
+            return false;
+        }
+        parts.push_back({file.path + ".part", file.path});
+    }
+    return PutInPlace(parts, error);
 }
 
 bool WriteOutput(const std::string& path, std::string_view bytes, std::string& error) {
@@ -121,10 +190,13 @@ bool WriteOutput(const std::string& path, std::string_view bytes, std::string& e
 }
 
 bool ParseInteger(const std::string& text, long long low, long long high, long long& value) {
+    // strtoll alone would take leading blanks and a '+'.
+    const size_t digits = !text.empty() && text.front() == '-' ? 1 : 0;
+    if (digits >= text.size() || !std::isdigit(static_cast<unsigned char>(text[digits]))) return false;
     char* end = nullptr;
     errno = 0;
     const long long parsed = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || parsed < low || parsed > high) return false;
+    if (*end != '\0' || errno != 0 || parsed < low || parsed > high) return false;
     value = parsed;
     return true;
 }
@@ -151,6 +223,26 @@ int FirstNonUtf8Line(std::string_view text) {
         if (lf == std::string_view::npos) return 0;
         rest.remove_prefix(lf + 1);
     }
+}
+
+int FirstLineOutsideCp1252(std::string_view utf8, std::string& reason) {
+    int line = 1;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::string_view character = utf8.substr(i, length);
+        if (lead == '\n') ++line;
+        // The conversion gives '?' for a character that has no byte.
+        if (lead >= 0x80 && rt::Utf8ToCp1252(character) == "?") {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", CodePoint(character));
+            reason = "\"" + std::string(character) + "\" (" + code +
+                     ") is not in Windows-1252, the character set the program shows; write it another way";
+            return line;
+        }
+        i += length;
+    }
+    return 0;
 }
 
 }  // namespace maker

@@ -25,11 +25,23 @@ struct OutputFile {
     std::string path;
     std::string_view bytes;
 };
-// The outputs of one run as WriteOutput writes one: every temporary file is written and
-// synced before the first takes its name, so a failed write leaves every output as it was.
+// The outputs of one run, put in place together: every temporary file is written and synced
+// before the first takes its name, and a failure at any step leaves every output as it was.
 bool WriteOutputs(const std::vector<OutputFile>& files, std::string& error);
 
-// A decimal number from low to high, the whole text; false for anything else.
+// A finished temporary file and the output it becomes; an empty `from` makes the output go.
+struct Replacement {
+    std::string from;
+    std::string to;
+};
+// Renames every temporary file over its output, all or none: each old output is kept under
+// OUTPUT.old until every rename and the sync of the folders have succeeded, and is put back
+// when one fails (an output that did not exist before is removed again). The temporary
+// files are gone afterwards either way. False with "cannot write OUTPUT: reason".
+bool PutInPlace(const std::vector<Replacement>& files, std::string& error);
+
+// A decimal number from low to high written as digits, with '-' before them for a negative
+// one; false for anything else (" 5", "+5", "5x", "").
 bool ParseInteger(const std::string& text, long long low, long long high, long long& value);
 
 // Whether a path named in a description stays inside the output folder: relative, no "..".
@@ -43,5 +55,9 @@ int RefuseLine(const std::string& source, int line, const std::string& message);
 
 // First line (from 1) holding bytes that are not UTF-8, or 0 when the text is UTF-8.
 int FirstNonUtf8Line(std::string_view text);
+
+// First line (from 1) of a UTF-8 text holding a character that Windows-1252, the program's
+// character set, has no byte for, with the reason naming it; 0 when every character has one.
+int FirstLineOutsideCp1252(std::string_view utf8, std::string& reason);
 
 }  // namespace maker

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <iterator>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -159,6 +160,27 @@ std::optional<Token> ParseToken(std::string_view text, std::string& error) {
     return token;
 }
 
+// The object kinds of "@id/kind", by number.
+constexpr const char* ObjectKinds[] = {"background", "panel", "picture", "clip", "variable"};
+
+std::string KindList() {
+    std::string list;
+    for (size_t k = 0; k < std::size(ObjectKinds); ++k)
+        list += (k == 0 ? "" : ", ") + std::to_string(k) + " " + ObjectKinds[k];
+    return list;
+}
+
+// "3 operands (text, integer, integer)" for the letters S,N,N.
+std::string OperandForm(const std::vector<char>& letters) {
+    std::string form = std::to_string(letters.size()) + (letters.size() == 1 ? " operand" : " operands");
+    for (size_t k = 0; k < letters.size(); ++k) {
+        const char l = letters[k];
+        form += (k == 0 ? " (" : ", ");
+        form += l == 'S' ? "text" : l == 'R' ? "number" : l == 'M' ? "constant" : l == 'O' ? "object id" : "integer";
+    }
+    return letters.empty() ? "no operands" : form + ")";
+}
+
 class Assembler {
 public:
     bool Line(std::string_view text, int number) {
@@ -193,8 +215,9 @@ public:
             if (slash == std::string_view::npos) return Fail(error_, "bad object, @id/kind expected");
             const std::optional<long long> id = ParseInteger(Trim(pair.substr(0, slash)));
             const std::optional<long long> kind = ParseInteger(Trim(pair.substr(slash + 1)));
-            if (!id || !kind || *id < -32768 || *id > 32767 || *kind < -32768 || *kind > 32767)
-                return Fail(error_, "bad object, @id/kind expected");
+            if (!id || !kind || *id < -32768 || *id > 32767) return Fail(error_, "bad object, @id/kind expected");
+            if (*kind < 0 || *kind >= static_cast<long long>(std::size(ObjectKinds)))
+                return Fail(error_, "object kind " + std::to_string(*kind) + " is none of the kinds: " + KindList());
             object = std::make_pair(*id, *kind);
             rest = rest.substr(0, at);
         }
@@ -211,15 +234,18 @@ public:
             if (result || object) return Fail(error_, "a keyword takes no object and no result");
             return Keyword(KeywordFirst + k, KeywordSignatures[k], tokens) && error_.empty();
         }
-        bool known = false;
+        std::string forms;
         for (int op = 0; op < CommandCount; ++op) {
             if (!EqualNoCase(name, CommandNames[op])) continue;
-            known = true;
             const std::vector<char> letters = Letters(CommandSignatures[op]);
-            if (letters.size() != tokens.size()) continue;
+            if (letters.size() != tokens.size()) {
+                forms += (forms.empty() ? "" : " or ") + OperandForm(letters);
+                continue;
+            }
             return Command(op, letters, tokens, result, object) && error_.empty();
         }
-        if (known) return Fail(error_, std::string(name) + " takes no " + std::to_string(tokens.size()) + " operands");
+        if (!forms.empty())
+            return Fail(error_, std::string(name) + " takes " + forms + ", not " + std::to_string(tokens.size()));
         return Fail(error_, "unknown instruction " + std::string(name));
     }
 
@@ -295,8 +321,8 @@ private:
     bool Keyword(int opcode, const char* signature, const std::vector<Token>& tokens) {
         const std::vector<char> letters = Letters(signature);
         if (letters.size() != tokens.size())
-            return Fail(error_, std::string(KeywordNames[opcode - KeywordFirst]) + " takes " +
-                                    std::to_string(letters.size()) + " operands");
+            return Fail(error_, std::string(KeywordNames[opcode - KeywordFirst]) + " takes " + OperandForm(letters) +
+                                    ", not " + std::to_string(tokens.size()));
         Short(opcode);
         for (size_t k = 0; k < letters.size(); ++k) {
             const Token& token = tokens[k];

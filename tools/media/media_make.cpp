@@ -110,7 +110,9 @@ int main(int argc, char** argv) {
         }
         bytes = mediatools::MakeAvi(clip);
     } else {
-        return Usage();
+        std::fprintf(stderr, "orv_media_make: unknown kind \"%s\": wav (a tone) or avi (a clip)\n", kind.c_str());
+        Usage();
+        return 1;
     }
     if (bytes.empty()) return maker::Refuse("orv_media_make", "the arguments do not describe a file this tool makes");
     if (!maker::WriteOutput(out, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error))

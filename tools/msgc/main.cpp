@@ -25,6 +25,20 @@ int Usage() {
     return 2;
 }
 
+// A bad option value: the reason, then the usage.
+int BadOption(const std::string& reason) {
+    std::fprintf(stderr, "orv-msgc: %s\n", reason.c_str());
+    Usage();
+    return 1;
+}
+
+// The number after an option, from 0 to high; false after BadOption has said why.
+bool OptionNumber(const std::string& option, const char* text, long long high, long long& value, int& rc) {
+    if (maker::ParseInteger(text, 0, high, value)) return true;
+    rc = BadOption(option + " takes a number from 0 to " + std::to_string(high) + ", not \"" + text + "\"");
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,18 +53,19 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         long long value = 0;
+        int rc = 0;
         if (arg == "--key" && hasValue) {
-            if (!maker::ParseInteger(argv[++i], 0, INT32_MAX, value)) return Usage();
+            if (!OptionNumber(arg, argv[++i], INT32_MAX, value, rc)) return rc;
             spec.key = static_cast<int32_t>(value);
         } else if (arg == "--header-key" && hasValue) {
-            if (!maker::ParseInteger(argv[++i], 0, INT32_MAX, value)) return Usage();
+            if (!OptionNumber(arg, argv[++i], INT32_MAX, value, rc)) return rc;
             spec.headerKey = static_cast<int32_t>(value);
             headerKeyGiven = true;
         } else if (arg == "--modulus" && hasValue) {
-            if (!maker::ParseInteger(argv[++i], 0, 65535, value)) return Usage();
+            if (!OptionNumber(arg, argv[++i], 65535, value, rc)) return rc;
             spec.modulus = static_cast<uint32_t>(value);
         } else if (arg == "--stamp" && hasValue) {
-            if (!maker::ParseInteger(argv[++i], 0, UINT32_MAX, value)) return Usage();
+            if (!OptionNumber(arg, argv[++i], UINT32_MAX, value, rc)) return rc;
             spec.stamp = static_cast<uint32_t>(value);
         } else if (arg == "--version" && hasValue) {
             const std::string version = argv[++i];
@@ -59,7 +74,7 @@ int main(int argc, char** argv) {
             long long minor = 0;
             if (dot == std::string::npos || !maker::ParseInteger(version.substr(0, dot), 0, 255, major) ||
                 !maker::ParseInteger(version.substr(dot + 1), 0, 255, minor))
-                return Usage();
+                return BadOption("--version takes MAJOR.MINOR, two numbers from 0 to 255, not \"" + version + "\"");
             spec.major = static_cast<uint8_t>(major);
             spec.minor = static_cast<uint8_t>(minor);
         } else if (arg == "--step") {
@@ -69,7 +84,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--formats" && hasValue) {
             formatsPath = argv[++i];
         } else if (!arg.empty() && arg[0] == '-') {
-            return Usage();
+            const bool takesValue = arg == "--key" || arg == "--header-key" || arg == "--modulus" || arg == "--stamp" ||
+                                    arg == "--version" || arg == "--formats";
+            return BadOption(takesValue ? arg + " needs a value" : "unknown option " + arg);
         } else if (sourcePath.empty()) {
             sourcePath = arg;
         } else if (outPath.empty()) {

@@ -1,5 +1,6 @@
 #include "tools/msgc/msgc_writer.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "foundation/crypt.h"
@@ -13,15 +14,71 @@ namespace {
 
 constexpr uint32_t HeaderSize = 24;
 constexpr uint32_t FormatChunkId = 0xFFFF0001u;
+// More messages than any catalogue needs: a mistyped number must not make a file of gaps.
+constexpr unsigned long MaxMessageNumber = 1000000;
 
-// The message number of a "#N" line (blanks may follow N); false for any other line.
-bool MessageNumber(std::string_view line, unsigned long& number) {
+// The digits of a "#N" line (blanks may follow N); empty for any other line.
+std::string_view MessageDigits(std::string_view line) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-    if (line.size() < 2 || line[0] != '#' || line.size() > 10) return false;
-    number = 0;
-    for (size_t i = 1; i < line.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(line[i]))) return false;
-        number = number * 10 + static_cast<unsigned long>(line[i] - '0');
+    if (line.size() < 2 || line[0] != '#') return {};
+    for (size_t i = 1; i < line.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(line[i]))) return {};
+    return line.substr(1);
+}
+
+// The message number of "#N" digits; false with the reason when it cannot follow the last.
+bool MessageNumber(std::string_view digits, size_t next, unsigned long& number, std::string& error) {
+    const size_t first = std::min(digits.find_first_not_of('0'), digits.size() - 1);
+    const std::string shown(digits.substr(first));
+    if (shown.size() > 7 || (number = std::stoul(shown)) > MaxMessageNumber) {
+        error = "message #" + shown + " is too large: numbers go up to " + std::to_string(MaxMessageNumber);
+        return false;
+    }
+    if (number < next) {
+        error = "message #" + shown + " comes after #" + std::to_string(next - 1) + ": numbers ascend";
+        return false;
+    }
+    return true;
+}
+
+// Where a message's markup is left open: the offset of the code in the text and what is
+// wrong, or npos. A segment "%[" needs its "%]"; a font, an inclusion and a conversion
+// ("%$[", "%@[", "%#[") need their "]".
+size_t OpenMarkup(std::string_view text, std::string& error) {
+    std::vector<size_t> open;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '%') continue;
+        const char code = text[i + 1];
+        if (code == '[') {
+            open.push_back(i++);
+        } else if (code == ']') {
+            if (!open.empty()) open.pop_back();
+            ++i;
+        } else if ((code == '$' || code == '@' || code == '#') && i + 2 < text.size() && text[i + 2] == '[') {
+            const size_t close = text.find(']', i + 3);
+            if (close == std::string_view::npos) {
+                error = "%" + std::string(1, code) + "[ has no closing ]";
+                return i;
+            }
+            i = close;
+        }
+    }
+    if (open.empty()) return std::string_view::npos;
+    error = "a segment %[ has no closing %] (\"%[...%]\" formats the text between them)";
+    return open.front();
+}
+
+// False with the line of the first message whose markup is left open.
+bool CheckMarkup(const Source& source, SourceError& error) {
+    for (size_t m = 0; m < source.texts.size(); ++m) {
+        const std::string& text = source.texts[m];
+        std::string reason;
+        const size_t at = OpenMarkup(text, reason);
+        if (at == std::string_view::npos) continue;
+        // The text's lines are the source lines after its "#N".
+        const auto breaks = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+        error = {source.lines[m] + 1 + static_cast<int>(breaks), "message #" + std::to_string(m) + ": " + reason};
+        return false;
     }
     return true;
 }
@@ -105,6 +162,11 @@ bool ParseSource(std::string_view source, Source& out, SourceError& error, Sourc
             error = {bad, "not UTF-8 (write other bytes as \\xHH or give --cp1252)"};
             return false;
         }
+        std::string reason;
+        if (const int foreign = maker::FirstLineOutsideCp1252(source, reason); foreign != 0) {
+            error = {foreign, reason};
+            return false;
+        }
     }
     std::string_view rest = source;
     bool inMessage = false;
@@ -122,11 +184,12 @@ bool ParseSource(std::string_view source, Source& out, SourceError& error, Sourc
             line.remove_suffix(1);
             lineBreak.insert(0, "\r");
         }
-        unsigned long number = 0;
-        if (MessageNumber(line, number)) {
+        if (const std::string_view digits = MessageDigits(line); !digits.empty()) {
             if (inMessage) texts.back().resize(texts.back().size() - lastBreak);
-            if (number < texts.size() || number > 1000000) {
-                error = {lineNumber, "message #" + std::to_string(number) + " is out of order or too large"};
+            unsigned long number = 0;
+            std::string reason;
+            if (!MessageNumber(digits, texts.size(), number, reason)) {
+                error = {lineNumber, reason};
                 return false;
             }
             texts.resize(number + 1);
@@ -157,7 +220,7 @@ bool ParseSource(std::string_view source, Source& out, SourceError& error, Sourc
         lastBreak = lineBreak.size();
     }
     if (inMessage) texts.back().resize(texts.back().size() - lastBreak);
-    return true;
+    return CheckMarkup(out, error);
 }
 
 std::vector<std::string> ParseFormats(std::string_view text) { return rt::SplitLines(text); }

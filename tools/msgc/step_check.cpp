@@ -33,6 +33,26 @@ AnswerLines Answers(std::string text) {
     return ReadAnswerLines(text);
 }
 
+// What the run would lose of an answers message, with the offset of the line at fault from
+// the message's "#N" line; empty when it shows every line. After an empty first line come at
+// most six answers; a first line that is not empty makes a scene question, which shows none.
+std::string AnswersFault(std::string text, int& offset) {
+    TMessages::FixLineEnds(text);
+    const std::vector<std::string> lines = SplitAt(text, "\n");
+    if (lines.size() > 1 && !lines.front().empty()) {
+        offset = 1;
+        return "the first line \"" + lines.front().substr(0, 20) +
+               "\" is not empty, so this is a scene question, answered in its scene, and the lines after it "
+               "are never shown: answers begin with an empty line";
+    }
+    const int given = static_cast<int>(lines.size()) - 1;
+    if (given <= AnswerSlots) return {};
+    // The seventh answer's line: the empty first line is the line after "#N".
+    offset = 2 + AnswerSlots;
+    return std::to_string(given) + " answers, but a question shows at most " + std::to_string(AnswerSlots) +
+           " (the program drops those after the sixth)";
+}
+
 std::string RightAnswerFault(const ContextLine& context, const AnswerLines& answers) {
     const int32_t br = context.RightAnswer;
     const int count = static_cast<int>(answers.Shown.size());
@@ -84,7 +104,14 @@ bool CheckStepCatalogue(const Source& source, SourceError& error) {
     }
     for (int32_t q = 1; q <= QuestionCountOf(static_cast<uint32_t>(count)); ++q) {
         const unsigned context = QuestionMessage(q, QuestionPart::Context);
-        const AnswerLines answers = Answers(source.texts[QuestionMessage(q, QuestionPart::Answers)]);
+        const unsigned answersMessage = QuestionMessage(q, QuestionPart::Answers);
+        const AnswerLines answers = Answers(source.texts[answersMessage]);
+        int offset = 0;
+        if (const std::string lost = AnswersFault(source.texts[answersMessage], offset); !lost.empty()) {
+            error = {lineOf(answersMessage) + offset, "message #" + std::to_string(answersMessage) +
+                                                          " (answers of question " + std::to_string(q) + "): " + lost};
+            return false;
+        }
         const std::string fault = ContextFault(source.texts[context], answers);
         if (fault.empty()) continue;
         // The context line is the one line after its "#N".

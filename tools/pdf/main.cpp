@@ -1,5 +1,6 @@
 // orv-pdf TEXT OUT.PDF: a text file (UTF-8; its first line the title) as a PDF document. A
-// line that is not UTF-8 is reported as "TEXT:LINE: reason" and nothing is written.
+// line that is not UTF-8, or holds a character Windows-1252 has not, is reported as
+// "TEXT:LINE: reason" and nothing is written.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (!maker::ReadSource(argv[1], text, error)) return maker::Refuse("orv-pdf", error);
     if (const int bad = maker::FirstNonUtf8Line(text); bad != 0) return maker::RefuseLine(argv[1], bad, "not UTF-8");
+    if (const int foreign = maker::FirstLineOutsideCp1252(text, error); foreign != 0)
+        return maker::RefuseLine(argv[1], foreign, error);
     std::vector<std::string> lines = rt::SplitLines(text);
     for (std::string& line : lines) line = rt::Utf8ToCp1252(line);
     if (!maker::WriteOutput(argv[2], tools::pdf::MakeTextDocument(lines), error))

@@ -115,6 +115,18 @@ std::string ApplyUserField(const std::string& word, UserRecord& user) {
     return "unknown field " + name + "=";
 }
 
+// Why the prompt could never give this password, or empty.
+std::string PasswordFault(const std::string& password) {
+    if (password.empty()) return "an empty password: leave it out for a user without one";
+    if (password.size() >= PasswordField) return "password longer than 21 characters";
+    for (char c : password)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+            return "a password is typed at the prompt: plain ASCII letters, digits and signs only";
+    if (password.front() == ' ' || password.back() == ' ')
+        return "a password cannot begin or end with a blank: the prompt drops them";
+    return {};
+}
+
 std::string ParseUser(const std::vector<Word>& words, UserRecord& user) {
     user = BlankUserRecord();
     if (!ParseId(words[1].text, user.GroupId)) return "group number outside 1..255";
@@ -127,8 +139,11 @@ std::string ParseUser(const std::vector<Word>& words, UserRecord& user) {
     if (next < words.size() && words[next].text.find('=') == std::string::npos) {
         // Unquoted, "ANNE MARIE" would silently become the user ANNE with the password MARIE.
         if (!name.quoted) return QuotingRule;
-        const std::string& password = words[next++].text;
-        if (password.size() >= PasswordField) return "password longer than 21 characters";
+        std::string password = words[next++].text;
+        if (std::string fault = PasswordFault(password); !fault.empty()) return fault;
+        // The prompt upper-cases what the trainee types before it compares: stored in
+        // capitals, "flame" is the password whichever way he types it.
+        for (char& c : password) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const std::string stored = PrepareScrambled(password, NumericKey);
         // The stored form is a NUL-terminated text: a 0 inside would cut it.
         if (stored.find('\0') != std::string::npos) return "password cannot be stored with this key";
@@ -230,18 +245,27 @@ std::string WriteFile(const std::string& part, std::string_view base, int kind, 
 // The lock file is made by every open and has no name of the file's to keep.
 void RemoveLockFile(const std::string& part) { rt::FileDelete(part + ".lck"); }
 
+// Also the pieces a build that failed midway leaves, which the erase may not find whole.
 void RemoveFiles(const std::string& base) {
     iserase(base.c_str());
-    RemoveLockFile(base);
+    for (const char* extension : {".idx", ".dat", ".jnl", ".lck"}) rt::FileDelete(base + extension);
 }
 
-// The old file goes first: renamed over it part by part, index and data could for a moment
-// be of two lists.
-std::string PutInPlace(const std::string& part, std::string_view base) {
-    const std::string name(base);
-    if ((iserase(name.c_str()) != 0 && is_error != ENOENT) || isrename(part.c_str(), name.c_str()) != 0)
-        return "cannot write " + name + ": " + IsamErrorText(is_error);
-    RemoveLockFile(part);
+// Both built files take the place of the old pair together: index and data of each, and
+// the old files' journals go, since they describe the old records. Until every rename has
+// succeeded the old files keep a second name and come back on a failure.
+std::string PutInPlace(const std::vector<std::pair<std::string, std::string_view>>& builds) {
+    std::vector<maker::Replacement> files;
+    for (const auto& [part, base] : builds) {
+        const std::string from = rt::HostPath(part), to = rt::HostPath(base);
+        for (const char* extension : {".idx", ".dat"}) files.push_back({from + extension, to + extension});
+        files.push_back({"", to + ".jnl"});
+        // The build's own journal tells of nothing once its file is closed.
+        rt::FileDelete(part + ".jnl");
+    }
+    std::string error;
+    if (!maker::PutInPlace(files, error)) return error;
+    for (const auto& build : builds) RemoveLockFile(build.first);
     return {};
 }
 
@@ -295,11 +319,7 @@ BuildResult BuildUserFiles(std::string_view list, std::string_view groupBase, st
     result.error = WriteFile(groupPart, groupBase, SK_ID, GroupRecordLength, groupRecords);
     if (result.error.empty())
         result.error = WriteFile(usersPart, usersBase, SK_GROUP_ID, UserRecordLength, userRecords);
-    if (result.error.empty()) result.error = PutInPlace(groupPart, groupBase);
-    if (result.error.empty()) {
-        result.error = PutInPlace(usersPart, usersBase);
-        if (!result.error.empty()) RemoveFiles(std::string(groupBase));
-    }
+    if (result.error.empty()) result.error = PutInPlace({{groupPart, groupBase}, {usersPart, usersBase}});
     if (!result.error.empty()) {
         for (const std::string& part : {groupPart, usersPart}) RemoveFiles(part);
         return result;
