@@ -144,8 +144,9 @@ TEST_F(LocalFileTest, UsersBuiltByTheToolReadRewriteAndReopen) {
     ASSERT_EQ(UserFile->Read(user.data(), ISR_EQUAL), 0);
     EXPECT_EQ(TextAt(user.data(), users::UserNameAt), "Bert");
     TCrypt crypt(NumericKey);
-    EXPECT_STREQ(crypt.Scramble(TextAt(user.data(), users::UserPasswordAt).c_str()), "secret");
-    EXPECT_NE(TextAt(user.data(), users::UserPasswordAt), "secret");
+    // Stored in capitals, as the password prompt types it.
+    EXPECT_STREQ(crypt.Scramble(TextAt(user.data(), users::UserPasswordAt).c_str()), "SECRET");
+    EXPECT_NE(TextAt(user.data(), users::UserPasswordAt), "SECRET");
 
     users::UserBytes changed = user;
     const int32_t step = 5;
