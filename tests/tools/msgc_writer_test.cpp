@@ -274,6 +274,8 @@ TEST_F(MsgcCommandTest, SourcesAndStepCataloguesTable) {
         // Seven answers, beside six.
         {"seven answers", true, Question(0, "\n1\n2\n3\n4\n5\n6\n7", "K[2100:0200] BR1 PT1 LDE- F0 P0:[-]"), 11,
          "message #1 (answers of question 1): 7 answers, but a question shows at most 6"},
+        {"a scene question's line and an empty line", true,
+         Question(0, "Scene\n", "K[2100:0200] BR1 PT1 LDEVALVE F0 P0:[-]"), 0, ""},
         {"six answers", true, Question(0, "\n1\n2\n3\n4\n5\n6", "K[2100:0200] BR6 PT1 LDE- F0 P0:[-]"), 0, ""},
         // Answers without their empty first line make a scene question, which shows none of them.
         {"answers without their empty first line", true,

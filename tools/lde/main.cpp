@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
                      "  Name operand, ...                               a keyword: If, Loop, GoTo, Numline ...\n"
                      "  label:                                          a jump target for keywords\n"
                      "Operands: integers, reals (1.5), \"texts\" (\\n \\t \\\\ \\\"), $n variables, constant names\n"
-                     "(RED, LOOP, YESNO ...) and labels. OUT is the compiled script, named without extension.\n"
+                     "(RED, LOOP, YESNO ...) and labels. Object kinds: 0 background, 1 panel, 2 picture, 3 clip,\n"
+                     "4 variable. OUT is the compiled script, named without extension.\n"
                      "The instructions and an example: docs/authoring.md.\n");
         return 2;
     }

@@ -39,7 +39,9 @@ AnswerLines Answers(std::string text) {
 std::string AnswersFault(std::string text, int& offset) {
     TMessages::FixLineEnds(text);
     const std::vector<std::string> lines = SplitAt(text, "\n");
-    if (lines.size() > 1 && !lines.front().empty()) {
+    const bool more = std::any_of(lines.begin() + (lines.empty() ? 0 : 1), lines.end(),
+                                  [](const std::string& line) { return !line.empty(); });
+    if (!lines.empty() && !lines.front().empty() && more) {
         offset = 1;
         return "the first line \"" + lines.front().substr(0, 20) +
                "\" is not empty, so this is a scene question, answered in its scene, and the lines after it "

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
                              "  U group id name [password] [field=value ...]   a user (id 1..255) of a G group\n"
                              "A name with blanks goes in double quotes, and a password follows only a quoted\n"
                              "name: U 1 2 \"JEAN DUPONT\" SECRET, U 1 3 \"LUC\" SECRET, U 1 4 ANNE options=1\n"
+                             "A password is plain ASCII, stored in capitals as the prompt types it.\n"
                              "Fields: options=1 (may open the options dialog), state, step, first, question,\n"
                              "total, base, tries, score, max, maxstep, history, retries, kind.\n"
                              "GROUP and USERS are the ISAM files' paths without extension. The formats: "
