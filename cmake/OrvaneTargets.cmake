@@ -67,6 +67,8 @@ function(orv_xvfb_test name)
   add_test(NAME ${name}
     COMMAND sh -c "command -v xvfb-run >/dev/null 2>&1 || exit 77; exec xvfb-run -a -s '-screen 0 1280x1024x24' \"$0\""
       $<TARGET_FILE:${name}>)
+  # A bus address that leads nowhere: without one, Qt's X11 platform has the bus library
+  # start dbus-launch, a child process the tests would see among their own.
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;SDL_AUDIODRIVER=dummy")
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;SDL_AUDIODRIVER=dummy;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent")
 endfunction()

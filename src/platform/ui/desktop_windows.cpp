@@ -31,12 +31,21 @@ struct Atoms {
 template <typename Reply>
 using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
+// The errors of what we ask about other programs' windows (one may be gone by then) are ours
+// to drop: left to the connection they would reach Qt's event queue as faults of its own.
+template <typename Reply, typename Cookie>
+ReplyPtr<Reply> Answer(Reply* (*reply)(xcb_connection_t*, Cookie, xcb_generic_error_t**), xcb_connection_t* connection,
+                       Cookie cookie) {
+    xcb_generic_error_t* error = nullptr;
+    ReplyPtr<Reply> answer(reply(connection, cookie, &error), &std::free);
+    std::free(error);
+    return answer;
+}
+
 xcb_atom_t Intern(xcb_connection_t* connection, const char* name) {
-    ReplyPtr<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection,
-                              xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    const auto reply = Answer(xcb_intern_atom_reply, connection,
+                              xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name));
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 // Qt's own connection where the program runs on X11; the root of the display's screen.
@@ -70,9 +79,8 @@ const Atoms& AtomsOf(xcb_connection_t* connection) {
 
 ReplyPtr<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                                             xcb_atom_t type, uint32_t units) {
-    return {
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, units), nullptr),
-        &std::free};
+    return Answer(xcb_get_property_reply, connection,
+                  xcb_get_property(connection, 0, window, property, type, 0, units));
 }
 
 // A property of 32-bit values of the given type; none when the window lacks it.
@@ -111,8 +119,8 @@ void SendClientMessage(xcb_connection_t* connection, xcb_window_t destination, u
     event.type = type;
     event.data.data32[0] = first;
     event.data.data32[1] = second;
-    xcb_send_event(connection, 0, destination, mask, reinterpret_cast<const char*>(&event));
-    xcb_flush(connection);
+    std::free(xcb_request_check(
+        connection, xcb_send_event_checked(connection, 0, destination, mask, reinterpret_cast<const char*>(&event))));
 }
 
 }  // namespace
