@@ -56,3 +56,19 @@ function(orv_draw_pictures description out_dir comment outputs_var)
     VERBATIM)
   set(${outputs_var} ${outputs} PARENT_SCOPE)
 endfunction()
+
+# orv_xvfb_test(name SOURCES ... LIBS ...): a test binary run whole on a virtual X server of
+# its own with Qt's X11 platform; skipped (77) where xvfb-run is missing.
+function(orv_xvfb_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} PkgConfig::XCB GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
+  add_test(NAME ${name}
+    COMMAND sh -c "command -v xvfb-run >/dev/null 2>&1 || exit 77; exec xvfb-run -a -s '-screen 0 1280x1024x24' \"$0\""
+      $<TARGET_FILE:${name}>)
+  # A bus address that leads nowhere: without one, Qt's X11 platform has the bus library
+  # start dbus-launch, a child process the tests would see among their own.
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;SDL_AUDIODRIVER=dummy;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent")
+endfunction()

@@ -72,7 +72,10 @@ void TOrvWin::CloseDocWindow() {
         ui::SendMessageA(window, ui::WM_CLOSE, 0, 0);
 }
 
-void TOrvWin::InfoTextMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {
+void TOrvWin::InfoTextMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState shift, int, int) {
+    // The second press of a double click comes before the viewer its first press started
+    // can show a window, so the scan could not find it yet.
+    if ((shift & ui::ssDouble) != 0) return;
     if (Run.Question.DocName == "-") return;
     if (FindWindowByTitle(DocumentTitle(Run.Question.DocName)) != nullptr) return;
     const std::string path = ProgramFolderPrefix() + "MSG\\" + AppConfig.Get(CfgLanguage) + "\\COMMON\\" +

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/orv_win_fixture.h"
+#include "app/recording_opener.h"
 #include "engine/scene_messages.h"
 #include "forms/about.h"
 #include "forms/list_user.h"
@@ -35,28 +36,8 @@ protected:
         OrvWinTest::TearDown();
     }
 
-    // An opener that adds a line per run to "opened.txt": its arguments, each in brackets.
-    std::string WriteRecordingOpener() {
-        const std::string script = folder.Host("opener.sh");
-        folder.Write("opener.sh", "#!/bin/sh\nline=$(printf '[%s]' \"$@\")\necho \"$line\" >> \"" +
-                                      folder.Host("opened.txt") + "\"\n");
-        chmod(script.c_str(), 0755);
-        ui::SetDesktopOpener(script);
-        return script;
-    }
-
-    // The runs of the opener so far, each started one finished first. A launch leaves a child
-    // of this process until it ends, so none left means every run has written its line.
-    std::vector<std::string> OpenerRuns() {
-        siginfo_t info{};
-        for (int i = 0; i < 3000 && waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_EQ(waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT), -1) << "an opener still runs after 30 s";
-        std::vector<std::string> runs;
-        std::istringstream lines(folder.Read("opened.txt"));
-        for (std::string line; std::getline(lines, line);) runs.push_back(line);
-        return runs;
-    }
+    void WriteRecordingOpener() { orv_test::InstallRecordingOpener(folder); }
+    std::vector<std::string> OpenerRuns() { return orv_test::OpenerRuns(folder); }
 
     void MakeSharedBox() { WinBox = ui::NewForm<TWinBox>(nullptr); }
 };
@@ -102,6 +83,20 @@ TEST_F(ServicesTest, QuestionDocumentOpensOnceAndOnlyWhenNamed) {
     win->SetCaption(caption);
 
     win->InfoTextMouseDown(win->InfoText, ui::mbLeft, 0, 0, 0);
+    EXPECT_EQ(OpenerRuns(), std::vector<std::string>{"[" + folder.Host("MSG/GB/COMMON/U1/DOC7.PDF") + "]"});
+}
+
+// A double click's second press comes before the viewer its first press started has a window.
+TEST_F(ServicesTest, ADoubleClickOnTheExplanationOpensTheDocumentOnce) {
+    ini[CfgUnit] = "U1";
+    WriteProgramFolder();
+    WriteCommon("GB", {{54, "%1 - Document"}});
+    folder.Write("MSG/GB/COMMON/U1/DOC7.PDF", "%PDF");
+    ASSERT_TRUE(StartWindow());
+    WriteRecordingOpener();
+    win->Run.Question.DocName = "DOC7";
+    win->InfoTextMouseDown(win->InfoText, ui::mbLeft, ui::ssLeft, 0, 0);
+    win->InfoTextMouseDown(win->InfoText, ui::mbLeft, ui::ssLeft | ui::ssDouble, 0, 0);
     EXPECT_EQ(OpenerRuns(), std::vector<std::string>{"[" + folder.Host("MSG/GB/COMMON/U1/DOC7.PDF") + "]"});
 }
 

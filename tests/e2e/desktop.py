@@ -120,8 +120,10 @@ class Desktop:
     def move(self, window, x, y):
         self.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y)])
 
-    def click(self, window, x, y, button=1):
-        self.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", str(button)])
+    def click(self, window, x, y, button=1, repeat=1):
+        """A click, or with repeat 2 a double click (presses 80 ms apart)."""
+        self.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", "--repeat", str(repeat),
+                  "--delay", "80", str(button)])
 
     def keys(self, names):
         self.run(["xdotool", "key", "--delay", "60"] + list(names))

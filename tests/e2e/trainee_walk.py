@@ -59,9 +59,18 @@ def copy_product(source, target):
         (shutil.copytree if os.path.isdir(path) else shutil.copy2)(path, os.path.join(target, name))
 
 
-# Stands in for the desktop's opener (xdg-open): records each document it is asked to open.
-OPENER = """#!/bin/sh
-for document in "$@"; do printf '%s\\n' "$document" >> "$(dirname "$0")/opened.txt"; done
+# Stands in for the desktop's opener (xdg-open) and the viewer it starts: records each
+# document it is asked to open, then shows a window titled as a PDF viewer titles it (the
+# document's /Title, else its file name).
+OPENER = r"""#!/usr/bin/env python3
+import binascii, os, re, sys
+document = sys.argv[1]
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "opened.txt"), "a") as record:
+    record.write(document + "\n")
+with open(document, "rb") as f:
+    found = re.search(rb"/Title <FEFF([0-9A-Fa-f]*)>", f.read())
+title = binascii.unhexlify(found.group(1)).decode("utf-16-be") if found else os.path.basename(document)
+os.execvp("xmessage", ["xmessage", "-title", title + " - stand-in viewer", document])
 """
 
 
@@ -122,7 +131,7 @@ class Walk:
                 raise desk.Failure(f"the window '{self.pattern(step['window'])}' is still shown")
         elif kind == "click":
             x, y = step["at"]
-            d.click(self.window(step["window"]), x, y, step.get("button", 1))
+            d.click(self.window(step["window"]), x, y, step.get("button", 1), step.get("repeat", 1))
             time.sleep(step.get("settle", 0.4))
         elif kind == "hover":
             x, y = step["at"]

@@ -76,4 +76,29 @@ TEST(PdfWriterTest, CommandRefusesATextThatIsNotUtf8OrNotWindows1252) {
     }
 }
 
+// The title a viewer shows in its window's title: the document information's /Title.
+TEST(PdfWriterTest, ATitleGoesToTheDocumentInformationInUtf16) {
+    EXPECT_EQ(tools::pdf::MakeTextDocument({"Gauges"}).find("/Info"), std::string::npos);
+    const std::string pdf = tools::pdf::MakeTextDocument({"Gauges"}, "Jauges \x96 Document \xE9");
+    // 0x96 is the en dash in cp1252.
+    const std::string title =
+        "/Title <FEFF004A006100750067006500730020201300200044006F00630075006D0065006E0074002000E9>";
+    const size_t object = std::stoul(pdf.substr(pdf.find("/Info ") + 6));
+    EXPECT_NE(pdf.find(std::to_string(object) + " 0 obj\n<< " + title + " >>"), std::string::npos);
+
+    const orv_test::TempFolder folder;
+    folder.Write("doc.txt", "Jauges\n");
+    const orv_test::MakerRun run = orv_test::RunMaker(
+        ORV_PDF_PATH, {"--title", "GAUGES - Document", folder.Host("doc.txt"), folder.Host("DOC.PDF")},
+        folder.Host("stderr.txt"));
+    ASSERT_EQ(run.rc, 0) << run.err;
+    EXPECT_NE(folder.Read("DOC.PDF").find("/Title <FEFF00470041"), std::string::npos);
+    const orv_test::MakerRun bad =
+        orv_test::RunMaker(ORV_PDF_PATH, {"--title", "na\xEFve", folder.Host("doc.txt"), folder.Host("BAD.PDF")},
+                           folder.Host("stderr.txt"));
+    EXPECT_EQ(bad.rc, 1);
+    EXPECT_EQ(bad.err, "orv-pdf: the title is not UTF-8\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.Host("BAD.PDF")));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
-// orv-pdf TEXT OUT.PDF: a text file (UTF-8; its first line the title) as a PDF document. A
-// line that is not UTF-8, or holds a character Windows-1252 has not, is reported as
+// orv-pdf [--title TITLE] TEXT OUT.PDF: a text file (UTF-8; its first line the title) as a
+// PDF document; TITLE, when given, is the one its viewer shows in its window's title. A line
+// that is not UTF-8, or holds a character Windows-1252 has not, is reported as
 // "TEXT:LINE: reason" and nothing is written.
 #include <cstdio>
 #include <string>
@@ -11,21 +12,31 @@
 #include "tools/pdf/pdf_writer.h"
 
 int main(int argc, char** argv) {
+    std::string title;
+    if (argc == 5 && std::string(argv[1]) == "--title") {
+        title = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: orv-pdf TEXT OUT.PDF\n"
+        std::fprintf(stderr, "usage: orv-pdf [--title TITLE] TEXT OUT.PDF\n"
                              "TEXT: UTF-8 lines (characters of cp1252); the first is the title, the others\n"
-                             "the document's lines, 46 a page. The documents a product has: docs/authoring.md.\n");
+                             "the document's lines, 46 a page. TITLE (UTF-8): the title its viewer shows,\n"
+                             "which a question's document needs (COMMON message 54). The documents a product\n"
+                             "has: docs/authoring.md.\n");
         return 2;
     }
-    std::string text;
     std::string error;
+    if (maker::FirstNonUtf8Line(title) != 0) return maker::Refuse("orv-pdf", "the title is not UTF-8");
+    if (maker::FirstLineOutsideCp1252(title, error) != 0) return maker::Refuse("orv-pdf", "the title: " + error);
+    std::string text;
     if (!maker::ReadSource(argv[1], text, error)) return maker::Refuse("orv-pdf", error);
     if (const int bad = maker::FirstNonUtf8Line(text); bad != 0) return maker::RefuseLine(argv[1], bad, "not UTF-8");
     if (const int foreign = maker::FirstLineOutsideCp1252(text, error); foreign != 0)
         return maker::RefuseLine(argv[1], foreign, error);
     std::vector<std::string> lines = rt::SplitLines(text);
     for (std::string& line : lines) line = rt::Utf8ToCp1252(line);
-    if (!maker::WriteOutput(argv[2], tools::pdf::MakeTextDocument(lines), error))
+    if (!maker::WriteOutput(argv[2], tools::pdf::MakeTextDocument(lines, rt::Utf8ToCp1252(title)), error))
         return maker::Refuse("orv-pdf", error);
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/runtime/text.h"
+
 namespace tools::pdf {
 
 namespace {
@@ -22,6 +24,25 @@ std::string Literal(const std::string& text) {
     return out + ")";
 }
 
+// A PDF text string in UTF-16BE with its byte order mark, written in hex: every cp1252
+// character reads the same in any viewer.
+std::string TextString(const std::string& cp1252) {
+    const std::string utf8 = rt::Cp1252ToUtf8(cp1252);
+    std::string out = "<FEFF";
+    // cp1252 maps into the first plane, so its UTF-8 holds sequences of one to three bytes.
+    for (size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+        unsigned unit = length == 1 ? lead : length == 2 ? lead & 0x1Fu : lead & 0x0Fu;
+        for (size_t k = 1; k < length; ++k) unit = (unit << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "%04X", unit);
+        out += hex;
+        i += length;
+    }
+    return out + ">";
+}
+
 std::string PageContent(const std::vector<std::string>& lines, size_t from, size_t to) {
     std::string content = "BT\n";
     int y = PageHeight - 72;
@@ -36,7 +57,7 @@ std::string PageContent(const std::vector<std::string>& lines, size_t from, size
 
 }  // namespace
 
-std::string MakeTextDocument(const std::vector<std::string>& lines) {
+std::string MakeTextDocument(const std::vector<std::string>& lines, const std::string& title) {
     std::vector<std::string> objects;  // bodies of objects 1, 2, ...
     objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
     objects.push_back("");  // the page tree, once the pages are known
@@ -56,6 +77,11 @@ std::string MakeTextDocument(const std::vector<std::string>& lines) {
         if (to == lines.size()) break;
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    std::string info;
+    if (!title.empty()) {
+        objects.push_back("<< /Title " + TextString(title) + " >>");
+        info = " /Info " + std::to_string(objects.size()) + " 0 R";
+    }
 
     std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     std::vector<size_t> offsets;
@@ -70,7 +96,7 @@ std::string MakeTextDocument(const std::vector<std::string>& lines) {
         std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
         out += entry;
     }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R" + info + " >>\nstartxref\n" +
            std::to_string(table) + "\n%%EOF\n";
     return out;
 }

@@ -54,7 +54,9 @@ bool EventBridge::eventFilter(QObject* target, QEvent* event) {
         auto* me = static_cast<QMouseEvent*>(event);
         QPoint p = from->mapTo(own->window(), me->position().toPoint());
         p = own->mapFrom(own->window(), p);
-        control_->DispatchMouseDown(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y());
+        TShiftState shift = ShiftOf(me->modifiers(), me->buttons());
+        if (event->type() == QEvent::MouseButtonDblClick) shift |= ssDouble;
+        control_->DispatchMouseDown(ButtonOf(me->button()), shift, p.x(), p.y());
         return false;
     }
     case QEvent::MouseButtonRelease: {

@@ -33,6 +33,8 @@ constexpr TShiftState ssCtrl = 0x04;
 constexpr TShiftState ssLeft = 0x08;
 constexpr TShiftState ssRight = 0x10;
 constexpr TShiftState ssMiddle = 0x20;
+// The press is the second of a double click.
+constexpr TShiftState ssDouble = 0x40;
 
 using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 // The key is a cp1252 character; setting it to 0 swallows it.

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 
+#include "platform/ui/desktop_windows.h"
 #include "platform/ui/form.h"
 #include "platform/ui/handles.h"
 
@@ -86,6 +88,54 @@ bool StillAForm(TForm* form) {
     return std::find(forms.begin(), forms.end(), form) != forms.end();
 }
 
+// Another program's window: its X window under a tag that no handle of ours carries.
+static_assert(sizeof(uintptr_t) == 8, "a desktop handle keeps the X window in its low 32 bits");
+constexpr uintptr_t DesktopTag = uintptr_t{1} << 40;
+
+HWND DesktopHandle(detail::NativeWindow window) { return reinterpret_cast<HWND>(DesktopTag | window); }
+
+std::optional<detail::NativeWindow> DesktopWindowOf(HWND handle) {
+    const auto value = reinterpret_cast<uintptr_t>(handle);
+    if ((value & ~uintptr_t{0xFFFFFFFF}) != DesktopTag) return std::nullopt;
+    return static_cast<detail::NativeWindow>(value);
+}
+
+// The top-level windows in walk order: the desktop's list where there is one, our own
+// windows among them by their own handles, then ours it does not show (hidden ones) in
+// creation order.
+std::vector<HWND> TopLevelWindows() {
+    std::vector<TForm*> forms = FormsSnapshot();
+    std::vector<HWND> windows;
+    if (const auto clients = detail::DesktopClientList()) {
+        for (const detail::NativeWindow client : *clients) {
+            auto own = std::find_if(forms.begin(), forms.end(),
+                                    [&](TForm* form) { return detail::NativeWindowOf(form->Widget()) == client; });
+            if (own == forms.end()) {
+                windows.push_back(DesktopHandle(client));
+            } else {
+                windows.push_back((*own)->Handle());
+                forms.erase(own);
+            }
+        }
+    }
+    for (TForm* form : forms) windows.push_back(form->Handle());
+    return windows;
+}
+
+std::string TitleOf(HWND window) {
+    if (const auto desktop = DesktopWindowOf(window)) return detail::DesktopWindowTitle(*desktop);
+    TWinControl* control = detail::ControlOfHandle(window);
+    return control == nullptr ? std::string() : control->Caption();
+}
+
+// Another program's window has no class of the class library's.
+bool Matches(HWND window, const char* className, const char* windowName) {
+    TWinControl* control = detail::ControlOfHandle(window);
+    if (className != nullptr && (control == nullptr || strcasecmp(ClassNameOf(control).c_str(), className) != 0))
+        return false;
+    return windowName == nullptr || strcasecmp(TitleOf(window).c_str(), windowName) == 0;
+}
+
 }  // namespace
 
 intptr_t SendMessageA(HWND window, unsigned msg, uintptr_t wParam, intptr_t lParam) {
@@ -93,6 +143,10 @@ intptr_t SendMessageA(HWND window, unsigned msg, uintptr_t wParam, intptr_t lPar
         for (TForm* form : FormsSnapshot()) {
             if (StillAForm(form)) form->Perform(msg, wParam, lParam);
         }
+        return 0;
+    }
+    if (const auto desktop = DesktopWindowOf(window)) {
+        if (msg == WM_CLOSE) detail::AskDesktopWindowToClose(*desktop);
         return 0;
     }
     TWinControl* control = detail::ControlOfHandle(window);
@@ -106,39 +160,38 @@ bool SendNotifyMessageA(HWND window, unsigned msg, uintptr_t wParam, intptr_t lP
 }
 
 HWND FindWindowA(const char* className, const char* windowName) {
-    for (TForm* form : detail::TopLevelForms()) {
-        if (className != nullptr && strcasecmp(ClassNameOf(form).c_str(), className) != 0) continue;
-        if (windowName != nullptr && strcasecmp(form->Caption().c_str(), windowName) != 0) continue;
-        return form->Handle();
+    for (HWND window : TopLevelWindows()) {
+        if (Matches(window, className, windowName)) return window;
     }
     return nullptr;
 }
 
 HWND GetWindow(HWND window, unsigned command) {
-    const auto& forms = detail::TopLevelForms();
-    if (forms.empty()) return nullptr;
-    if (command == GW_HWNDFIRST) return forms.front()->Handle();
-    if (command == GW_HWNDLAST) return forms.back()->Handle();
-    auto it = std::find_if(forms.begin(), forms.end(), [&](TForm* f) { return f->Handle() == window; });
-    if (it == forms.end()) return nullptr;
-    if (command == GW_HWNDNEXT) return ++it == forms.end() ? nullptr : (*it)->Handle();
-    if (command == GW_HWNDPREV) return it == forms.begin() ? nullptr : (*--it)->Handle();
+    const std::vector<HWND> windows = TopLevelWindows();
+    if (windows.empty()) return nullptr;
+    if (command == GW_HWNDFIRST) return windows.front();
+    if (command == GW_HWNDLAST) return windows.back();
+    auto it = std::find(windows.begin(), windows.end(), window);
+    if (it == windows.end()) return nullptr;
+    if (command == GW_HWNDNEXT) return ++it == windows.end() ? nullptr : *it;
+    if (command == GW_HWNDPREV) return it == windows.begin() ? nullptr : *--it;
     return nullptr;
 }
 
 int GetWindowTextA(HWND window, char* buffer, int maxCount) {
     if (buffer == nullptr || maxCount <= 0) return 0;
-    buffer[0] = '\0';
-    TWinControl* control = detail::ControlOfHandle(window);
-    if (control == nullptr) return 0;
-    const std::string& text = control->Caption();
-    size_t count = std::min(text.size(), static_cast<size_t>(maxCount - 1));
+    const std::string text = TitleOf(window);
+    const size_t count = std::min(text.size(), static_cast<size_t>(maxCount - 1));
     std::memcpy(buffer, text.data(), count);
     buffer[count] = '\0';
     return static_cast<int>(count);
 }
 
-bool IsWindow(HWND window) { return detail::ControlOfHandle(window) != nullptr; }
+bool IsWindow(HWND window) {
+    if (!DesktopWindowOf(window)) return detail::ControlOfHandle(window) != nullptr;
+    const std::vector<HWND> windows = TopLevelWindows();
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
 
 bool ShowWindow(HWND window, int command) {
     TWinControl* control = detail::ControlOfHandle(window);

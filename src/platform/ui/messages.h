@@ -1,5 +1,6 @@
-// Window messages and window lookup among this program's own windows. Sent messages run
-// the receiver's window procedure at once, inside the sender's call.
+// Window messages and the window walk over the desktop's top-level windows. Messages sent
+// to this program's windows run the receiver's window procedure at once, inside the
+// sender's call.
 #pragma once
 
 #include <cstdint>
@@ -28,16 +29,20 @@ constexpr int SW_SHOWNA = 8;
 // Every top-level window of this program.
 inline HWND const HWND_BROADCAST = reinterpret_cast<HWND>(uintptr_t{0xFFFF});
 
-// Runs the window procedure of the window (of each top-level window for HWND_BROADCAST)
-// and returns its result; 0 for a handle that is not one of ours.
+// Runs the window procedure of the window (of each of this program's top-level windows for
+// HWND_BROADCAST) and returns its result. Another program's window gets only WM_CLOSE, as a
+// request to close such as its window manager makes; the result is then 0, as it is for a
+// handle that is no window.
 intptr_t SendMessageA(HWND window, unsigned msg, uintptr_t wParam, intptr_t lParam);
 // The same, synchronously as well (every window here belongs to the one UI thread); false
 // for a handle that is not one of ours.
 bool SendNotifyMessageA(HWND window, unsigned msg, uintptr_t wParam, intptr_t lParam);
 
-// Top-level windows are the program's forms, hidden ones included, in creation order.
-// Null class and title match any window; otherwise both compare ignoring case (the class is
-// the form's class name, for example "TOrvWin").
+// Top-level windows are the windows of the window manager's client list (X11) in its order,
+// this program's forms among them, then the forms it does not list (hidden ones) in creation
+// order; without such a list, the program's forms alone. Null class and title match any
+// window; otherwise both compare ignoring case (the class is the form's class name, for
+// example "TOrvWin"; another program's window has none). Titles are cp1252.
 HWND FindWindowA(const char* className, const char* windowName);
 HWND GetWindow(HWND window, unsigned command);
 // Copies at most maxCount - 1 characters and a NUL; returns the number copied.

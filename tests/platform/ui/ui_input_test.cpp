@@ -80,6 +80,22 @@ TEST_F(InputTest, MouseDownAndUpCarryButtonShiftAndPositionThenAReleaseInsideCli
     EXPECT_EQ(log, (std::vector<std::string>{"down 0 1 5,7", "up 0 6,8", "click", "down 0 1 5,7", "up 0 80,8"}));
 }
 
+TEST_F(InputTest, TheSecondPressOfADoubleClickSaysSo) {
+    auto* edit = new TRichEdit(form);
+    edit->SetParent(form);
+    edit->SetBounds(10, 10, 200, 80);
+    std::vector<bool> doubled;
+    edit->OnMouseDown = [&](TObject*, TMouseButton, TShiftState s, int, int) {
+        doubled.push_back((s & ssDouble) != 0);
+    };
+    form->Show();
+    QWidget* text = static_cast<QAbstractScrollArea*>(edit->Widget())->viewport();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                    QEvent::MouseButtonRelease})
+        Mouse(text, type, Qt::LeftButton, QPoint(5, 5));
+    EXPECT_EQ(doubled, (std::vector<bool>{false, true}));
+}
+
 TEST_F(InputTest, APressOnAControlIsNotAlsoAPressOnItsParent) {
     auto* panel = new TPanel(form);
     panel->SetParent(form);
