@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/test_seams.h"
 #include "platform/ui/ui_test_support.h"
 #include "working_folder_fixture.h"
 
@@ -306,6 +308,24 @@ TEST_F(MsgBoxTest, LinesAreMeasuredToTheWholePixelsTheyCover) {
             EXPECT_GE(seen.lines, 3);
         }
     }
+}
+
+// Three lines, the widest widening the label: each row counts, a line as wide as the label
+// two of them, and every line shows whole. The box is kept as a picture for a person to see.
+TEST_F(MsgBoxTest, ABoxOfThreeLinesShowsEachLineWhole) {
+    const char* text = "The training is over.\nDo you really want to leave the training?\nYour results are kept.";
+    onOpen = [this] {
+        const std::filesystem::path folder = ORV_ARTIFACT_DIR;
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(ui::GrabToPng(box, (folder / "msg-box-three-lines.png").string()));
+    };
+    Show(text, BbOk, BiInformation);
+    const int rowHeight = box->Label->Canvas()->TextHeight("Wg");
+    EXPECT_EQ(seen.labelWidth, box->Label->Canvas()->TextWidth("Do you really want to leave the training?"));
+    EXPECT_EQ(seen.labelHeight, 4 * rowHeight);
+    EXPECT_EQ(seen.bevelHeight, 4 * rowHeight + 17);
+    EXPECT_EQ(seen.clientHeight, 4 * rowHeight + 17 + 16 + 25 + 8);
+    EXPECT_EQ(seen.lines, 3);
 }
 
 TEST_F(MsgBoxTest, IconsBringPicturesAndSounds) {
