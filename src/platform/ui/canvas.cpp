@@ -184,8 +184,8 @@ QFont BitmapFont(const TFont& font) {
 QFontMetricsF DrawingMetrics(const TFont& font, bool onBitmap, const QWidget* drawnBy) {
     detail::EnsureQtApplication();
     if (onBitmap) return QFontMetricsF(BitmapFont(font));
-    return drawnBy != nullptr ? QFontMetricsF(DrawnFont(font, drawnBy), drawnBy)
-                              : QFontMetricsF(DrawnFont(font, nullptr));
+    const QFont drawn = DrawnFont(font, drawnBy);
+    return drawnBy != nullptr ? QFontMetricsF(drawn, drawnBy) : QFontMetricsF(drawn);
 }
 
 // The common copy, a scene's repair among them: one to one from another bitmap, row by row.

@@ -4,9 +4,9 @@
 #include <QColor>
 #include <QFont>
 
-class QWidget;
-
 #include "platform/ui/graphics.h"
+
+class QWidget;
 
 namespace ui {
 
