@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "login_fixture.h"
+#include "platform/ui/ui_test_support.h"
 #include "records/record_paths.h"
 
 namespace {
@@ -277,6 +278,21 @@ TEST_F(ListUserFill, ClosingIsRefusedOnlyWhileTheTagIsZero) {
         UsrList->FormCloseQuery(UsrList, canClose);
         EXPECT_EQ(canClose, tag != 0) << tag;
     }
+}
+
+// The list has no border icons: the frame's close button and Alt+F4 leave it to the trainee,
+// while the program still closes it through its close query.
+TEST_F(ListUserFill, AFrameCloseLeavesTheListShown) {
+    Show();
+    ASSERT_EQ(UsrList->Tag(), NoRunTag);
+    ui::test::FrameClose(*UsrList);
+    EXPECT_TRUE(UsrList->Visible());
+    UsrList->SetTag(0);
+    UsrList->Close();
+    EXPECT_TRUE(UsrList->Visible()) << "the close query still refuses a tag of 0";
+    UsrList->SetTag(NoRunTag);
+    UsrList->Close();
+    EXPECT_FALSE(UsrList->Visible());
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+#include <QImage>
+#include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/test_seams.h"
 #include "platform/ui/ui_test_support.h"
 #include "working_folder_fixture.h"
 
@@ -29,6 +34,11 @@ struct Seen {
     int clientHeight = 0;
     int imageWidth = 0;
     int imageHeight = 0;
+    int labelWidth = 0;
+    int labelHeight = 0;
+    int bevelWidth = 0;
+    int bevelHeight = 0;
+    int lines = 0;  // of the label's text as drawn
     struct Button {
         bool visible;
         int left;
@@ -99,11 +109,57 @@ protected:
         s.clientHeight = box->ClientHeight();
         s.imageWidth = box->Image->Width();
         s.imageHeight = box->Image->Height();
+        s.labelWidth = box->Label->Width();
+        s.labelHeight = box->Label->Height();
+        s.bevelWidth = box->Bevel->Width();
+        s.bevelHeight = box->Bevel->Height();
+        s.lines = DrawnLines();
         const ui::TBitBtn* order[] = {box->BitBtn2, box->BitBtn1, box->BitBtn3};
         for (int i = 0; i < 3; ++i)
             s.buttons[i] = {order[i]->Visible(), order[i]->Left(), order[i]->Top(), order[i]->Caption()};
         s.active = box->ActiveControl() != nullptr ? box->ActiveControl()->Name() : "";
         return s;
+    }
+
+    // The lines the label's text takes as its window draws it: the rows that hold ink.
+    int DrawnLines() const {
+        QWidget* label = box->Label->Widget();
+        QImage image(label->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        label->render(&image);
+        int lastInk = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 160) {
+                    lastInk = y;
+                    break;
+                }
+            }
+        }
+        return lastInk < 0 ? 0 : lastInk / box->Label->Canvas()->TextHeight("Wg") + 1;
+    }
+
+    // The width the label's window draws a text in, to the fraction of a pixel.
+    double DrawnWidth(const std::string& text) const {
+        const QWidget* label = box->Label->Widget();
+        return QFontMetricsF(label->font(), label).horizontalAdvance(QString::fromLatin1(text.c_str()));
+    }
+
+    // A text of words whose drawn width lies in [lo, hi), or an empty one.
+    std::string TextOfDrawnWidth(double lo, double hi) const {
+        std::string words;
+        while (DrawnWidth(words + " leave") < lo - 60) words += words.empty() ? "leave" : " leave";
+        for (int a = 0; a < 12; ++a) {
+            for (int m = 0; m < 8; ++m) {
+                for (int i = 0; i < 6; ++i) {
+                    const std::string text = words + " " + std::string(size_t(a), 'a') + std::string(size_t(m), 'm') +
+                                             " " + std::string(size_t(i), 'i');
+                    const double width = DrawnWidth(text);
+                    if (width >= lo && width < hi) return text;
+                }
+            }
+        }
+        return "";
     }
 
     TWinBox* box = nullptr;
@@ -204,6 +260,72 @@ TEST_F(MsgBoxTest, WideLinesWidenTheLabelUpToALimit) {
     const int height = std::max(40, canvas.TextHeight("Wg") * rows);
     EXPECT_EQ(box->Label->Height(), height);
     EXPECT_EQ(seen.clientHeight, height + 17 + 16);
+}
+
+// The main window's closing question, in both languages of the sample product: the label is
+// widened for it and must hold it on one line as it is drawn.
+TEST_F(MsgBoxTest, TheClosingQuestionShowsOnOneLine) {
+    for (const char* text :
+         {"Do you really want to leave the training?", "Voulez-vous vraiment quitter la formation ?"}) {
+        SCOPED_TRACE(text);
+        Show(text, BbYesNo, BiQuestion);
+        EXPECT_GT(seen.labelWidth, 215);
+        EXPECT_GE(seen.labelWidth, DrawnWidth(text));
+        EXPECT_EQ(seen.lines, 1);
+        EXPECT_EQ(seen.bevelWidth, seen.labelWidth + 51);
+        EXPECT_EQ(seen.clientWidth, seen.labelWidth + 67);
+    }
+}
+
+// Lines drawn a fraction of a pixel past a whole one, at the edges the layout decides on.
+TEST_F(MsgBoxTest, LinesAreMeasuredToTheWholePixelsTheyCover) {
+    Show("x", BbNone);  // the label's window takes the box's font
+    const struct {
+        double from, to;  // drawn width
+        int width;        // of the label
+        int height;
+        bool oneLine;
+    } cases[] = {
+        {214.5, 215.0, 215, 40, true},   // keeps 215 x 40
+        {215.0, 215.5, 216, 40, true},   // widened to the pixel it needs
+        {548.0, 548.5, 549, 40, true},   // still narrower than 550
+        {549.0, 549.5, 215, 40, false},  // covers 550 pixels: wraps, in three rows of 13
+    };
+    for (const auto& c : cases) {
+        const std::string text = TextOfDrawnWidth(c.from, c.to);
+        ASSERT_FALSE(text.empty()) << c.from;
+        SCOPED_TRACE(testing::Message() << DrawnWidth(text) << ": " << text);
+        Show(text.c_str(), BbOk);
+        EXPECT_EQ(seen.labelWidth, c.width);
+        EXPECT_EQ(seen.labelHeight, c.height);
+        EXPECT_EQ(seen.bevelWidth, c.width + 51);
+        EXPECT_EQ(seen.bevelHeight, c.height + 17);
+        EXPECT_EQ(seen.clientWidth, c.width + 67);
+        EXPECT_EQ(seen.clientHeight, c.height + 17 + 16 + 25 + 8);
+        if (c.oneLine) {
+            EXPECT_EQ(seen.lines, 1);
+        } else {
+            EXPECT_GE(seen.lines, 3);
+        }
+    }
+}
+
+// Three lines, the widest widening the label: each row counts, a line as wide as the label
+// two of them, and every line shows whole. The box is kept as a picture for a person to see.
+TEST_F(MsgBoxTest, ABoxOfThreeLinesShowsEachLineWhole) {
+    const char* text = "The training is over.\nDo you really want to leave the training?\nYour results are kept.";
+    onOpen = [this] {
+        const std::filesystem::path folder = ORV_ARTIFACT_DIR;
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(ui::GrabToPng(box, (folder / "msg-box-three-lines.png").string()));
+    };
+    Show(text, BbOk, BiInformation);
+    const int rowHeight = box->Label->Canvas()->TextHeight("Wg");
+    EXPECT_EQ(seen.labelWidth, box->Label->Canvas()->TextWidth("Do you really want to leave the training?"));
+    EXPECT_EQ(seen.labelHeight, 4 * rowHeight);
+    EXPECT_EQ(seen.bevelHeight, 4 * rowHeight + 17);
+    EXPECT_EQ(seen.clientHeight, 4 * rowHeight + 17 + 16 + 25 + 8);
+    EXPECT_EQ(seen.lines, 3);
 }
 
 TEST_F(MsgBoxTest, IconsBringPicturesAndSounds) {

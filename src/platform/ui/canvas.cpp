@@ -1,7 +1,10 @@
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -170,11 +173,19 @@ void CopyRowMapped(QRgb* to, const QRgb* from, const int* columns, int n, TCopyM
     }
 }
 
-QFont CanvasFont(const TFont& font) {
+QFont BitmapFont(const TFont& font) {
     QFont q = ToQFont(font);
     // Unsmoothed text keeps drawn pictures identical from one machine to the next.
     q.setStyleStrategy(QFont::NoAntialias);
     return q;
+}
+
+// The font and device text is measured with: those it is drawn with on this canvas.
+QFontMetricsF DrawingMetrics(const TFont& font, bool onBitmap, const QWidget* drawnBy) {
+    detail::EnsureQtApplication();
+    if (onBitmap) return QFontMetricsF(BitmapFont(font));
+    const QFont drawn = DrawnFont(font, drawnBy);
+    return drawnBy != nullptr ? QFontMetricsF(drawn, drawnBy) : QFontMetricsF(drawn);
 }
 
 // The common copy, a scene's repair among them: one to one from another bitmap, row by row.
@@ -316,30 +327,29 @@ void TCanvas::FillRect(const TRect& rect) {
 void TCanvas::TextOut(int x, int y, const std::string& text) {
     if (surface_ == nullptr || surface_->Empty() || text.empty()) return;
     detail::EnsureQtApplication();
-    QFont font = CanvasFont(Font);
-    QFontMetrics metrics(font);
-    QString qtext = detail::ToQt(text);
+    const QFont font = BitmapFont(Font);
+    const QFontMetrics metrics(font);
     {
         QPainter painter(&surface_->Image());
         if (Brush.Style != bsClear) {
-            painter.fillRect(x, y, metrics.horizontalAdvance(qtext), metrics.height(), ToQColor(Brush.Color));
+            painter.fillRect(x, y, TextWidth(text), metrics.height(), ToQColor(Brush.Color));
         }
         painter.setFont(font);
         painter.setPen(ToQColor(Font.Color));
-        painter.drawText(x, y + metrics.ascent(), qtext);
+        painter.drawText(x, y + metrics.ascent(), detail::ToQt(text));
     }
     surface_->Changed();
 }
 
 int TCanvas::TextWidth(const std::string& text) const {
-    detail::EnsureQtApplication();
-    return QFontMetrics(CanvasFont(Font)).horizontalAdvance(detail::ToQt(text));
+    // Advances are fractional: a width rounded down would wrap the text it was taken for.
+    const qreal width = DrawingMetrics(Font, surface_ != nullptr, drawnBy_).horizontalAdvance(detail::ToQt(text));
+    return static_cast<int>(std::ceil(width));
 }
 
 int TCanvas::TextHeight([[maybe_unused]] const std::string& text) const {
     // The font's cell height, whatever the text: what the system's text extent reports.
-    detail::EnsureQtApplication();
-    return QFontMetrics(CanvasFont(Font)).height();
+    return static_cast<int>(std::ceil(DrawingMetrics(Font, surface_ != nullptr, drawnBy_).height()));
 }
 
 TColor TCanvas::GetPixel(int x, int y) const {

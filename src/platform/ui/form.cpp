@@ -46,7 +46,11 @@ protected:
     void closeEvent(QCloseEvent* event) override {
         // The window's close button sends WM_CLOSE; the form decides.
         event->ignore();
-        if (form != nullptr) form->Perform(WM_CLOSE);
+        if (form == nullptr) return;
+        // The window manager draws a close button and offers Alt+F4 on every frame; a form
+        // made without a system menu has neither, so only the program closes it.
+        if (event->spontaneous() && (form->BorderIcons() & biSystemMenu) == 0) return;
+        form->Perform(WM_CLOSE);
     }
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);

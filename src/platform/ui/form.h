@@ -111,7 +111,9 @@ public:
     void SetModalResult(TModalResult result);
 
     // A modal form: ModalResult := mrCancel. Otherwise OnCloseQuery, then OnClose with
-    // caHide (the main form ends the application; caFree releases).
+    // caHide (the main form ends the application; caFree releases). A close the window
+    // system asks for (the frame's close button, Alt+F4) is this Close() on a form whose
+    // border icons hold the system menu, and nothing on any other.
     void Close();
     bool CloseQuery();
     // Frees the form once the current event has returned.

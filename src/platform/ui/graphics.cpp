@@ -1,6 +1,7 @@
 #include "platform/ui/graphics.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QWidget>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -113,6 +114,11 @@ QFont ToQFont(const TFont& font) {
     q.setUnderline(font.Style.Contains(fsUnderline));
     q.setStrikeOut(font.Style.Contains(fsStrikeOut));
     return q;
+}
+
+QFont DrawnFont(const TFont& font, const QWidget* window) {
+    const QFont own = ToQFont(font);
+    return own.resolve(window != nullptr ? window->font() : QApplication::font());
 }
 
 }  // namespace ui

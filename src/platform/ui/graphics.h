@@ -11,6 +11,7 @@
 #include <vector>
 
 class QImage;
+class QWidget;
 
 namespace ui {
 
@@ -161,11 +162,13 @@ constexpr TCopyMode SRCAND = 0x008800C6;    // destination AND source
 class TBitmap;
 
 // Draws on a bitmap. A canvas without a bitmap (a control's, for text metrics) measures text
-// and ignores drawing.
+// and ignores drawing. Text is measured as it is drawn: on a bitmap as TextOut draws it, on
+// a control's canvas as that control's window draws it (its font, hinting and smoothing).
 class TCanvas {
 public:
     TCanvas() = default;
     explicit TCanvas(TBitmap* surface) : surface_(surface) {}
+    explicit TCanvas(const QWidget* drawnBy) : drawnBy_(drawnBy) {}
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
 
@@ -189,6 +192,7 @@ public:
     void FillRect(const TRect& rect);
     // Text in Font with its top-left corner at (x, y), on Brush unless bsClear. cp1252.
     void TextOut(int x, int y, const std::string& text);
+    // The whole pixels the drawn text covers across: a control this wide holds it on one line.
     int TextWidth(const std::string& text) const;
     int TextHeight(const std::string& text) const;
 
@@ -202,6 +206,7 @@ private:
     bool CopyMaskedInOnePass(const TRect& dest, const TCanvas* mask, const TCanvas* picture, const TRect& sourceRect);
 
     TBitmap* surface_ = nullptr;
+    const QWidget* drawnBy_ = nullptr;
 };
 
 // ---- Bitmap ----------------------------------------------------------------------------

@@ -21,7 +21,7 @@ protected:
 
 }  // namespace
 
-TLabel::TLabel(TComponent* owner) : TControl(owner, detail::NewWidget<LabelWidget>()) {
+TLabel::TLabel(TComponent* owner) : TControl(owner, detail::NewWidget<LabelWidget>()), canvas_(Widget()) {
     auto* label = static_cast<QLabel*>(Widget());
     label->setTextFormat(Qt::PlainText);
     label->setContentsMargins(0, 0, 0, 0);
@@ -92,7 +92,7 @@ void TLabel::AdjustSize() {
     // leave no width for the text a word-wrapped label is given later.
     if (!autoSize_ || adjusting_ || Caption().empty()) return;
     adjusting_ = true;
-    QFontMetrics metrics(ToQFont(Font()));
+    const QFontMetrics metrics(DrawnFont(Font(), Widget()), Widget());
     QString text = detail::ToQt(Caption());
     if (wordWrap_) {
         QRect r = metrics.boundingRect(QRect(0, 0, std::max(Width(), 1), 100000), Qt::TextWordWrap, text);

@@ -72,7 +72,8 @@ void TStatusPanels::Clear() {
     bar_->Invalidate();
 }
 
-TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner, detail::NewWidget<detail::PaintWidget>()) {
+TStatusBar::TStatusBar(TComponent* owner)
+    : TWinControl(owner, detail::NewWidget<detail::PaintWidget>()), canvas_(Widget()) {
     static_cast<detail::PaintWidget*>(Widget())->paint = [this](QPainter& p) { StatusBarPainter::Paint(*this, p); };
     SetBounds(0, 0, 200, 19);
     SetAlign(alBottom);

@@ -102,7 +102,7 @@ public:
 
         auto* label = new TLabel(this);
         label->SetName("Text");
-        QFontMetrics metrics(ToQFont(label->Font()));
+        const QFontMetrics metrics(DrawnFont(label->Font(), label->Widget()), label->Widget());
         QString shown = detail::ToQt(call.text);
         int natural = metrics.boundingRect(QRect(0, 0, 100000, 100000), 0, shown).width();
         int textWidth = std::clamp(natural + 2, 120, 480);

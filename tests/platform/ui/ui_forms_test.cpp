@@ -1,4 +1,5 @@
-// Forms: modal results, clicks, modal loops, closing and deferred freeing.
+// Forms: modal results, clicks, modal loops, closing (by the program and from the frame) and
+// deferred freeing.
 #include <gtest/gtest.h>
 
 #include <QTimer>
@@ -275,8 +276,54 @@ TEST_F(FormsTest, DialogAndToolFramesAskForNoMinimiseOrMaximise) {
         EXPECT_EQ(bool(flags & Qt::WindowMaximizeButtonHint), c.minMax);
         const QWidget* window = form->Widget();
         EXPECT_EQ(window->minimumSize() == window->maximumSize(), c.oneSize);
-        if (c.oneSize) EXPECT_EQ(window->maximumSize(), QSize(form->Width(), form->Height()));
+        if (c.oneSize) {
+            EXPECT_EQ(window->maximumSize(), QSize(form->Width(), form->Height()));
+        }
         form->Free();
+    }
+}
+
+// The window manager offers a close on every frame; only a form with a system menu takes it,
+// while the program's own Close() closes any form through its close query.
+TEST_F(FormsTest, AFrameCloseClosesOnlyAFormWithASystemMenu) {
+    const struct {
+        TFormBorderStyle style;
+        TBorderIcons icons;
+        bool closes;
+    } cases[] = {
+        {bsSizeable, biSystemMenu | biMinimize | biMaximize, true},
+        {bsDialog, biSystemMenu, true},
+        {bsSizeable, 0, false},
+        {bsSingle, biMinimize | biMaximize, false},
+        {bsDialog, 0, false},
+        {bsNone, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << int(c.style) << " icons " << c.icons);
+        DialogFixture d;
+        d.form->SetBorderStyle(c.style);
+        d.form->SetBorderIcons(c.icons);
+        int queries = 0;
+        d.form->OnCloseQuery = [&](TObject*, bool&) { ++queries; };
+        d.form->Show();
+        test::FrameClose(*d.form);
+        EXPECT_EQ(d.form->Visible(), !c.closes);
+        EXPECT_EQ(queries, c.closes ? 1 : 0);
+
+        d.form->Show();
+        d.form->Close();
+        EXPECT_FALSE(d.form->Visible());
+        EXPECT_EQ(queries, c.closes ? 2 : 1);
+
+        // A modal form: the frame's close is a Cancel, or nothing.
+        TModalResult afterFrameClose = -1;
+        test::ModalHookScope hook([&](TForm& shown) {
+            test::FrameClose(shown);
+            afterFrameClose = shown.ModalResult();
+            if (afterFrameClose == mrNone) shown.SetModalResult(mrOk);
+        });
+        EXPECT_EQ(d.form->ShowModal(), c.closes ? mrCancel : mrOk);
+        EXPECT_EQ(afterFrameClose, c.closes ? mrCancel : mrNone);
     }
 }
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -56,6 +60,16 @@ public:
     ModalHookScope(const ModalHookScope&) = delete;
     ModalHookScope& operator=(const ModalHookScope&) = delete;
 };
+
+// A close the window system asks for (the frame's close button, the window manager's Alt+F4):
+// a close event that comes from outside the program, as the window manager's request arrives.
+inline void FrameClose(TForm& form) {
+    QCloseEvent event;
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    // Delivered as the application delivers the window system's events: sendEvent would
+    // mark it as the program's own.
+    QCoreApplication::instance()->notify(form.Widget(), &event);
+}
 
 // A caption without its '&' hot-key markers.
 inline std::string PlainCaption(const std::string& caption) {
