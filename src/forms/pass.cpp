@@ -65,7 +65,8 @@ std::string DefaultStoredPassword() {
 TPasswd::TPasswd(ui::TComponent* owner) : ui::TForm(owner) {
     SetName("Passwd");
     SetBorderStyle(ui::bsDialog);
-    SetBorderIcons(0);
+    // Its frame's close button cancels, as the Cancel button does.
+    SetBorderIcons(ui::biSystemMenu);
     SetPosition(ui::poScreenCenter);
     SetClientWidth(290);
     SetClientHeight(120);

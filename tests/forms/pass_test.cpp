@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "login_fixture.h"
+#include "platform/ui/ui_test_support.h"
 
 namespace {
 
@@ -48,6 +49,11 @@ TEST_F(PassTest, ComparesTheTrimmedUpperCaseEntryWithTheUnscrambledPassword) {
     }
     answers.push_back([](ui::TForm&) { Passwd->BitBtn2->Click(); });
     EXPECT_EQ(Passwd->ShowModal(), ui::mrCancel);
+    answers.push_back([](ui::TForm&) {
+        ui::test::FrameClose(*Passwd);
+        EXPECT_EQ(Passwd->ModalResult(), ui::mrCancel) << "the frame's close button cancels";
+    });
+    Passwd->ShowModal();
 }
 
 TEST_F(PassTest, DefaultPasswordIsTheFirstLineOfThePasswordFileCutToItsLength) {
