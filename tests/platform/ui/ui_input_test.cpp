@@ -362,21 +362,31 @@ TEST_F(InputTest, AReleaseThatFreesTheControlEndsQuietly) {
     EXPECT_EQ(form->ComponentCount(), 0);
 }
 
+// A menu without items (every scene object has one until its tag fills it) runs OnPopup
+// and shows nothing, so the next click is not spent closing an empty menu.
 TEST_F(InputTest, AContextMenuOnAControlRunsOnPopupForItsPopupMenu) {
     auto* image = new TImage(form);
     image->SetParent(form);
     auto* menu = new TPopupMenu(form);
-    auto* item = new TMenuItem(form);
-    item->SetCaption("&Valve");
-    menu->Items()->Add(item);
     image->SetPopupMenu(menu);
     TObject* popupSender = nullptr;
     menu->OnPopup = [&](TObject* sender) { popupSender = sender; };
     form->Show();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), image->Widget()->mapToGlobal(QPoint(2, 2)));
-    QCoreApplication::sendEvent(image->Widget(), &event);
+    const auto request = [&] {
+        popupSender = nullptr;
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), image->Widget()->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(image->Widget(), &event);
+    };
+    request();
+    EXPECT_EQ(popupSender, menu);
+    EXPECT_FALSE(menu->QtMenu()->isVisible());
+    auto* item = new TMenuItem(form);
+    item->SetCaption("&Valve");
+    menu->Items()->Add(item);
+    request();
     EXPECT_EQ(popupSender, menu);
     EXPECT_EQ(menu->PopupComponent(), image);
+    EXPECT_TRUE(menu->QtMenu()->isVisible());
     menu->QtMenu()->hide();
 }
 
