@@ -2,10 +2,14 @@
 // the program, and one script instruction per tick, opaque and masked, at two scene sizes,
 // headless. Each case prints the median and 95th percentile of the tick alone, of the tick
 // that follows a paint pass, and of the tick with its repaint, and the floor: the same
-// rectangle copies done as plain memcpy of the rows.
+// rectangle copies done as plain memcpy of the rows. The pointer rests on the scene's middle,
+// where objects keep passing under it.
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -122,6 +126,7 @@ public:
             form->InsertControl(object->Image);
         }
         engine_->Open("LDE\\SCENE", -1);
+        RestThePointer();
     }
     ~Scene() {
         engine_.reset();
@@ -155,6 +160,13 @@ public:
 
 private:
     int Coordinate(int extent) { return std::uniform_int_distribution<int>(0, extent - Side)(random_); }
+    void RestThePointer() const {
+        QWidget* widget = image_->Widget();
+        const QPointF middle(case_.width / 2, case_.height / 2);
+        QMouseEvent move(QEvent::MouseMove, middle, widget->mapToGlobal(middle), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &move);
+    }
 
     Case case_;
     std::mt19937 random_;

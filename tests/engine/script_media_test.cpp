@@ -1,4 +1,8 @@
 // Videos, the magnifier and framed masks run from assembled scripts.
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include "engine/avi.h"
 #include "engine/script_fixture.h"
 #include "platform/media/media_player.h"
@@ -85,6 +89,31 @@ TEST_F(ScriptMediaTest, ZoomSizes) {
     const Sprite* two = engine.FindObject(2, KindBmp);
     EXPECT_EQ(two->ZoomHeight, 15) << "a missing picture keeps the old size";
     EXPECT_EQ(two->ZoomWidth, 10);
+}
+
+// Left held on a magnified object, the middle button pressed and released over another,
+// left released there: the magnifier shows while left is held and closes with it.
+TEST_F(ScriptMediaTest, AMagnifierClosesWithItsLeftButtonWhateverWasPressedMeanwhile) {
+    TVTE& engine = Run("S01", "Bmp \"CAR\",10,20 @1/2\nZoom 2 @1/2\nBmp \"CAR\",60,20 @2/2\n");
+    RunToEnd();
+    form_->Show();
+    Sprite* magnified = engine.FindObject(1, KindBmp);
+    QWidget* scene = magnified->Image->Parent()->ClientWidget();
+    const QPoint onMagnified(15, 24), onOther(65, 24);
+    QWidget* under = scene->childAt(onMagnified) != nullptr ? scene->childAt(onMagnified) : scene;
+    // Qt gives every event to the widget of the first press.
+    const auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at) {
+        const QPoint inside = under->mapFrom(scene, at);
+        QMouseEvent event(type, QPointF(inside), QPointF(under->mapToGlobal(inside)), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(under, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, onMagnified);
+    ASSERT_NE(magnified->Magnifier, nullptr);
+    send(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::LeftButton | Qt::MiddleButton, onOther);
+    send(QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::LeftButton, onOther);
+    EXPECT_NE(magnified->Magnifier, nullptr);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, onOther);
+    EXPECT_EQ(magnified->Magnifier, nullptr);
 }
 
 TEST_F(ScriptMediaTest, MaskWithFramesLoadsThemBesideThePicture) {

@@ -14,6 +14,7 @@
 #include "platform/ui/mouse_qt.h"
 #include "platform/ui/qt_app.h"
 #include "platform/ui/screen_qt.h"
+#include "platform/ui/windowless.h"
 
 namespace ui {
 
@@ -111,6 +112,7 @@ TControl::~TControl() {
 
 void TControl::SetParent(TWinControl* parent) {
     if (parent == parent_ || parent == this) return;
+    NoteWindowlessChange();
     if (parent_ != nullptr) {
         auto& list = parent_->controls_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -129,6 +131,7 @@ void TControl::SetParent(TWinControl* parent) {
     }
     ApplyGeometry();
     ApplyVisibility();
+    NoteWindowlessChange();
     if (parent_ != nullptr) parent_->Realign();
 }
 
@@ -138,11 +141,13 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     bool resized = width != width_ || height != height_;
     bool moved = left != left_ || top != top_;
     if (!resized && !moved) return;
+    const QRect before(left_, top_, width_, height_);
     left_ = left;
     top_ = top;
     width_ = width;
     height_ = height;
     ApplyGeometry();
+    if (windowless_) detail::WindowlessChanged(this, before);
     BoundsChanged();
     if (auto* self = resized ? dynamic_cast<TWinControl*>(this) : nullptr) self->Realign();
     if (align_ != alNone) RequestParentRealign();
@@ -167,6 +172,7 @@ void TControl::SetVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
     ApplyVisibility();
+    NoteWindowlessChange();
     if (align_ != alNone) RequestParentRealign();
 }
 
@@ -190,12 +196,18 @@ void TControl::SetWindowless(bool windowless) {
     windowless_ = windowless;
     ApplyGeometry();
     ApplyVisibility();
+    detail::WindowlessChanged(this, QRect(left_, top_, width_, height_));
+}
+
+void TControl::NoteWindowlessChange() const {
+    if (windowless_) detail::WindowlessChanged(this, QRect(left_, top_, width_, height_));
 }
 
 void TControl::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
     widget_->setEnabled(enabled_);
+    NoteWindowlessChange();
 }
 
 void TControl::SetCaption(const std::string& caption) {
@@ -264,6 +276,7 @@ void TControl::SetCursor(TCursor cursor) {
     } else {
         widget_->setCursor(ToQCursor(cursor_));
     }
+    NoteWindowlessChange();
 }
 
 void TControl::SetHint(const std::string& hint) {

@@ -173,6 +173,8 @@ private:
     friend class TWinControl;
     void RequestParentRealign();
     void InheritFont(const TFont& font);
+    // The cursor of a mouse resting on a windowless control follows its change.
+    void NoteWindowlessChange() const;
 
     QWidget* widget_ = nullptr;
     QObject* bridge_ = nullptr;

@@ -201,6 +201,9 @@ void TPopupMenu::Popup(int x, int y, TControl* component) {
     std::weak_ptr<void> alive = AliveToken();
     if (OnPopup) detail::Guarded([&] { OnPopup(this); });
     if (alive.expired()) return;
+    // A menu without items shows nothing, as the system's does; Qt would open an empty one
+    // that takes the next click.
+    if (menu_->isEmpty()) return;
     menu_->popup(QPoint(x, y));
 }
 

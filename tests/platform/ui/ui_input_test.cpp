@@ -215,6 +215,155 @@ TEST_F(InputTest, AnImageWithoutAPictureIsFoundThroughTheWidgetBeneathIt) {
     EXPECT_TRUE(object->Widget()->isVisible());
 }
 
+// Two scene objects, A and B, over a scene picture, each logging what reaches it.
+class WindowlessMouseTest : public InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        scene = new TImage(form);
+        scene->SetParent(form);
+        scene->SetBounds(0, 0, 300, 200);
+        picture.SetSize(300, 200);
+        scene->Picture()->SetBitmap(&picture);
+        a = MakeObject("A", 40, 30);
+        b = MakeObject("B", 120, 30);
+        menu = new TPopupMenu(form);
+        menu->OnPopup = [&](TObject*) { log.push_back("B menu"); };
+        b->SetPopupMenu(menu);
+        scene->OnMouseDown = [&](TObject*, TMouseButton button, TShiftState, int, int) {
+            log.push_back("scene down " + std::to_string(button));
+        };
+        scene->OnMouseUp = [&](TObject*, TMouseButton button, TShiftState, int, int) {
+            log.push_back("scene up " + std::to_string(button));
+        };
+        scene->OnClick = [&](TObject*) { log.push_back("scene click"); };
+        form->Show();
+        QCoreApplication::processEvents();
+    }
+
+    TImage* MakeObject(const std::string& name, int left, int top) {
+        auto* object = new TImage(form);
+        object->SetParent(form);
+        object->SetBounds(left, top, 20, 10);
+        object->SetCursor(crCross);
+        object->OnMouseDown = [this, name](TObject*, TMouseButton button, TShiftState, int x, int y) {
+            log.push_back(name + " down " + std::to_string(button) + " " + std::to_string(x) + "," + std::to_string(y));
+        };
+        object->OnMouseUp = [this, name](TObject*, TMouseButton button, TShiftState, int x, int y) {
+            log.push_back(name + " up " + std::to_string(button) + " " + std::to_string(x) + "," + std::to_string(y));
+        };
+        return object;
+    }
+
+    // A press or release at a point of the scene, with the buttons held after it. Qt gives
+    // every event to the widget of the first press; here that is the scene's.
+    void Send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at) const {
+        QWidget* to = scene->Widget();
+        QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &event);
+        if (type == QEvent::MouseButtonPress && button == Qt::RightButton) {
+            QContextMenuEvent request(QContextMenuEvent::Mouse, at, to->mapToGlobal(at));
+            QCoreApplication::sendEvent(to, &request);
+            menu->QtMenu()->hide();
+        }
+    }
+    void MoveTo(QPoint at) const {
+        QWidget* to = scene->Widget();
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(to->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &move);
+    }
+    Qt::CursorShape SceneCursor() const { return scene->Widget()->cursor().shape(); }
+
+    static constexpr QPoint OnA{45, 33};
+    static constexpr QPoint OnB{125, 33};
+    static constexpr QPoint Beside{100, 90};
+    TBitmap picture;
+    TImage* scene = nullptr;
+    TImage* a = nullptr;
+    TImage* b = nullptr;
+    TPopupMenu* menu = nullptr;
+    std::vector<std::string> log;
+};
+
+// Left held on A (a magnifier opens on its press and closes on its release), another button
+// pressed and released over B, left released there: all of it is A's, and B's pop-up menu
+// stays shut.
+TEST_F(WindowlessMouseTest, TheObjectOfTheFirstPressKeepsTheMouseUntilItsLastButtonIsUp) {
+    struct Case {
+        const char* name;
+        Qt::MouseButton second;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"middle", Qt::MiddleButton, {"A down 0 5,3", "A down 2 85,3", "A up 2 85,3", "A up 0 85,3"}},
+        {"right", Qt::RightButton, {"A down 0 5,3", "A down 1 85,3", "A up 1 85,3", "A up 0 85,3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        Send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, OnA);
+        Send(QEvent::MouseButtonPress, c.second, Qt::LeftButton | c.second, OnB);
+        Send(QEvent::MouseButtonRelease, c.second, Qt::LeftButton, OnB);
+        Send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, OnB);
+        EXPECT_EQ(log, c.expected);
+    }
+    // Once every button is up, B is B's again.
+    log.clear();
+    Send(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, OnB);
+    Send(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, OnB);
+    EXPECT_EQ(log, (std::vector<std::string>{"B down 1 5,3", "B menu", "B up 1 5,3"}));
+}
+
+// A press whose release another window took (a box the press opened), then a click on the
+// empty scene: the click is the scene's, and A gets no stray release.
+TEST_F(WindowlessMouseTest, APressThatFindsNoObjectEndsTheHoldOfTheLastOne) {
+    Send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, OnA);
+    Send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Beside);
+    Send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Beside);
+    EXPECT_EQ(log, (std::vector<std::string>{"A down 0 5,3", "scene down 0", "scene up 0", "scene click"}));
+}
+
+// A freed while it holds the mouse: the rest of the gesture reaches nobody, B included.
+TEST_F(WindowlessMouseTest, AHolderFreedMeanwhileGetsNothingAndNeitherDoesAnyoneElse) {
+    Send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, OnA);
+    a->Free();
+    Send(QEvent::MouseButtonPress, Qt::RightButton, Qt::LeftButton | Qt::RightButton, OnB);
+    Send(QEvent::MouseButtonRelease, Qt::RightButton, Qt::LeftButton, OnB);
+    Send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, OnB);
+    EXPECT_EQ(log, (std::vector<std::string>{"A down 0 5,3"}));
+    log.clear();
+    Send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, OnB);
+    Send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, OnB);
+    EXPECT_EQ(log, (std::vector<std::string>{"B down 0 5,3", "B up 0 5,3"}));
+}
+
+// The cursor follows an object that arrives under a mouse at rest or leaves it, moved,
+// hidden or freed, once the event loop runs (before the next tick).
+TEST_F(WindowlessMouseTest, TheCursorFollowsAnObjectThatMovesUnderAStillPointer) {
+    MoveTo(Beside);
+    EXPECT_EQ(SceneCursor(), Qt::ArrowCursor);
+    const auto settled = [&] {
+        QCoreApplication::processEvents();
+        return SceneCursor();
+    };
+    a->SetBounds(95, 85, 20, 10);
+    EXPECT_EQ(settled(), Qt::CrossCursor);
+    a->SetLeft(200);
+    EXPECT_EQ(settled(), Qt::ArrowCursor);
+    b->SetBounds(90, 80, 20, 20);
+    EXPECT_EQ(settled(), Qt::CrossCursor);
+    b->Hide();
+    EXPECT_EQ(settled(), Qt::ArrowCursor);
+    b->Show();
+    EXPECT_EQ(settled(), Qt::CrossCursor);
+    b->Free();
+    EXPECT_EQ(settled(), Qt::ArrowCursor);
+    // Moves elsewhere leave the cursor alone.
+    a->SetTop(150);
+    EXPECT_EQ(settled(), Qt::ArrowCursor);
+}
+
 TEST_F(InputTest, AReleaseThatFreesTheControlEndsQuietly) {
     auto* image = new TImage(form);
     image->SetParent(form);
@@ -229,21 +378,31 @@ TEST_F(InputTest, AReleaseThatFreesTheControlEndsQuietly) {
     EXPECT_EQ(form->ComponentCount(), 0);
 }
 
+// A menu without items (every scene object has one until its tag fills it) runs OnPopup
+// and shows nothing, so the next click is not spent closing an empty menu.
 TEST_F(InputTest, AContextMenuOnAControlRunsOnPopupForItsPopupMenu) {
     auto* image = new TImage(form);
     image->SetParent(form);
     auto* menu = new TPopupMenu(form);
-    auto* item = new TMenuItem(form);
-    item->SetCaption("&Valve");
-    menu->Items()->Add(item);
     image->SetPopupMenu(menu);
     TObject* popupSender = nullptr;
     menu->OnPopup = [&](TObject* sender) { popupSender = sender; };
     form->Show();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), image->Widget()->mapToGlobal(QPoint(2, 2)));
-    QCoreApplication::sendEvent(image->Widget(), &event);
+    const auto request = [&] {
+        popupSender = nullptr;
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), image->Widget()->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(image->Widget(), &event);
+    };
+    request();
+    EXPECT_EQ(popupSender, menu);
+    EXPECT_FALSE(menu->QtMenu()->isVisible());
+    auto* item = new TMenuItem(form);
+    item->SetCaption("&Valve");
+    menu->Items()->Add(item);
+    request();
     EXPECT_EQ(popupSender, menu);
     EXPECT_EQ(menu->PopupComponent(), image);
+    EXPECT_TRUE(menu->QtMenu()->isVisible());
     menu->QtMenu()->hide();
 }
 
