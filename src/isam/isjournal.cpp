@@ -429,7 +429,7 @@ std::vector<Entry> final_images(const std::vector<Entry>& entries) {
 // checkpoint moves past it.
 void recover(isctx* ctx, int fd, bool whole) {
     isphys& phys = *ctx->phys;
-    // A decided record whose own sync failed goes to the disk before the files take it.
+    // A decided record's own sync may have failed: it goes to the disk before the files take it.
     if (phys.writeHeld && phys.syncWrites && !sync_journal(fd)) raise_journal(ctx);
     uint32_t unused = 0;
     int64_t start = 0;

@@ -1,6 +1,7 @@
 // What a change costs after one of its writes failed: the calls after it complete only
 // what the files lack, report a failure of that completion as the I/O error it is, and a
-// read of a settled file writes nothing.
+// read of a settled file writes nothing. A change whose record cannot be taken back is
+// there for every reader, in this process and others.
 #include "isam_peer.h"
 #include "isam_test_support.h"
 #include "isam/isops.h"
@@ -254,26 +255,20 @@ TEST_F(IsamIoErrorSteps, AFailedCheckpointSyncIsTheCallsIoError) {
 TEST_F(IsamIoErrorSteps, AChangeThatCannotBeTakenBackIsThereForEveryReader) {
     enum class Then { WriterReadsOn, WriterEndsNextOpenerFirst, WriterEndsOpenProcessFirst };
     struct Case {
-        const char* name;
+        Then then;
         bool durable;
         int failures;
-        Then then;
     };
-    const Case cases[] = {
-        {"keeps its handle", false, 3, Then::WriterReadsOn},
-        {"keeps its handle, durable", true, 3, Then::WriterReadsOn},
-        {"keeps its handle, four failures", false, 4, Then::WriterReadsOn},
-        {"keeps its handle, durable, four failures", true, 4, Then::WriterReadsOn},
-        {"ends, the next opener first", false, 3, Then::WriterEndsNextOpenerFirst},
-        {"ends, durable, the next opener first", true, 3, Then::WriterEndsNextOpenerFirst},
-        {"ends after four failures, the next opener first", false, 4, Then::WriterEndsNextOpenerFirst},
-        {"ends, durable, four failures, the next opener first", true, 4, Then::WriterEndsNextOpenerFirst},
-        {"ends, the open process first", false, 3, Then::WriterEndsOpenProcessFirst},
-        {"ends, durable, four failures, the open process first", true, 4, Then::WriterEndsOpenProcessFirst},
-    };
+    const char* thens[] = {"the writer reads on", "the writer ends, the next opener first",
+                           "the writer ends, the open process first"};
+    std::vector<Case> cases;
+    for (Then then : {Then::WriterReadsOn, Then::WriterEndsNextOpenerFirst, Then::WriterEndsOpenProcessFirst})
+        for (bool durable : {false, true})
+            for (int failures : {3, 4}) cases.push_back({then, durable, failures});
     int32_t id = 500;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(thens[static_cast<int>(c.then)]) + (c.durable ? ", durable, " : ", unsynced, ") +
+                     std::to_string(c.failures) + " failures");
         ++id;
         Reopen(c.durable);
         Peer other(path_, Length, 0), opener(path_, Length, 0);
