@@ -102,7 +102,9 @@ struct isphys {
     bool syncWrites = false;         // power-loss durability: fsync at the journal's points
     bool journalUnfinished = false;  // a decided change failed half-way: the next operation completes it
     bool markPending = false;        // the files are whole, the progress mark is behind them
-    int64_t revokeAt = -1;           // a failed call's record still to be taken back from the ring
+    int64_t revokeAt = -1;           // a failed call's record whose wipe from the ring is still to be synced
+    bool writeHeld = false;          // a change reported done is not in the files yet: the write lock stays
+    bool ringInDoubt = false;        // another opener kept the write lock past the wait: look at the ring
     // The journal's ring as this process last saw it: records from ringStart on may not be
     // in the files on disk yet; the next record goes to ringTail; the files are at
     // ringApplied once the last record is applied. Valid while ringKnown and the files'

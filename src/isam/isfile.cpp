@@ -313,7 +313,7 @@ void is_view_release(isphys& phys) {
 }
 
 void is_refresh(isctx* ctx) {
-    bool unfinished = ctx->phys && ctx->phys->journalUnfinished;
+    bool unfinished = ctx->phys && (ctx->phys->journalUnfinished || ctx->phys->ringInDoubt);
     if (!unfinished && !ctx->headerInDoubt) {
         if (ctx->mode & ISM_EXCLUSIVE) return;
         uint8_t counter[4];

@@ -363,13 +363,19 @@ void write_mark(isctx* ctx, int fd) {
 }
 
 // A record whose change the call reports as failed must never be applied: its head is
-// wiped (and synced where a power cut could bring it back). Until that has gone in, no
-// record follows it.
-bool take_back(isphys& phys, int fd) {
+// wiped. False when the wipe did not go in: the record stands. Where a power cut could
+// bring it back the wipe is synced, and until that has gone in no record follows it.
+bool take_back(isphys& phys, int fd, int64_t position) {
     const uint8_t none[Fixed] = {};
-    if (!write_all(fd, none, Fixed, ring_offset(phys.revokeAt)) || (phys.syncWrites && !sync_journal(fd))) return false;
-    phys.revokeAt = -1;
+    if (!write_all(fd, none, Fixed, ring_offset(position))) return false;
+    phys.revokeAt = phys.syncWrites && !sync_journal(fd) ? position : -1;
     return true;
+}
+
+// A wipe whose sync failed is done again before anything follows it.
+void finish_take_back(isctx* ctx, int fd) {
+    isphys& phys = *ctx->phys;
+    if (phys.revokeAt >= 0 && (!take_back(phys, fd, phys.revokeAt) || phys.revokeAt >= 0)) raise_journal(ctx);
 }
 
 // The byte ranges of one file that later entries have already claimed.
@@ -416,11 +422,15 @@ std::vector<Entry> final_images(const std::vector<Entry>& entries) {
 // come since the files were last synced, replays every record since the checkpoint whose
 // chain the files' update counter lies on. Inside a session the files are wholly at the
 // record whose end state they carry, except perhaps that record itself (a killed or failed
-// apply): only it is applied again, and records after it were never decided. A chain the
-// files have left behind (changed by a program that does not know the journal) is dropped
-// and the checkpoint moves past it.
+// apply): it is applied again, then each record chaining on from it, one after another.
+// Those are decided: a call that could not take its record back reported it done, and a
+// killed writer's record is what the next opener would replay. A chain the files have left
+// behind (changed by a program that does not know the journal) is dropped and the
+// checkpoint moves past it.
 void recover(isctx* ctx, int fd, bool whole) {
     isphys& phys = *ctx->phys;
+    // A decided record's own sync may have failed: it goes to the disk before the files take it.
+    if (phys.writeHeld && phys.syncWrites && !sync_journal(fd)) raise_journal(ctx);
     uint32_t unused = 0;
     int64_t start = 0;
     // None yet, or torn by a power cut: then the files were synced before it was written.
@@ -428,30 +438,25 @@ void recover(isctx* ctx, int fd, bool whole) {
     RingRecords ring = scan_ring(ctx, fd, start);
     uint32_t now = disk_counter(ctx);
     bool onChain = !ring.records.empty() && now - ring.firstBefore <= ring.lastAfter - ring.firstBefore;
-    size_t from = 0, to = 0;
-    int64_t tail = ring.end;
-    uint32_t applied = now;
-    if (onChain && whole) {
-        to = ring.records.size();
-        applied = ring.lastAfter;
-    } else if (onChain) {
-        tail = ring.records.front().first;
-        for (size_t i = 0; i < ring.records.size(); ++i) {
-            const auto& [position, record] = ring.records[i];
-            if (is_get_be32(record.data() + 16) != now) continue;
-            from = i;
-            to = i + 1;
-            tail = position + static_cast<int64_t>(record.size());
-        }
+    size_t from = 0, to = onChain ? ring.records.size() : 0;
+    for (size_t i = 0; i < to && !whole; ++i) {
+        if (is_get_be32(ring.records[i].second.data() + 16) == now) from = i;
     }
     std::vector<Entry> entries;
     for (size_t i = from; i < to; ++i) {
         const auto& [position, record] = ring.records[i];
         parse(record, entries, static_cast<uint64_t>(position));
+        if (!whole) {
+            reapply(ctx, entries);
+            entries.clear();
+        }
     }
-    if (to > from + 1) entries = final_images(entries);
-    reapply(ctx, entries);
+    if (whole) reapply(ctx, to > from + 1 ? final_images(entries) : entries);
+    int64_t tail = ring.end;
+    uint32_t applied = onChain ? ring.lastAfter : now;
     phys.journalUnfinished = false;
+    phys.writeHeld = false;
+    phys.ringInDoubt = false;
     phys.ringStart = start;
     phys.ringTail = tail;
     phys.ringApplied = applied;
@@ -463,6 +468,13 @@ void recover(isctx* ctx, int fd, bool whole) {
     if (!read_block(ctx, fd, ProgressAt, ProgressMagic, marked, markedTail) || marked != phys.ringApplied ||
         markedTail != phys.ringTail)
         write_mark(ctx, fd);
+}
+
+// Whether a whole record chains on from the files at the ring's tail: a change that its call
+// reported done, left by an opener that ended before the files took it.
+bool decided_beyond(isctx* ctx, int fd) {
+    RingRecords ring = scan_ring(ctx, fd, ctx->phys->ringTail);
+    return !ring.records.empty() && ring.firstBefore == disk_counter(ctx);
 }
 
 // Whether the last change is wholly in the files, by what this process knows or else by
@@ -504,12 +516,13 @@ void fill_ring(isctx* ctx, int fd) {
 // opener reads that header's update counter before anything else, so from then on every
 // reader sees the change or completes it from the journal first. Before it nothing of the
 // change is in the files and the record is taken back; after it a failed write leaves the
-// rest for the next operation or open, and the call has succeeded.
+// rest for the next operation or open, and the call has succeeded. A record that cannot be
+// taken back decides the change as well: every opener would replay it.
 void is_journal_commit(isctx* ctx) {
     if (ctx->staged.empty()) return;
     isphys& phys = *ctx->phys;
     int fd = find_journal(ctx, true);
-    if (phys.revokeAt >= 0 && !take_back(phys, fd)) raise_journal(ctx);
+    finish_take_back(ctx, fd);
     uint32_t before = ctx->updateCounter - 1;
     // Another opener wrote since this process last looked: the ring's tail is elsewhere.
     if (!phys.ringKnown || phys.ringApplied != before) {
@@ -543,9 +556,12 @@ void is_journal_commit(isctx* ctx) {
     if (synced && failed) failed = apply_entries(ctx, entries, headerIn);
     if (!headerIn) {
         int err = errno;
-        phys.revokeAt = position;
-        take_back(phys, fd);
-        is_raise(ctx, is_os_errno(err), failed + IsioWrite);
+        if (take_back(phys, fd, position)) is_raise(ctx, is_os_errno(err), failed + IsioWrite);
+        // The record stands, and every opener would replay it: the change is decided and
+        // reported done. Until the files carry it this process keeps the write lock, so that
+        // other openers meet a lock error, not the files without it; the next operation or
+        // the close completes it.
+        phys.writeHeld = true;
     }
     phys.ringTail = position + static_cast<int64_t>(record.size());
     phys.ringApplied = ctx->updateCounter;
@@ -603,8 +619,12 @@ void is_journal_settle_open(isctx* ctx) {
 
 void is_journal_settle(isctx* ctx) {
     if (ctx->mode & ISM_NOLOCK) return;
+    isphys& phys = *ctx->phys;
     int fd = find_journal(ctx, false);
-    if (fd < 0 || applied_all(ctx, fd)) return;
+    if (fd < 0 || (applied_all(ctx, fd) && !(phys.ringInDoubt && decided_beyond(ctx, fd)))) {
+        phys.ringInDoubt = false;
+        return;
+    }
     if (ctx->lockState & (IslOpWrite | IslOpenExcl)) {
         recover(ctx, fd, false);
         return;
@@ -627,7 +647,7 @@ void is_journal_checkpoint(isctx* ctx) {
     if ((ctx->mode & ISM_NOLOCK) || phys.journalFd < 0) return;
     if (phys.ringRecords == 0 && phys.revokeAt < 0 && !phys.journalUnfinished) return;
     is_op_lock_write(ctx);
-    if (phys.revokeAt >= 0 && !take_back(phys, phys.journalFd)) raise_journal(ctx);
+    finish_take_back(ctx, phys.journalFd);
     if (phys.journalUnfinished) recover(ctx, phys.journalFd, false);
     if (phys.ringRecords > 0) checkpoint(ctx, phys.journalFd);
     is_op_unlock(ctx);

@@ -28,6 +28,12 @@ namespace {
 bool no_locks(const isctx* ctx) { return (ctx->mode & ISM_NOLOCK) || ctx->fd(IskLock) < 0; }
 
 void release_class(isctx* ctx, uint64_t base, uint8_t sharedBit, uint8_t exclBit) {
+    // A change reported done that the files do not carry yet keeps the operation write
+    // range locked, whichever handle of this process took it (isjournal.cpp).
+    if (base == OpBase && ctx->phys && ctx->phys->writeHeld) {
+        ctx->lockState &= ~(sharedBit | exclBit);
+        return;
+    }
     if (ctx->lockState & exclBit) {
         ctx->lockState &= ~exclBit;
         is_range_unlock(ctx, IskLock, base, ClassLength);
@@ -45,6 +51,18 @@ bool take_class(isctx* ctx, uint64_t base, uint8_t sharedBit, uint8_t exclBit, b
                              : is_range_lock(ctx, IskLock, base + static_cast<uint64_t>(id), 1, wait, ISE_FILELOCKED);
     if (granted) ctx->lockState |= exclusive ? exclBit : sharedBit;
     return granted;
+}
+
+// An opener that keeps the write lock past the wait may hold a change its call reported
+// done and the files lack; should it end without completing it, the files' counter would
+// not show it, so the next operation looks at the journal first.
+void take_op_class(isctx* ctx, bool exclusive) {
+    try {
+        take_class(ctx, OpBase, IslOpRead, IslOpWrite, exclusive, true);
+    } catch (const IsRaised& raised) {
+        if (raised.number == ISE_FILELOCKED && ctx->phys) ctx->phys->ringInDoubt = true;
+        throw;
+    }
 }
 
 int free_slot(isctx* ctx) {
@@ -122,12 +140,12 @@ void is_open_unlock(isctx* ctx) {
 
 void is_op_lock_read(isctx* ctx) {
     if (no_locks(ctx) || (ctx->lockState & (IslOpenExcl | IslOpRead))) return;
-    take_class(ctx, OpBase, IslOpRead, IslOpWrite, false, true);
+    take_op_class(ctx, false);
 }
 
 void is_op_lock_write(isctx* ctx) {
     if (no_locks(ctx) || (ctx->lockState & (IslOpenExcl | IslOpWrite))) return;
-    take_class(ctx, OpBase, IslOpRead, IslOpWrite, true, true);
+    take_op_class(ctx, true);
 }
 
 void is_op_unlock(isctx* ctx) {

@@ -1,6 +1,8 @@
 // What a change costs after one of its writes failed: the calls after it complete only
 // what the files lack, report a failure of that completion as the I/O error it is, and a
-// read of a settled file writes nothing.
+// read of a settled file writes nothing. A change whose record cannot be taken back is
+// there for every reader, in this process and others.
+#include "isam_peer.h"
 #include "isam_test_support.h"
 #include "isam/isops.h"
 #include "tools/isamcheck/isam_check.h"
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 using isamtest::Key;
+using isamtest::Peer;
 using isamtest::UnsyncedIsamTest;
 
 namespace {
@@ -76,9 +79,35 @@ protected:
         EXPECT_EQ(Find(h_, id), stored ? 0 : -1);
     }
 
+    // Opens the file again, with power-loss durability on or off; one write first, so that
+    // a durable journal has its room and the next call's writes are its own.
+    void Reopen(bool durable) {
+        setenv("ORV_ISAM_SYNC", durable ? "1" : "0", 1);
+        isclose(h_);
+        h_ = isopen(path_.c_str(), ISM_INOUT | ISM_MANLOCK);
+        ASSERT_GE(h_, 0);
+        ASSERT_EQ(iswrite(h_, Row(warmUp_++).data()), 0);
+    }
+
     std::string path_;
     int h_ = -1;
+    int32_t warmUp_ = 10000;
 };
+
+constexpr int Shared = ISM_INOUT | ISM_MANLOCK;
+
+// What another process's call gives for a change made (found) or not (not found).
+void ExpectFound(const Peer::Answer& answer, bool made) {
+    EXPECT_EQ(answer.result, made ? 0 : -1) << answer.error;
+    if (!made) {
+        EXPECT_EQ(answer.error, ISE_NOTFOUND);
+    }
+}
+
+void ExpectLocked(const Peer::Answer& answer) {
+    EXPECT_EQ(answer.result, -1);
+    EXPECT_EQ(answer.error, ISE_FILELOCKED);
+}
 
 // A write whose progress mark fails has made its change; the next call only writes the
 // mark again, and the one after it writes nothing.
@@ -214,6 +243,85 @@ TEST_F(IsamIoErrorSteps, AFailedCheckpointSyncIsTheCallsIoError) {
     for (int32_t id : failed) EXPECT_EQ(Find(h_, id), -1) << id;
     IsamCheckResult check = IsamCheckFile(path_);
     EXPECT_TRUE(check.sound) << check.verdict;
+}
+
+// A write whose header, its retry and the take-back of its journal record all fail: the
+// record stands, and every opener would replay it, so the change is made and the call
+// reports it done. Until the files carry it the writer keeps the file's write lock: other
+// processes meet a lock error, never the file without the change, and once they can read
+// every reader finds it: another process, the writer's own next call, the next opener after
+// the writer ended without closing, and a process that had the file open all along. With
+// a fourth failure in a row the completion fails once, as the I/O error it is.
+TEST_F(IsamIoErrorSteps, AChangeThatCannotBeTakenBackIsThereForEveryReader) {
+    enum class Then { WriterReadsOn, WriterEndsNextOpenerFirst, WriterEndsOpenProcessFirst };
+    struct Case {
+        Then then;
+        bool durable;
+        int failures;
+    };
+    const char* thens[] = {"the writer reads on", "the writer ends, the next opener first",
+                           "the writer ends, the open process first"};
+    std::vector<Case> cases;
+    for (Then then : {Then::WriterReadsOn, Then::WriterEndsNextOpenerFirst, Then::WriterEndsOpenProcessFirst})
+        for (bool durable : {false, true})
+            for (int failures : {3, 4}) cases.push_back({then, durable, failures});
+    int32_t id = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(thens[static_cast<int>(c.then)]) + (c.durable ? ", durable, " : ", unsynced, ") +
+                     std::to_string(c.failures) + " failures");
+        ++id;
+        Reopen(c.durable);
+        Peer other(path_, Length, 0), opener(path_, Length, 0);
+        ASSERT_GE(other.Ask("open", Shared).result, 0);
+        bool made = false;
+        if (c.then == Then::WriterReadsOn) {
+            int writes = 0;
+            rt::SetIoFaultHook([&](rt::IoOp op, int) {
+                return op == rt::IoOp::Write && ++writes >= 2 && writes <= 1 + c.failures ? ENOSPC : 0;
+            });
+            int rc = iswrite(h_, Row(id).data());
+            made = rc == 0;
+            EXPECT_EQ(rc, 0) << is_error << "/" << is_error_detail;
+            EXPECT_EQ(is_error, 0);
+            ExpectLocked(other.Ask("read", id));
+            ExpectLocked(opener.Ask("open", Shared));
+            if (c.failures > 3) {
+                EXPECT_EQ(Find(h_, id), -1);
+                EXPECT_EQ(is_error, ENOSPC);
+                EXPECT_EQ(is_error_detail, 81);
+            }
+            EXPECT_EQ(Find(h_, id), made ? 0 : -1);
+            rt::SetIoFaultHook(nullptr);
+            ExpectFound(other.Ask("read", id), made);
+            ASSERT_GE(opener.Ask("open", Shared).result, 0);
+            ExpectFound(opener.Ask("read", id), made);
+        } else {
+            // The writer is a process of its own; this one has the file open all along.
+            Peer writer(path_, Length, 0);
+            ASSERT_GE(writer.Ask("open", Shared).result, 0);
+            writer.Ask("faults", c.failures);
+            Peer::Answer written = writer.Ask("write", id);
+            made = written.result == 0;
+            EXPECT_EQ(written.result, 0) << written.error << "/" << written.detail;
+            if (c.failures > 3) {
+                Peer::Answer read = writer.Ask("read", id);
+                EXPECT_EQ(read.result, -1);
+                EXPECT_EQ(read.error, ENOSPC);
+                EXPECT_EQ(read.detail, 81);
+            }
+            EXPECT_EQ(Find(h_, id), -1);
+            EXPECT_EQ(is_error, made ? ISE_FILELOCKED : ISE_NOTFOUND);
+            ExpectLocked(other.Ask("read", id));
+            writer.Die();
+            if (c.then == Then::WriterEndsNextOpenerFirst) {
+                ASSERT_GE(opener.Ask("open", Shared).result, 0);
+                ExpectFound(opener.Ask("read", id), made);
+            }
+            EXPECT_EQ(Find(h_, id), made ? 0 : -1);
+            ExpectFound(other.Ask("read", id), made);
+        }
+        ExpectStored(id, made);
+    }
 }
 
 }  // namespace

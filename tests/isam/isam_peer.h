@@ -1,29 +1,34 @@
-// A second process for lock tests: forked before the test opens any ISAM file, it runs
-// one command at a time on the same file and answers with the call's result.
+// A second process on an ISAM file: forked at construction (it drops the handles it
+// inherits), it runs one command at a time on the file and answers with the call's result.
 #pragma once
 
 #include "isam/isam.h"
+#include "isam/isops.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/locks.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace isamtest {
 
 class Peer {
 public:
-    // The file the peer works on: 96-byte records keyed on a long at offset 4.
-    explicit Peer(std::string path) : path_(std::move(path)) {
+    // The file the peer works on: records of recordLength bytes keyed on a long at keyAt.
+    explicit Peer(std::string path, int recordLength = 96, int keyAt = 4)
+        : path_(std::move(path)), recordLength_(recordLength), keyAt_(keyAt) {
         int toChild[2], fromChild[2];
         if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             close(toChild[1]);
             close(fromChild[0]);
+            is_table_clear();
             Serve(toChild[0], fromChild[1]);
             _exit(0);
         }
@@ -35,34 +40,49 @@ public:
     ~Peer() {
         if (pid_ <= 0) return;
         Ask("exit", 0);
-        close(out_);
-        close(in_);
-        waitpid(pid_, nullptr, 0);
+        End();
     }
 
     struct Answer {
         int result;
         int error;
+        int detail;
     };
 
-    // Commands: open MODE, lock N (keyed read keeping the lock), close, holdop (the
-    // per-operation write range, as a writer in progress holds it), releaseop, exit.
+    // Commands: open MODE, lock N (keyed read keeping the lock), read N (keyed read),
+    // write N, faults N (of the writes from now on, the 2nd to the (N+1)-th fail with
+    // ENOSPC), close, holdop (the per-operation write range, as a writer in progress
+    // holds it), releaseop, exit.
     Answer Ask(const char* command, int argument) {
         char line[64];
         int length = std::snprintf(line, sizeof line, "%s %d\n", command, argument);
-        if (write(out_, line, length) != length) return {-2, 0};
+        if (write(out_, line, length) != length) return {-2, 0, 0};
         char reply[64] = {};
         size_t got = 0;
         while (got < sizeof reply - 1) {
-            if (read(in_, reply + got, 1) != 1) return {-2, 0};
+            if (read(in_, reply + got, 1) != 1) return {-2, 0, 0};
             if (reply[got++] == '\n') break;
         }
         Answer answer{};
-        std::sscanf(reply, "%d %d", &answer.result, &answer.error);
+        std::sscanf(reply, "%d %d %d", &answer.result, &answer.error, &answer.detail);
         return answer;
     }
 
+    // The peer ends at once, without closing anything, as a killed program does.
+    void Die() {
+        if (pid_ <= 0) return;
+        const char line[] = "die 0\n";
+        if (write(out_, line, sizeof line - 1) == sizeof line - 1) End();
+    }
+
 private:
+    void End() {
+        close(out_);
+        close(in_);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
     void Serve(int in, int out) {
         int handle = -1, rawFd = -1;
         FILE* commands = fdopen(in, "r");
@@ -71,13 +91,22 @@ private:
         while (std::fscanf(commands, "%31s %d", name, &argument) == 2) {
             int result = 0;
             is_error = 0;
+            is_error_detail = 0;
             std::string command = name;
+            std::vector<uint8_t> record(static_cast<size_t>(recordLength_));
+            is_put_long(argument, record.data() + keyAt_);
             if (command == "open") {
                 result = handle = isopen(path_.c_str(), argument);
             } else if (command == "lock") {
-                uint8_t record[96] = {};
-                is_put_long(argument, record + 4);
-                result = isread(handle, record, ISR_EQUAL | ISR_KEEPLOCK);
+                result = isread(handle, record.data(), ISR_EQUAL | ISR_KEEPLOCK);
+            } else if (command == "read") {
+                result = isread(handle, record.data(), ISR_EQUAL);
+            } else if (command == "write") {
+                result = iswrite(handle, record.data());
+            } else if (command == "faults") {
+                rt::SetIoFaultHook([writes = 0, last = argument + 1](rt::IoOp op, int) mutable {
+                    return op == rt::IoOp::Write && ++writes >= 2 && writes <= last ? ENOSPC : 0;
+                });
             } else if (command == "close") {
                 result = isclose(handle);
             } else if (command == "holdop") {
@@ -85,15 +114,19 @@ private:
                 result = rt::RangeLock(rawFd, 0x20000000, 0x20000000) == rt::LockResult::Granted ? 0 : -1;
             } else if (command == "releaseop") {
                 rt::FileClose(rawFd);
+            } else if (command == "die") {
+                _exit(0);
             }
             char reply[64];
-            int length = std::snprintf(reply, sizeof reply, "%d %d\n", result, is_error);
+            int length = std::snprintf(reply, sizeof reply, "%d %d %d\n", result, is_error, is_error_detail);
             if (write(out, reply, length) != length || command == "exit") break;
         }
         iscloseall();
     }
 
     std::string path_;
+    int recordLength_;
+    int keyAt_;
     pid_t pid_ = -1;
     int out_ = -1;
     int in_ = -1;

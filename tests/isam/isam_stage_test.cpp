@@ -57,7 +57,9 @@ TEST(IsamStage, OverlaysGiveTheLatestStagedBytesAndRefuseGaps) {
             if (!staged && static_cast<int64_t>(i) >= got) whole = false;
         }
         ASSERT_EQ(is_journal_overlay(&ctx, kind, buffer.data(), length, offset, got), whole);
-        if (whole) ASSERT_EQ(buffer, expected);
+        if (whole) {
+            ASSERT_EQ(buffer, expected);
+        }
     }
     // Staged ranges stay apart and in order, each file's on its own.
     int64_t end = -1;

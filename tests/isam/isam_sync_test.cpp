@@ -126,9 +126,10 @@ TEST_F(IsamSyncOrder, ABoundOfRecordsBringsACheckpointBeforeTheNextChange) {
 namespace {
 
 // A record whose sync failed may still reach the disk: the call reports the failure, so
-// the record is taken back, and where that write fails too, before the next change or at
-// close.
-TEST_F(IsamSyncOrder, AFailedJournalSyncLeavesNoRecordToReplay) {
+// the record is taken back. Where the take-back's write fails too, the record stands and
+// every opener would replay it: the change is made, and the next call or the close syncs
+// the record before the files take it.
+TEST_F(IsamSyncOrder, AFailedJournalSyncIsTakenBackOrMade) {
     struct Case {
         const char* name;
         bool eraseFails;
@@ -146,20 +147,32 @@ TEST_F(IsamSyncOrder, AFailedJournalSyncLeavesNoRecordToReplay) {
             }
             return failed && c.eraseFails && op == rt::IoOp::Write ? EIO : 0;
         });
-        EXPECT_EQ(iswrite(h, Row(500, 1).data()), -1);
-        EXPECT_EQ(is_error, EIO);
-        EXPECT_EQ(is_error_detail, 81);
+        EXPECT_EQ(iswrite(h, Row(500, 1).data()), c.eraseFails ? 0 : -1);
         if (c.eraseFails) {
+            // Completing it while the disk still fails is the next call's I/O error.
             EXPECT_EQ(iswrite(h, Row(501, 1).data()), -1);
             EXPECT_EQ(is_error, EIO);
+            EXPECT_EQ(is_error_detail, 81);
+            rt::SetIoFaultHook(nullptr);
+            std::vector<std::string> completing = Traced([&] { return iswrite(h, Row(502, 1).data()); });
+            ASSERT_FALSE(completing.empty());
+            EXPECT_EQ(completing.front(), "Sjnl") << Joined(completing);
+        } else {
+            EXPECT_EQ(is_error, EIO);
+            EXPECT_EQ(is_error_detail, 81);
         }
         rt::SetIoFaultHook(nullptr);
         isclose(h);
         h = isopen(Path("SYNCED" + std::to_string(ISM_MANLOCK) + c.name).c_str(), ISM_INOUT);
         ASSERT_GE(h, 0);
-        std::vector<uint8_t> row = Row(500, 1);
-        EXPECT_EQ(isread(h, row.data(), ISR_EQUAL), -1);
-        EXPECT_EQ(is_error, ISE_NOTFOUND);
+        for (int32_t id : {500, 501, 502}) {
+            std::vector<uint8_t> row = Row(id, 1);
+            bool made = c.eraseFails && id != 501;
+            EXPECT_EQ(isread(h, row.data(), ISR_EQUAL), made ? 0 : -1) << id;
+            if (!made) {
+                EXPECT_EQ(is_error, ISE_NOTFOUND) << id;
+            }
+        }
         isclose(h);
     }
 }

@@ -51,6 +51,21 @@ TEST_F(UserSessionLockTest, OneSessionPerUserAtATime) {
     EXPECT_EQ(first.Claim(users.FullPath, 1, 2), SessionClaim::Taken);
 }
 
+// Group and user each have their own place in the mark: user 2 of group 1 and user 1 of
+// group 2 are two trainees, whichever of them starts first.
+TEST_F(UserSessionLockTest, GroupAndUserAreNotAddedIntoOneMark) {
+    struct Pair {
+        int32_t group, user;
+    };
+    const Pair ways[2][2] = {{{1, 2}, {2, 1}}, {{2, 1}, {1, 2}}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(std::to_string(way[0].group) + "/" + std::to_string(way[0].user) + " first");
+        UserSessionLock first, second;
+        ASSERT_EQ(first.Claim(users.FullPath, way[0].group, way[0].user), SessionClaim::Taken);
+        EXPECT_EQ(second.Claim(users.FullPath, way[1].group, way[1].user), SessionClaim::Taken);
+    }
+}
+
 TEST_F(UserSessionLockTest, TheMarkNeverHindersTheRecordFile) {
     UserSessionLock elsewhere;
     ASSERT_EQ(elsewhere.Claim(users.FullPath, 1, 1), SessionClaim::Taken);
