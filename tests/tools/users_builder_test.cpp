@@ -26,6 +26,15 @@ protected:
     users::BuildResult Build(const std::string& list) {
         return users::BuildUserFiles(list, temp.Win("GROUP"), temp.Win("USERS"));
     }
+    std::string GroupName(int32_t id) {
+        ioIsam groups;
+        GroupRecord group{};
+        group.GroupId = id;
+        EXPECT_GE(groups.Open(temp.Win("GROUP"), ISM_INPUT, static_cast<int>(GroupRecordSize)), 0);
+        EXPECT_TRUE(ReadGroupRecord(groups, group));
+        groups.Close();
+        return std::string(group.NameText());
+    }
     UserRecord User(int32_t group, int32_t id) {
         ioIsam file;
         UserRecord user = BlankUserRecord();
@@ -48,13 +57,7 @@ TEST_F(UsersBuilderTest, QuotedNamesPasswordsAndFields) {
     ASSERT_TRUE(built.ok) << built.error;
     EXPECT_EQ(built.groups, 1);
     EXPECT_EQ(built.users, 2);
-    ioIsam groups;
-    ASSERT_GE(groups.Open(temp.Win("GROUP"), ISM_INPUT, static_cast<int>(GroupRecordSize)), 0);
-    GroupRecord group{};
-    group.GroupId = 1;
-    ASSERT_TRUE(ReadGroupRecord(groups, group));
-    EXPECT_EQ(group.NameText(), "NIGHT SHIFT");
-    groups.Close();
+    EXPECT_EQ(GroupName(1), "NIGHT SHIFT");
 
     const UserRecord jean = User(1, 2);
     EXPECT_EQ(jean.NameText(), "JEAN DUPONT");
@@ -136,13 +139,7 @@ TEST_F(UsersBuilderTest, AccentedNamesAreStoredInWindows1252) {
     const users::BuildResult built =
         Build("G 1 \"\xC3\x89QUIPE\"\nU 1 1 \"H\xC3\x89L\xC3\x88NE\"\nU 1 2 \"" + long22 + "\"\n");
     ASSERT_TRUE(built.ok) << built.line << ": " << built.error;
-    ioIsam groups;
-    ASSERT_GE(groups.Open(temp.Win("GROUP"), ISM_INPUT, static_cast<int>(GroupRecordSize)), 0);
-    GroupRecord group{};
-    group.GroupId = 1;
-    ASSERT_TRUE(ReadGroupRecord(groups, group));
-    EXPECT_EQ(group.NameText(), "\xC9QUIPE");
-    groups.Close();
+    EXPECT_EQ(GroupName(1), "\xC9QUIPE");
     EXPECT_EQ(User(1, 1).NameText(), "H\xC9L\xC8NE");
     EXPECT_EQ(User(1, 2).NameText(), std::string(22, '\xC9'));
 }
