@@ -1,9 +1,13 @@
+#include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <string>
 #include <functional>
 
 #include "app/orv_win_fixture.h"
 #include "foundation/logerr.h"
 #include "tools/bmp/bmp_writer.h"
+#include "tools/maker_command.h"
 
 namespace {
 
@@ -22,6 +26,26 @@ uint32_t LocalStamp(int year, int month) {
     calendar.tm_isdst = -1;
     return static_cast<uint32_t>(mktime(&calendar));
 }
+
+// The local time zone for one test, as a program started with TZ set has it.
+class TimeZoneScope {
+public:
+    explicit TimeZoneScope(const char* zone) {
+        if (const char* old = std::getenv("TZ")) before_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZoneScope() {
+        if (before_)
+            setenv("TZ", before_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> before_;
+};
 
 }  // namespace
 
@@ -214,6 +238,29 @@ TEST_F(OrvWinTest, TraceLogFramesTheRunWithStartAndEndLines) {
     ASSERT_GE(trace.size(), 4u);
     EXPECT_EQ(trace.substr(0, 2), ">>");
     EXPECT_NE(trace.find("\n<<"), std::string::npos);
+}
+
+// West of UTC the first second of 1970 falls in 1969: a COMMON stamped 0 reads as unreadable
+// bytes there, and one built without --stamp reads as written.
+TEST_F(OrvWinTest, ACommonBuiltWithoutAStampReadsInNewYork) {
+    const TimeZoneScope newYork("America/New_York");
+    WriteProgramFolder();
+    folder.Write("COMMON.txt", "#0\nEnglish (GB)\n#1\nOrvane\n");
+    const auto build = [&](std::vector<std::string> options) {
+        options.insert(options.end(), {folder.Host("COMMON.txt"), folder.Host("MSG/GB/COMMON.MSG")});
+        const orv_test::MakerRun made = orv_test::RunMaker(ORV_MSGC_PATH, options, folder.Host("stderr.txt"));
+        EXPECT_EQ(made.rc, 0) << made.err;
+    };
+    build({});
+    ASSERT_TRUE(StartWindow());
+    EXPECT_EQ(win->Caption(), "Orvane");
+    EXPECT_EQ(CommonMessages->Key, static_cast<uint32_t>(NumericKey));
+
+    // The zone is in force: the stamp of 1 January 1970 fails in it.
+    build({"--stamp", "0"});
+    ASSERT_EQ(win->LoadCommonMessages(), 0);
+    win->ApplyCommonStampGate();
+    EXPECT_EQ(CommonMessages->Key, static_cast<uint32_t>(StampReplacementKey));
 }
 
 TEST_F(OrvWinTest, CommonStampOutsideYearAndMonthReplacesTheKey) {

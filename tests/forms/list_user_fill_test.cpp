@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "login_fixture.h"
+#include "platform/ui/test_seams.h"
 #include "platform/ui/ui_test_support.h"
 #include "records/record_paths.h"
 
@@ -66,6 +69,18 @@ TEST_F(ListUserFill, TreeListsGroupsInTextOrderAndNeverGroupZeroOrBeyondTheTag) 
     EXPECT_EQ(Names(), (Strings{"BOB", "ANN"}));
     EXPECT_EQ(UsrList->lblUsers->Caption(), "2");
     EXPECT_EQ(UsrList->ListView->Items()->Item(1)->Data(), 3);
+}
+
+// Names written in UTF-8 reach the list in the program's own characters, so they show as
+// written (the grab is there to look at), not as their UTF-8 bytes ("Ã‰QUIPE").
+TEST_F(ListUserFill, AccentedNamesOfTheListShowAsWritten) {
+    BuildFiles("G 1 \"\xC3\x89QUIPE\"\nU 1 1 \"H\xC3\x89L\xC3\x88NE\"\n");
+    Show();
+    EXPECT_EQ(TreeTexts(), (Strings{"Trainer", "\xC9QUIPE"}));
+    EXPECT_EQ(Names(), Strings{"H\xC9L\xC8NE"});
+    const std::filesystem::path folder = ORV_ARTIFACT_DIR;
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(ui::GrabToPng(UsrList, (folder / "user-list-accented-names.png").string()));
 }
 
 TEST_F(ListUserFill, MissingFilesLeaveTheTreeOrTheListEmpty) {

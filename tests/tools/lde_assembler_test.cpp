@@ -49,6 +49,16 @@ TEST(LdeAssembler, TextEscapes) {
     EXPECT_EQ(Assembled("Display \"A\\\\B\\\"\\n\""), Bytes({57, 0, 0xff, 0xff, 7, 0, 'A', '\\', 'B', '"', '\n', 0}));
 }
 
+// The engine shows and names texts in Windows-1252: a UTF-8 text is stored in that set.
+TEST(LdeAssembler, TextsAreStoredInWindows1252) {
+    EXPECT_EQ(Assembled("Hint \"Jauge \xC3\xA0 \xE2\x82\xAC\" @1/2"),
+              Bytes({28, 0, 0xff, 0xff, 7, 0, 'J', 'a', 'u', 'g', 'e', ' ', 0xE0, ' ', 0x80, 0, 1, 0, 2, 0}));
+    const lde::AssembleResult refused = lde::Assemble("Sync\nHint \"P \xE2\x89\xA5 2\" @1/2\n");
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_EQ(refused.ErrorLine, 2);
+    EXPECT_NE(refused.Error.find("(U+2265) is not in Windows-1252"), std::string::npos) << refused.Error;
+}
+
 TEST(LdeAssembler, LabelsCommentsAndKeywords) {
     const std::vector<uint8_t> bytes = Assembled("# a loop\n"
                                                  "top:\n"
@@ -109,6 +119,16 @@ TEST(LdeAssembler, CommandTable) {
          "object kind 7 is none of the kinds: 0 background, 1 panel, 2 picture, 3 clip, 4 variable"},
         {"Hide @10/-1\n", 1, "object kind -1 is none of the kinds"},
         {"Bmp \"ROOM\",0,0 @10/2\nHide @3518/0\nHide @450/1\nAvi \"LEAK\",0,0 @20/3\n", 0, ""},
+        {"Hide @10/4\n", 0, ""},
+        {"Hide @10/5\n", 1, "object kind 5 is none of the kinds"},
+        // An id outside 16 bits, beside the ends of the range.
+        {"Hide @40000/2\n", 1, "object id 40000 is outside -32768..32767"},
+        {"Hide @32767/2\nHide @-32768/2\n", 0, ""},
+        // A word where a number goes is taken for a label; when the script has none, the
+        // number is what was missing.
+        {"Numline 5\nSuspend abc\n", 2, "Suspend takes an integer as operand 1, and abc is no label of this script"},
+        {"Suspend 20\n", 0, ""},
+        {"abc:\nSuspend abc\n", 0, ""},
         // A wrong operand count names the forms the command has.
         {"Bmp \"ROOM\",0 @10/2\n", 1, "Bmp takes 3 operands (text, integer, integer), not 2"},
         {"Avi \"LEAK\",0 @20/3\n", 1,

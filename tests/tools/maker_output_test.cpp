@@ -2,7 +2,9 @@
 // it says so in the same words, with the system's reason, and leaves no file behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,66 @@ TEST(MakerOutput, MissingFoldersAreMadeAndAFailureNamesTheSystemsReason) {
         EXPECT_NE(refused.err.find(": Not a directory\n"), std::string::npos) << refused.err;
         std::filesystem::remove(folder.Host("blocker"));
         EXPECT_FALSE(std::filesystem::exists(folder.Host("blocker")));
+    }
+}
+
+// Every file a run left below folder, with its bytes.
+std::map<std::string, std::string> Outputs(const orv_test::TempFolder& folder, const std::string& below) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : orv_test::FilesBelow(folder.Host(below)))
+        files[name] = folder.Read(below + "/" + name);
+    return files;
+}
+
+// Sources as editors save them: with a byte-order mark at the start and with CR LF line
+// breaks, each maker writes the bytes of the plain LF source; a mark anywhere else is refused
+// on its line, and nothing is written.
+TEST(MakerOutput, ABomAtTheStartAndCrLfGiveTheBytesOfThePlainSource) {
+    const struct {
+        const char* maker;
+        std::string source;  // two lines or more; the mark goes at the start of line 2
+    } sources[] = {
+        {"orv-msgc", "#0\nline one\nline two\n#1\nx\n"},
+        {"orv-lde", "Numline 5\nHint \"Feed pump\" @10/2\n"},
+        {"orv-pdf", "Title\nA line\n"},
+        {"orv-bmp", "# pictures\npicture A.BMP 4 4 000000 FFFFFF\n"},
+        {"orv-progress", "score SCO.001 1 0 0 0\nquestion 1 1 1 1 3\n"},
+        {"orv-users", "G 1 One\nU 1 1 ANNE\n"},
+    };
+    const auto crlf = [](const std::string& text) {
+        std::string out;
+        for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return out;
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const auto& s : sources) {
+        const Maker& maker = *std::find_if(std::begin(Makers), std::end(Makers),
+                                           [&](const Maker& m) { return std::string(m.name) == s.maker; });
+        SCOPED_TRACE(maker.name);
+        const orv_test::TempFolder folder;
+        const auto run = [&](const std::string& source, const std::string& below) {
+            folder.Write("source.txt", source);
+            return orv_test::RunMaker(maker.tool,
+                                      Arguments(maker, folder.Host("source.txt"), folder.Host(below + "/OUT")),
+                                      folder.Host("stderr.txt"));
+        };
+        ASSERT_EQ(run(s.source, "plain").rc, 0);
+        const std::map<std::string, std::string> plain = Outputs(folder, "plain");
+        ASSERT_FALSE(plain.empty());
+        for (const auto& [name, source] : {std::pair<const char*, std::string>{"a mark at the start", bom + s.source},
+                                           {"CR LF", crlf(s.source)},
+                                           {"both", bom + crlf(s.source)}}) {
+            SCOPED_TRACE(name);
+            const orv_test::MakerRun made = run(source, name);
+            EXPECT_EQ(made.rc, 0) << made.err;
+            EXPECT_EQ(Outputs(folder, name), plain);
+        }
+        const size_t second = s.source.find('\n') + 1;
+        const orv_test::MakerRun refused = run(s.source.substr(0, second) + bom + s.source.substr(second), "inside");
+        EXPECT_EQ(refused.rc, 1);
+        EXPECT_EQ(refused.err.rfind(folder.Host("source.txt") + ":2: ", 0), 0u) << refused.err;
+        EXPECT_NE(refused.err.find("U+FEFF, a byte-order mark"), std::string::npos) << refused.err;
+        EXPECT_TRUE(orv_test::FilesBelow(folder.Host("inside")).empty());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,7 +26,9 @@ TEST(MsgcWriterTest, ParseSourceTable) {
         {"gaps become empty messages", "#0\nx\n#3\ny", {"x", "", "", "y"}},
         {"blanks after the number", "#0 \t\nx\n", {"x"}},
         {"one line break dropped", "#0\nx\n\n#1\n", {"x\n", ""}},
-        {"CR LF source", "#0\r\nA\r\nB\r\n#1\r\nC\r\n", {"A\r\nB", "C"}},
+        // A CR LF source reads as its LF form; a CR the text needs is written \r.
+        {"CR LF source", "#0\r\nA\r\nB\r\n#1\r\nC\\r\r\n", {"A\nB", "C\r"}},
+        {"a byte-order mark at the start", "\xEF\xBB\xBF#0\nx\n", {"x"}},
         {"UTF-8 becomes cp1252", "#0\ncaf\xC3\xA9 \xE2\x82\xAC\n", {"caf\xE9 \x80"}},
         {"escaped hash line", "#0\n\\#5\n#1\n", {"#5", ""}},
         {"explanation lines are text", "#0\nY120\n## Right\n##No\n", {"Y120\n## Right\n##No"}},
@@ -52,7 +55,7 @@ TEST(MsgcWriterTest, ParseSourceKeepsTheLineOfEachMessage) {
 
 TEST(MsgcWriterTest, ParseSourceRefusesBadInput) {
     const struct {
-        const char* source;
+        std::string source;
         int line;
         const char* error;
     } cases[] = {
@@ -69,6 +72,10 @@ TEST(MsgcWriterTest, ParseSourceRefusesBadInput) {
         {"#0\n\\q at the start\n", 2, "unknown escape \\q"},
         {"#0\nshort \\x4\n", 2, "unknown escape \\x"},
         {"#0\nends in \\\n", 2, "unknown escape \\ at the end of the line"},
+        {"#0\nok\n#1\nsee\xEF\xBB\xBF\n", 4, "U+FEFF, a byte-order mark, stands inside the text"},
+        // The program's text would end at the NUL, and a segment before it stay open.
+        {"#0\n%[Warning\\x00%] the valve is open\n", 2, "a text holds no NUL byte"},
+        {std::string("#0\n%[Warning\0%] the valve is open\n", 34), 2, "a text holds no NUL byte"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -153,7 +160,7 @@ TEST_F(MsgcCommandTest, CommandWritesWhatTheLibraryBuilds) {
                   .rc,
               0);
     msgc::CatalogueSpec spec;
-    spec.texts = {"Hello", "A\r\nB"};
+    spec.texts = {"Hello", "A\nB"};
     spec.key = spec.headerKey = 1234;
     spec.modulus = 1234;
     spec.formats = std::vector<std::string>{"%d", "%s %d"};
@@ -171,6 +178,39 @@ TEST_F(MsgcCommandTest, CommandWritesWhatTheLibraryBuilds) {
     spec.stamp = 99;
     spec.formats.reset();
     EXPECT_EQ(Read("PLAIN.MSG"), msgc::BuildCatalogue(spec));
+}
+
+// COMMON without --stamp gets noon UTC on the 15th of the accepted month: that month and year
+// from UTC-12 to UTC+14. A stamp given, and any other catalogue, keep what they are given.
+TEST_F(MsgcCommandTest, ACommonCatalogueGetsTheAcceptedStampUnlessOneIsGiven) {
+    const time_t stamp = msgc::CommonStamp();
+    for (const int hours : {-12, 14}) {
+        const time_t local = stamp + hours * 3600;
+        tm calendar{};
+        ASSERT_NE(gmtime_r(&local, &calendar), nullptr);
+        EXPECT_EQ(calendar.tm_year + 1900, StampYear) << hours;
+        EXPECT_EQ(calendar.tm_mon + 1, StampMonth) << hours;
+    }
+    Write("src.txt", "#0\nx\n");
+    const struct {
+        const char* output;
+        std::vector<std::string> options;
+        uint32_t stamp;
+    } cases[] = {
+        {"COMMON.MSG", {}, msgc::CommonStamp()},
+        {"common.msg", {}, msgc::CommonStamp()},
+        {"COMMON.MSG", {"--stamp", "5"}, 5},
+        {"STEP01.MSG", {}, 0},
+        {"COMMONS.MSG", {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {folder + "/src.txt", folder + "/out/" + c.output});
+        ASSERT_EQ(Run(args).rc, 0);
+        EXPECT_EQ(Le32At(Read("out/" + std::string(c.output)), 8), c.stamp);
+        std::filesystem::remove_all(folder + "/out");
+    }
 }
 
 TEST_F(MsgcCommandTest, CommandRefusesBadArguments) {
@@ -268,6 +308,24 @@ TEST_F(MsgcCommandTest, SourcesAndStepCataloguesTable) {
         {"a font name not closed", false, "#0\n%$[DejaVu Serif text\n", 2, "message #0: %$[ has no closing ]"},
         {"an inclusion not closed", false, "#0\nSee %@[GLOSSARY 0\n", 2, "message #0: %@[ has no closing ]"},
         {"markup closed", false, "#0\nSee the\n%$[DejaVu Serif]%o%[valve %r%[now%]%] and %@[GLOSSARY 0]\n", 0, ""},
+        // Markup read in the program's order: inclusions, then arguments and conversions,
+        // then segments and fonts. Each fault beside its good form.
+        {"a font closed only by an inclusion", false, "#0\nThe %$[DejaVu Serif the valve is %@[1] now open.\n", 2,
+         "message #0: %$[ has no closing ] of its own"},
+        {"a font and an inclusion closed", false, "#0\nThe %$[DejaVu Serif]the valve is %@[1] now open.\n", 0, ""},
+        {"%# without its [", false, "#0\nScore 50%#1 of the test, %o%[then bold%] and more\n", 2,
+         "message #0: %# begins a conversion"},
+        {"% and # apart", false, "#0\nScore 50% #1 of the test, %o%[then bold%] and more\n", 0, ""},
+        {"a conversion", false, "#0\nKeep it below %#[UNITS 3].\n", 0, ""},
+        {"a conversion without its number", false, "#0\nKeep it below %#[UNITS].\n", 2,
+         "%#[UNITS] takes a catalogue name and a message number"},
+        {"a number read past an inclusion", false, "#0\nsee %@[3] 2 times\n", 2,
+         "reads a number right after %@[3] as the message of a catalogue named \"3]\""},
+        {"a word after an inclusion", false, "#0\nsee %@[3] twice\n", 0, ""},
+        {"a segment left open inside a closed one", false, "#0\n%[a %[b%] c\n", 2, "a segment %[ has no closing %]"},
+        {"nested segments closed", false, "#0\n%[a %[b%] c%]\n", 0, ""},
+        {"an open segment after escaped line feeds", false,
+         "#0\nfirst\\x0Asecond\\x0Athird\nsee %[the valve\n#1\nnext\n", 3, "a segment %[ has no closing %]"},
         {"a message number too large", false, "#0\na\n#99999999\nb\n", 3,
          "message #99999999 is too large: numbers go up to 1000000"},
         {"a message number in range", false, "#0\na\n#999\nb\n", 0, ""},

@@ -79,6 +79,8 @@ TEST(OrvBmpCommand, BadLinesAreRefused) {
     } cases[] = {
         {"picture ../ESCAPE.BMP 8 8 000000 FFFFFF\n", "expected a path inside the output folder"},
         {"picture /tmp/ESCAPE.BMP 8 8 000000 FFFFFF\n", "expected a path inside the output folder"},
+        // The program finds a file by the Windows-1252 bytes of its name, never a UTF-8 one.
+        {"picture BMP/VANNE_\xC3\x89.BMP 8 8 000000 FFFFFF\n", "the path BMP/VANNE_\xC3\x89.BMP is not plain ASCII"},
         // The field at fault is named with the form of the line.
         {"picture A.BMP 8 8 00000 FFFFFF\n",
          "BACK: \"00000\" is not a colour of six hex digits RRGGBB (picture PATH WIDTH HEIGHT BACK FORE)"},

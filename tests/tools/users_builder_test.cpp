@@ -26,6 +26,15 @@ protected:
     users::BuildResult Build(const std::string& list) {
         return users::BuildUserFiles(list, temp.Win("GROUP"), temp.Win("USERS"));
     }
+    std::string GroupName(int32_t id) {
+        ioIsam groups;
+        GroupRecord group{};
+        group.GroupId = id;
+        EXPECT_GE(groups.Open(temp.Win("GROUP"), ISM_INPUT, static_cast<int>(GroupRecordSize)), 0);
+        EXPECT_TRUE(ReadGroupRecord(groups, group));
+        groups.Close();
+        return std::string(group.NameText());
+    }
     UserRecord User(int32_t group, int32_t id) {
         ioIsam file;
         UserRecord user = BlankUserRecord();
@@ -48,13 +57,7 @@ TEST_F(UsersBuilderTest, QuotedNamesPasswordsAndFields) {
     ASSERT_TRUE(built.ok) << built.error;
     EXPECT_EQ(built.groups, 1);
     EXPECT_EQ(built.users, 2);
-    ioIsam groups;
-    ASSERT_GE(groups.Open(temp.Win("GROUP"), ISM_INPUT, static_cast<int>(GroupRecordSize)), 0);
-    GroupRecord group{};
-    group.GroupId = 1;
-    ASSERT_TRUE(ReadGroupRecord(groups, group));
-    EXPECT_EQ(group.NameText(), "NIGHT SHIFT");
-    groups.Close();
+    EXPECT_EQ(GroupName(1), "NIGHT SHIFT");
 
     const UserRecord jean = User(1, 2);
     EXPECT_EQ(jean.NameText(), "JEAN DUPONT");
@@ -98,6 +101,14 @@ TEST_F(UsersBuilderTest, BadLinesNameTheirLineAndLeaveNoFiles) {
         {"G 1 One\nU 1 2 \"LUC\" \" PUMP\"\n", 2, "a password cannot begin or end with a blank"},
         {"G 1 One\nU 1 2 \"LUC\" \"\"\n", 2, "an empty password: leave it out for a user without one"},
         {"G 1 One\nU 1 2 \"LUC\" P\xC3\x9CMP\n", 2, "plain ASCII letters, digits and signs only"},
+        // A '=' makes the password's word a field, which names the rule it breaks.
+        {"G 1 One\nU 1 2 \"LUC\" FL=x\n", 2,
+         "step, first, question, total, base, tries, state, score, max, maxstep, history, retries); and a password "
+         "holds no ="},
+        // The program shows names in Windows-1252; a name it has no bytes for is refused.
+        {"G 1 \"P \xE2\x89\xA5 2\"\n", 1, "group name: \"\xE2\x89\xA5\" (U+2265) is not in Windows-1252"},
+        {"G 1 One\nU 1 2 \"\xE2\x86\x92LUC\"\n", 2, "user name: \"\xE2\x86\x92\" (U+2192) is not in Windows-1252"},
+        {"G 1 One\nU 1 2 \"H\xC9L\xC8NE\"\n", 2, "user name: not UTF-8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
@@ -118,6 +129,19 @@ TEST_F(UsersBuilderTest, PasswordsAreStoredAsThePromptTypesThem) {
     EXPECT_EQ(User(1, 1).PasswordText(), PrepareScrambled("FLAME", NumericKey));
     EXPECT_EQ(User(1, 2).PasswordText(), PrepareScrambled("FLAME", NumericKey));
     EXPECT_EQ(User(1, 3).PasswordText(), PrepareScrambled("DE PUMP-2", NumericKey));
+}
+
+// Names written in UTF-8 are stored in Windows-1252, as the user list shows them; their length
+// counts the stored characters.
+TEST_F(UsersBuilderTest, AccentedNamesAreStoredInWindows1252) {
+    std::string long22;
+    for (int i = 0; i < 22; ++i) long22 += "\xC3\x89";
+    const users::BuildResult built =
+        Build("G 1 \"\xC3\x89QUIPE\"\nU 1 1 \"H\xC3\x89L\xC3\x88NE\"\nU 1 2 \"" + long22 + "\"\n");
+    ASSERT_TRUE(built.ok) << built.line << ": " << built.error;
+    EXPECT_EQ(GroupName(1), "\xC9QUIPE");
+    EXPECT_EQ(User(1, 1).NameText(), "H\xC9L\xC8NE");
+    EXPECT_EQ(User(1, 2).NameText(), std::string(22, '\xC9'));
 }
 
 TEST_F(UsersBuilderTest, QuotedNamesCarryPasswordsAndGroupsMayFollowTheirUsers) {

@@ -310,6 +310,10 @@ bool Plan(const std::string& kind, const std::string& path, const Fields& f, std
     return true;
 }
 
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: orv-bmp DESCRIPTION OUTDIR\n"
                          "DESCRIPTION, one file a line (paths inside OUTDIR, colours RRGGBB, '#' a comment):\n"
@@ -332,6 +336,8 @@ int main(int argc, char** argv) {
     std::string description;
     std::string error;
     if (!maker::ReadSource(argv[1], description, error)) return maker::Refuse("orv-bmp", error);
+    if (const int bad = maker::PrepareUtf8Source(description, error); bad != 0)
+        return maker::RefuseLine(argv[1], bad, error);
     // Every line is checked before the first file is drawn, so a refused description writes nothing.
     std::vector<Output> outputs;
     std::istringstream lines(description);
@@ -343,7 +349,11 @@ int main(int argc, char** argv) {
         std::string kind;
         std::string path;
         if (!(words >> kind)) continue;
-        if (!(words >> path) || !maker::StaysInside(path)) error = "expected a path inside the output folder";
+        if (!(words >> path) || !maker::StaysInside(path))
+            error = "expected a path inside the output folder";
+        else if (!IsAscii(path))
+            // The program asks for a file by the Windows-1252 bytes of its name.
+            error = "the path " + path + " is not plain ASCII: the program would never find a file of this name";
         Fields fields;
         for (std::string word; words >> word;) fields.words.push_back(word);
         if (!error.empty() || !Plan(kind, path, fields, outputs, error))

@@ -1,5 +1,6 @@
 #include "tools/common/maker_files.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -64,6 +65,13 @@ unsigned CodePoint(std::string_view character) {
     unsigned code = character.size() == 1 ? lead : lead & (0x7F >> character.size());
     for (size_t k = 1; k < character.size(); ++k) code = code << 6 | (static_cast<unsigned char>(character[k]) & 0x3F);
     return code;
+}
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+// The line (from 1) that holds the byte at offset.
+int LineAt(std::string_view text, size_t offset) {
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
 bool IsUtf8Line(std::string_view text) {
@@ -223,6 +231,37 @@ int FirstNonUtf8Line(std::string_view text) {
         if (lf == std::string_view::npos) return 0;
         rest.remove_prefix(lf + 1);
     }
+}
+
+bool DropByteOrderMark(std::string& text) {
+    if (!text.starts_with(ByteOrderMark)) return false;
+    text.erase(0, ByteOrderMark.size());
+    return true;
+}
+
+int PrepareUtf8Source(std::string& text, std::string& reason) {
+    DropByteOrderMark(text);
+    const int bad = FirstNonUtf8Line(text);
+    const size_t mark = text.find(ByteOrderMark);
+    if (bad == 0 && mark == std::string::npos) return 0;
+    const int markLine = mark == std::string::npos ? 0 : LineAt(text, mark);
+    if (bad != 0 && (markLine == 0 || bad <= markLine)) {
+        reason = "not UTF-8: save the file as UTF-8";
+        return bad;
+    }
+    reason = "U+FEFF, a byte-order mark, stands inside the text: an editor writes one only at the very start of a "
+             "file, so remove this one";
+    return markLine;
+}
+
+bool ToCp1252(std::string_view utf8, std::string& cp1252, std::string& reason) {
+    if (FirstNonUtf8Line(utf8) != 0) {
+        reason = "not UTF-8";
+        return false;
+    }
+    if (FirstLineOutsideCp1252(utf8, reason) != 0) return false;
+    cp1252 = rt::Utf8ToCp1252(utf8);
+    return true;
 }
 
 int FirstLineOutsideCp1252(std::string_view utf8, std::string& reason) {

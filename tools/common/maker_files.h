@@ -56,6 +56,18 @@ int RefuseLine(const std::string& source, int line, const std::string& message);
 // First line (from 1) holding bytes that are not UTF-8, or 0 when the text is UTF-8.
 int FirstNonUtf8Line(std::string_view text);
 
+// Drops a UTF-8 byte-order mark at the very start of a source, which editors on Windows
+// write; true when there was one.
+bool DropByteOrderMark(std::string& text);
+
+// A source read as UTF-8 text: the byte-order mark at its start dropped. The first line
+// (from 1) that is not UTF-8 or holds U+FEFF anywhere else, with the reason; 0 when none does.
+int PrepareUtf8Source(std::string& text, std::string& reason);
+
+// A UTF-8 text in Windows-1252, the program's character set; false with the reason naming
+// the first character that set has no byte for.
+bool ToCp1252(std::string_view utf8, std::string& cp1252, std::string& reason);
+
 // First line (from 1) of a UTF-8 text holding a character that Windows-1252, the program's
 // character set, has no byte for, with the reason naming it; 0 when every character has one.
 int FirstLineOutsideCp1252(std::string_view utf8, std::string& reason);

@@ -12,6 +12,7 @@
 #include "engine/script_constants.h"
 #include "engine/script_tables.h"
 #include "platform/runtime/byte_order.h"
+#include "tools/common/maker_files.h"
 
 namespace lde {
 
@@ -30,6 +31,9 @@ struct Fixup {
     size_t Position;
     std::string Label;
     int Line;
+    // For a command's operand, which takes a number or a label: "Suspend takes an integer
+    // as operand 1"; empty for a keyword's jump target.
+    std::string NumberForm;
 };
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
@@ -127,6 +131,9 @@ std::optional<Token> ParseToken(std::string_view text, std::string& error) {
             if (c == '\0') return Fail(error, "a text cannot hold a NUL");
             token.Text.push_back(c);
         }
+        // The engine shows and names its texts in the program's character set.
+        std::string reason;
+        if (!maker::ToCp1252(token.Text, token.Text, reason)) return Fail(error, reason);
         return token;
     }
     if (text.front() == '$') {
@@ -215,7 +222,10 @@ public:
             if (slash == std::string_view::npos) return Fail(error_, "bad object, @id/kind expected");
             const std::optional<long long> id = ParseInteger(Trim(pair.substr(0, slash)));
             const std::optional<long long> kind = ParseInteger(Trim(pair.substr(slash + 1)));
-            if (!id || !kind || *id < -32768 || *id > 32767) return Fail(error_, "bad object, @id/kind expected");
+            if (!id || !kind) return Fail(error_, "bad object, @id/kind expected, two whole numbers");
+            if (*id < -32768 || *id > 32767)
+                return Fail(error_, "object id " + std::to_string(*id) +
+                                        " is outside -32768..32767, the ids a script stores in 16 bits");
             if (*kind < 0 || *kind >= static_cast<long long>(std::size(ObjectKinds)))
                 return Fail(error_, "object kind " + std::to_string(*kind) + " is none of the kinds: " + KindList());
             object = std::make_pair(*id, *kind);
@@ -255,7 +265,9 @@ public:
             const auto found = labels_.find(fixup.Label);
             if (found == labels_.end()) {
                 out.ErrorLine = fixup.Line;
-                out.Error = "unknown label " + fixup.Label;
+                out.Error = fixup.NumberForm.empty()
+                                ? "unknown label " + fixup.Label + ": no line \"" + fixup.Label + ":\" in this script"
+                                : fixup.NumberForm + ", and " + fixup.Label + " is no label of this script";
                 return out;
             }
             if (found->second > 32767) {
@@ -294,8 +306,8 @@ private:
         bytes_.push_back(0);
     }
 
-    void LabelRef(const std::string& label) {
-        fixups_.push_back({bytes_.size(), label, line_});
+    void LabelRef(const std::string& label, std::string numberForm = {}) {
+        fixups_.push_back({bytes_.size(), label, line_, std::move(numberForm)});
         Short(0);
     }
 
@@ -396,7 +408,7 @@ private:
                     Short(token.Integer);
                 } else if (token.Kind == TokenKind::Name) {
                     Short(TAG_SHORT);
-                    LabelRef(token.Text);
+                    LabelRef(token.Text, std::string(CommandNames[opcode]) + " takes an integer as " + position);
                 } else {
                     return Fail(error_, position + " must be an integer");
                 }

@@ -15,15 +15,16 @@ int main(int argc, char** argv) {
                      "  Name operand, operand ... [@id/kind] [-> var]   a command (object commands take @id/kind)\n"
                      "  Name operand, ...                               a keyword: If, Loop, GoTo, Numline ...\n"
                      "  label:                                          a jump target for keywords\n"
-                     "Operands: integers, reals (1.5), \"texts\" (\\n \\t \\\\ \\\"), $n variables, constant names\n"
-                     "(RED, LOOP, YESNO ...) and labels. Object kinds: 0 background, 1 panel, 2 picture, 3 clip,\n"
-                     "4 variable. OUT is the compiled script, named without extension.\n"
+                     "Operands: integers, reals (1.5), \"texts\" (\\n \\t \\\\ \\\"; UTF-8, stored in cp1252), $n\n"
+                     "variables, constant names (RED, LOOP, YESNO ...) and labels. Object kinds: 0 background,\n"
+                     "1 panel, 2 picture, 3 clip, 4 variable. OUT is the compiled script, named without extension.\n"
                      "The instructions and an example: docs/authoring.md.\n");
         return 2;
     }
     std::string text;
     std::string error;
     if (!maker::ReadSource(argv[1], text, error)) return maker::Refuse("orv-lde", error);
+    if (const int bad = maker::PrepareUtf8Source(text, error); bad != 0) return maker::RefuseLine(argv[1], bad, error);
     const lde::AssembleResult result = lde::Assemble(text);
     if (!result.Ok) return maker::RefuseLine(argv[1], result.ErrorLine, result.Error);
     const std::string_view bytes(reinterpret_cast<const char*>(result.Bytes.data()), result.Bytes.size());

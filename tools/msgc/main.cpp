@@ -21,6 +21,7 @@ int Usage() {
                          "Every '\\' begins an escape: \\\\ \\# \\r \\xHH give a backslash, '#', CR and any byte.\n"
                          "The source is UTF-8, converted to cp1252; --cp1252 takes its bytes as they are.\n"
                          "--step: the source is a step catalogue; each question's context line is checked.\n"
+                         "A catalogue named COMMON gets the stamp the program accepts unless --stamp is given.\n"
                          "The formats and the catalogues a product needs: docs/authoring.md.\n");
     return 2;
 }
@@ -44,6 +45,7 @@ bool OptionNumber(const std::string& option, const char* text, long long high, l
 int main(int argc, char** argv) {
     msgc::CatalogueSpec spec;
     bool headerKeyGiven = false;
+    bool stampGiven = false;
     std::string formatsPath;
     msgc::SourceEncoding encoding = msgc::SourceEncoding::Utf8;
     bool stepCatalogue = false;
@@ -67,6 +69,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--stamp" && hasValue) {
             if (!OptionNumber(arg, argv[++i], UINT32_MAX, value, rc)) return rc;
             spec.stamp = static_cast<uint32_t>(value);
+            stampGiven = true;
         } else if (arg == "--version" && hasValue) {
             const std::string version = argv[++i];
             const size_t dot = version.find('.');
@@ -97,6 +100,9 @@ int main(int argc, char** argv) {
     }
     if (sourcePath.empty() || outPath.empty()) return Usage();
     if (!headerKeyGiven) spec.headerKey = spec.key;
+    // The program reads COMMON's texts only when its stamp shows the accepted month or year
+    // in the local time zone; this one does in every zone.
+    if (!stampGiven && msgc::IsCommonCatalogue(outPath)) spec.stamp = msgc::CommonStamp();
 
     std::string source;
     std::string error;

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <filesystem>
 
 #include "foundation/crypt.h"
 #include "platform/runtime/byte_order.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/text_pieces.h"
 #include "tools/common/maker_files.h"
+#include "tools/msgc/markup_check.h"
 
 namespace msgc {
 namespace {
@@ -41,47 +44,24 @@ bool MessageNumber(std::string_view digits, size_t next, unsigned long& number, 
     return true;
 }
 
-// Where a message's markup is left open: the offset of the code in the text and what is
-// wrong, or npos. A segment "%[" needs its "%]"; a font, an inclusion and a conversion
-// ("%$[", "%@[", "%#[") need their "]".
-size_t OpenMarkup(std::string_view text, std::string& error) {
-    std::vector<size_t> open;
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '%') continue;
-        const char code = text[i + 1];
-        if (code == '[') {
-            open.push_back(i++);
-        } else if (code == ']') {
-            if (!open.empty()) open.pop_back();
-            ++i;
-        } else if ((code == '$' || code == '@' || code == '#') && i + 2 < text.size() && text[i + 2] == '[') {
-            const size_t close = text.find(']', i + 3);
-            if (close == std::string_view::npos) {
-                error = "%" + std::string(1, code) + "[ has no closing ]";
-                return i;
-            }
-            i = close;
-        }
-    }
-    if (open.empty()) return std::string_view::npos;
-    error = "a segment %[ has no closing %] (\"%[...%]\" formats the text between them)";
-    return open.front();
-}
-
-// False with the line of the first message whose markup is left open.
+// False with the line of the first code the program would misread.
 bool CheckMarkup(const Source& source, SourceError& error) {
     for (size_t m = 0; m < source.texts.size(); ++m) {
-        const std::string& text = source.texts[m];
         std::string reason;
-        const size_t at = OpenMarkup(text, reason);
+        const size_t at = MarkupFault(source.texts[m], reason);
         if (at == std::string_view::npos) continue;
-        // The text's lines are the source lines after its "#N".
-        const auto breaks = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
-        error = {source.lines[m] + 1 + static_cast<int>(breaks), "message #" + std::to_string(m) + ": " + reason};
+        // An escaped line feed is no source line: the line is the one the code was written on.
+        const std::vector<size_t>& starts = source.lineStarts[m];
+        const auto after = std::upper_bound(starts.begin(), starts.end(), at);
+        error = {source.lines[m] + static_cast<int>(after - starts.begin()),
+                 "message #" + std::to_string(m) + ": " + reason};
         return false;
     }
     return true;
 }
+
+constexpr const char* NulReason =
+    "a text holds no NUL byte: the program's text ends there, and what follows it is lost";
 
 // One text line in cp1252, its escapes replaced. False with the reason on a bad escape.
 bool LineText(std::string_view line, SourceEncoding encoding, std::string& text, std::string& error) {
@@ -89,6 +69,10 @@ bool LineText(std::string_view line, SourceEncoding encoding, std::string& text,
         return encoding == SourceEncoding::Utf8 ? rt::Utf8ToCp1252(run) : std::string(run);
     };
     text.clear();
+    if (line.find('\0') != std::string_view::npos) {
+        error = NulReason;
+        return false;
+    }
     size_t runStart = 0;
     for (size_t i = 0; i < line.size(); ++i) {
         if (line[i] != '\\') continue;
@@ -102,7 +86,12 @@ bool LineText(std::string_view line, SourceEncoding encoding, std::string& text,
             i += 1;
         } else if (code == 'x' && i + 3 < line.size() && std::isxdigit(static_cast<unsigned char>(line[i + 2])) &&
                    std::isxdigit(static_cast<unsigned char>(line[i + 3]))) {
-            text += static_cast<char>(std::stoi(std::string(line.substr(i + 2, 2)), nullptr, 16));
+            const char byte = static_cast<char>(std::stoi(std::string(line.substr(i + 2, 2)), nullptr, 16));
+            if (byte == '\0') {
+                error = NulReason;
+                return false;
+            }
+            text += byte;
             i += 3;
         } else {
             const std::string escape = code == '\0' ? "\\ at the end of the line" : "\\" + std::string(1, code);
@@ -153,16 +142,34 @@ std::string BuildCatalogue(const CatalogueSpec& spec) {
     return out;
 }
 
-bool ParseSource(std::string_view source, Source& out, SourceError& error, SourceEncoding encoding) {
+uint32_t CommonStamp() {
+    using namespace std::chrono;
+    const sys_days day = year{StampYear} / month{static_cast<unsigned>(StampMonth)} / 15;
+    return static_cast<uint32_t>(duration_cast<seconds>((day + hours{12}).time_since_epoch()).count());
+}
+
+bool IsCommonCatalogue(std::string_view outPath) {
+    const std::string stem = std::filesystem::path(outPath).stem().string();
+    return stem.size() == 6 && std::equal(stem.begin(), stem.end(), "COMMON", [](char a, char b) {
+               return std::toupper(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+bool ParseSource(std::string_view text, Source& out, SourceError& error, SourceEncoding encoding) {
     out = Source{};
     std::vector<std::string>& texts = out.texts;
+    std::string source(text);
+    maker::DropByteOrderMark(source);
     if (encoding == SourceEncoding::Utf8) {
-        const int bad = maker::FirstNonUtf8Line(source);
-        if (bad != 0) {
+        if (const int bad = maker::FirstNonUtf8Line(source); bad != 0) {
             error = {bad, "not UTF-8 (write other bytes as \\xHH or give --cp1252)"};
             return false;
         }
         std::string reason;
+        if (const int bad = maker::PrepareUtf8Source(source, reason); bad != 0) {
+            error = {bad, reason};
+            return false;
+        }
         if (const int foreign = maker::FirstLineOutsideCp1252(source, reason); foreign != 0) {
             error = {foreign, reason};
             return false;
@@ -170,22 +177,20 @@ bool ParseSource(std::string_view source, Source& out, SourceError& error, Sourc
     }
     std::string_view rest = source;
     bool inMessage = false;
-    // Bytes of the source's own line break after the last text line: the break in front of
+    // Whether the last text line ended in a line break of the source: the break in front of
     // the next "#N" is dropped, an escaped CR is kept.
-    size_t lastBreak = 0;
+    bool lastBreak = false;
     int lineNumber = 0;
     while (!rest.empty()) {
         const size_t lf = rest.find('\n');
         std::string_view line = rest.substr(0, lf);
         rest.remove_prefix(lf == std::string_view::npos ? rest.size() : lf + 1);
         ++lineNumber;
-        std::string lineBreak = lf == std::string_view::npos ? "" : "\n";
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-            lineBreak.insert(0, "\r");
-        }
+        // A CR LF source gives the texts of its LF form.
+        const bool lineBreak = lf != std::string_view::npos;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (const std::string_view digits = MessageDigits(line); !digits.empty()) {
-            if (inMessage) texts.back().resize(texts.back().size() - lastBreak);
+            if (inMessage && lastBreak) texts.back().pop_back();
             unsigned long number = 0;
             std::string reason;
             if (!MessageNumber(digits, texts.size(), number, reason)) {
@@ -194,9 +199,10 @@ bool ParseSource(std::string_view source, Source& out, SourceError& error, Sourc
             }
             texts.resize(number + 1);
             out.lines.resize(number + 1, 0);
+            out.lineStarts.resize(number + 1);
             out.lines[number] = lineNumber;
             inMessage = true;
-            lastBreak = 0;
+            lastBreak = false;
             continue;
         }
         if (!line.empty() && line[0] == '#' && (line.size() < 2 || line[1] != '#')) {
@@ -216,10 +222,12 @@ bool ParseSource(std::string_view source, Source& out, SourceError& error, Sourc
             error = {lineNumber, reason};
             return false;
         }
-        texts.back() += text + lineBreak;
-        lastBreak = lineBreak.size();
+        out.lineStarts.back().push_back(texts.back().size());
+        texts.back() += text;
+        if (lineBreak) texts.back() += '\n';
+        lastBreak = lineBreak;
     }
-    if (inMessage) texts.back().resize(texts.back().size() - lastBreak);
+    if (inMessage && lastBreak) texts.back().pop_back();
     return CheckMarkup(out, error);
 }
 

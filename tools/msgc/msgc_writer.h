@@ -31,12 +31,22 @@ struct CatalogueSpec {
 // The file's bytes.
 std::string BuildCatalogue(const CatalogueSpec& spec);
 
+// The stamp a COMMON catalogue gets when none is given: noon UTC on the 15th of the month
+// and year the program accepts, a time that lies in that month in every time zone.
+uint32_t CommonStamp();
+
+// Whether an output is a COMMON catalogue: its file name without the extension is COMMON,
+// in any case, as the program finds it.
+bool IsCommonCatalogue(std::string_view outPath);
+
 enum class SourceEncoding { Utf8, Cp1252 };
 
 // A message source read into texts, with where each message starts in it.
 struct Source {
     std::vector<std::string> texts;  // cp1252, message 0 first
     std::vector<int> lines;          // line (from 1) of each message's "#N"; 0 for a gap
+    // Per message, the offset in its text at which each of its source lines begins.
+    std::vector<std::vector<size_t>> lineStarts;
 };
 
 // A refused source: the line (from 1) at fault and what is wrong with it.
@@ -45,15 +55,17 @@ struct SourceError {
     std::string message;
 };
 
-// Reads the source text: a line "#N" starts message N (ascending from 0, gaps become empty
+// Reads the source text (a byte-order mark at its start is skipped, a CR LF line break is
+// read as LF): a line "#N" starts message N (ascending from 0, gaps become empty
 // messages; blanks may follow the number); the lines up to the next "#N" are its text,
 // without the source's line break in front of that "#N". A line beginning with "##" is text
 // (an explanation); any other line beginning with '#' is refused, so a mistyped message start
 // never joins the message before it. Every '\' in a text begins an escape: "\\", "\#", "\r"
 // and "\xHH" give a backslash, '#', CR and any byte; any other is refused. A UTF-8 source is
 // converted to cp1252 (bytes that are not UTF-8, and characters cp1252 has not, are an
-// error); a cp1252 source is taken byte for byte. Every message's markup is closed: "%[" by
-// "%]", "%$[", "%@[" and "%#[" by "]". Message numbers go up to 1000000.
+// error, and so is U+FEFF past the start); a cp1252 source is taken byte for byte. A text
+// holds no NUL byte, and its codes read as they stand (MarkupFault). Message numbers go up
+// to 1000000.
 bool ParseSource(std::string_view source, Source& out, SourceError& error,
                  SourceEncoding encoding = SourceEncoding::Utf8);
 

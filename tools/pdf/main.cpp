@@ -27,16 +27,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string error;
+    std::string storedTitle;
     if (maker::FirstNonUtf8Line(title) != 0) return maker::Refuse("orv-pdf", "the title is not UTF-8");
-    if (maker::FirstLineOutsideCp1252(title, error) != 0) return maker::Refuse("orv-pdf", "the title: " + error);
+    if (!maker::ToCp1252(title, storedTitle, error)) return maker::Refuse("orv-pdf", "the title: " + error);
     std::string text;
     if (!maker::ReadSource(argv[1], text, error)) return maker::Refuse("orv-pdf", error);
-    if (const int bad = maker::FirstNonUtf8Line(text); bad != 0) return maker::RefuseLine(argv[1], bad, "not UTF-8");
+    if (const int bad = maker::PrepareUtf8Source(text, error); bad != 0) return maker::RefuseLine(argv[1], bad, error);
     if (const int foreign = maker::FirstLineOutsideCp1252(text, error); foreign != 0)
         return maker::RefuseLine(argv[1], foreign, error);
     std::vector<std::string> lines = rt::SplitLines(text);
     for (std::string& line : lines) line = rt::Utf8ToCp1252(line);
-    if (!maker::WriteOutput(argv[2], tools::pdf::MakeTextDocument(lines, rt::Utf8ToCp1252(title)), error))
+    if (!maker::WriteOutput(argv[2], tools::pdf::MakeTextDocument(lines, storedTitle), error))
         return maker::Refuse("orv-pdf", error);
     return 0;
 }

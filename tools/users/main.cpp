@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
                              "  U group id name [password] [field=value ...]   a user (id 1..255) of a G group\n"
                              "A name with blanks goes in double quotes, and a password follows only a quoted\n"
                              "name: U 1 2 \"JEAN DUPONT\" SECRET, U 1 3 \"LUC\" SECRET, U 1 4 ANNE options=1\n"
-                             "A password is plain ASCII, stored in capitals as the prompt types it.\n"
+                             "Names are UTF-8, stored in cp1252. A password is plain ASCII, stored in capitals\n"
+                             "as the prompt types it.\n"
                              "Fields: options=1 (may open the options dialog), state, step, first, question,\n"
                              "total, base, tries, score, max, maxstep, history, retries, kind.\n"
                              "GROUP and USERS are the ISAM files' paths without extension. The formats: "
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     std::string list;
     std::string error;
     if (!maker::ReadSource(argv[1], list, error)) return maker::Refuse("orv-users", error);
+    if (const int bad = maker::PrepareUtf8Source(list, error); bad != 0) return maker::RefuseLine(argv[1], bad, error);
     // A refused list makes no folder either.
     users::BuildResult result = users::CheckUserList(list);
     if (result.error.empty()) {

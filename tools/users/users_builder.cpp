@@ -12,6 +12,7 @@
 #include "isam/isam.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/paths.h"
+#include "platform/runtime/text.h"
 #include "records/io_isam.h"
 #include "records/isam_call.h"
 #include "records/record_files.h"
@@ -95,8 +96,15 @@ bool SplitWords(const std::string& line, std::vector<Word>& words, std::string& 
     return true;
 }
 
-// "name=value" of a user line into the record; the text of the failure, or empty.
-std::string ApplyUserField(const std::string& word, UserRecord& user) {
+std::string FieldNames() {
+    std::string names = "options, kind";
+    for (const UserField& field : UserFields) names += std::string(", ") + field.name;
+    return names;
+}
+
+// "name=value" of a user line into the record; the text of the failure, or empty. A word in
+// the password's place that is no field may be a password with a '=', which none holds.
+std::string ApplyUserField(const std::string& word, bool passwordPlace, UserRecord& user) {
     const size_t equals = word.find('=');
     const std::string name = word.substr(0, equals);
     const std::string text = word.substr(equals + 1);
@@ -112,7 +120,17 @@ std::string ApplyUserField(const std::string& word, UserRecord& user) {
         user.*field.field = static_cast<int32_t>(value);
         return {};
     }
-    return "unknown field " + name + "=";
+    return "unknown field " + name + "= (the fields are " + FieldNames() + ")" +
+           (passwordPlace ? "; and a password holds no =" : "");
+}
+
+// A name of the list in the program's character set; the text of the failure, or empty.
+std::string StoredName(const std::string& written, const char* what, std::string& name) {
+    std::string reason;
+    if (!maker::ToCp1252(written, name, reason)) return what + std::string(" name: ") + reason;
+    if (name.empty()) return std::string("empty ") + what + " name";
+    if (name.size() >= NameField) return what + std::string(" name longer than 23 characters");
+    return {};
 }
 
 // Why the prompt could never give this password, or empty.
@@ -132,9 +150,9 @@ std::string ParseUser(const std::vector<Word>& words, UserRecord& user) {
     if (!ParseId(words[1].text, user.GroupId)) return "group number outside 1..255";
     if (!ParseId(words[2].text, user.UserId)) return "user number outside 1..255";
     const Word& name = words[3];
-    if (name.text.empty()) return "empty user name";
-    if (name.text.size() >= NameField) return "user name longer than 23 characters";
-    user.SetName(name.text);
+    std::string stored;
+    if (std::string fault = StoredName(name.text, "user", stored); !fault.empty()) return fault;
+    user.SetName(stored);
     size_t next = 4;
     if (next < words.size() && words[next].text.find('=') == std::string::npos) {
         // Unquoted, "ANNE MARIE" would silently become the user ANNE with the password MARIE.
@@ -149,10 +167,10 @@ std::string ParseUser(const std::vector<Word>& words, UserRecord& user) {
         if (stored.find('\0') != std::string::npos) return "password cannot be stored with this key";
         user.SetPassword(stored);
     }
-    for (; next < words.size(); ++next) {
+    for (const size_t first = next; next < words.size(); ++next) {
         const std::string& word = words[next].text;
         if (word.find('=') == std::string::npos) return "expected name=value, not " + word;
-        std::string error = ApplyUserField(word, user);
+        std::string error = ApplyUserField(word, next == first && first == 4 && name.quoted, user);
         if (!error.empty()) return error;
     }
     return {};
@@ -177,7 +195,7 @@ BuildResult CheckDefinitions(const std::vector<Group>& groups, const std::vector
     for (const User& entry : users) {
         const UserRecord& user = entry.record;
         const std::string who = "user " + std::to_string(user.UserId) + " of group " + std::to_string(user.GroupId) +
-                                " (" + std::string(user.NameText()) + ")";
+                                " (" + rt::Cp1252ToUtf8(user.NameText()) + ")";
         const auto [found, added] = userLines.emplace(std::make_pair(user.GroupId, user.UserId), entry.line);
         if (!added) return refuse(entry.line, who + " is already defined on line " + std::to_string(found->second));
         if (groupLines.count(user.GroupId) == 0)
@@ -199,13 +217,11 @@ BuildResult ParseList(std::string_view list, std::vector<Group>& groups, std::ve
         std::vector<Word> words;
         if (!SplitWords(line, words, fault.error)) return fault;
         if (words[0].text == "G" && words.size() == 3) {
-            Group group{0, words[2].text, number};
+            Group group{0, {}, number};
             if (!ParseId(words[1].text, group.id))
                 fault.error = "group number outside 1..255";
-            else if (group.name.empty())
-                fault.error = "empty group name";
-            else if (group.name.size() >= NameField)
-                fault.error = "group name longer than 23 characters";
+            else
+                fault.error = StoredName(words[2].text, "group", group.name);
             if (!fault.error.empty()) return fault;
             groups.push_back(group);
         } else if (words[0].text == "G" && words.size() > 3) {

@@ -4,10 +4,11 @@
 // A name with blanks is written in double quotes ("NIGHT SHIFT"). A password follows only a
 // quoted name (U 1 2 "LUC" SECRET), so an unquoted "ANNE MARIE" is refused rather than read
 // as a user ANNE with the password MARIE; it is given in clear, stored scrambled, and holds
-// no '='. Fields: options (non-zero: may open the options dialog), state, step, first,
-// question, total, base, tries, score, max, maxstep, history, retries, kind. Each group and
-// user is defined once, and every user's group by a G line. Empty lines and lines starting
-// with '#' are skipped.
+// no '='. Names are UTF-8, stored in Windows-1252, the program's character set. Fields:
+// options (non-zero: may open the options dialog), state, step, first, question, total,
+// base, tries, score, max, maxstep, history, retries, kind. Each group and user is defined
+// once, and every user's group by a G line. Empty lines and lines starting with '#' are
+// skipped.
 #pragma once
 
 #include <array>
