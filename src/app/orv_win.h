@@ -72,7 +72,11 @@ public:
     void TopicsClick(ui::TObject* sender);
     void InfoTextMouseDown(ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
     void CloseDocWindow();
-    ui::HWND FindWindowByTitle(const std::string& text);
+    // The first window of another program whose title holds the text, ignoring case, or the
+    // file name as a whole word (none when empty); every window read is traced with option r.
+    ui::HWND FindWindowByTitle(const std::string& text, const std::string& fileName = {});
+    // The viewer's window of the question's document; null for a question without one.
+    ui::HWND FindDocWindow();
     // The argument travels as one argv entry; no shell sees it.
     void LaunchProgram(int mode, const std::string& program, const std::string& argument);
     bool CheckResolution();

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "app/document_title.h"
 #include "app/orv_win.h"
 #include "foundation/common_messages.h"
 #include "foundation/config.h"
@@ -9,6 +10,7 @@
 #include "foundation/messages.h"
 #include "foundation/msg_box.h"
 #include "foundation/options.h"
+#include "platform/runtime/files.h"
 #include "platform/runtime/paths.h"
 #include "platform/runtime/process.h"
 #include "platform/ui/application.h"
@@ -18,7 +20,9 @@
 
 namespace {
 
-constexpr size_t TitleChars = 128;
+constexpr size_t SearchedChars = 128;
+// Viewers that show the document's whole path can make long titles.
+constexpr size_t TitleChars = 1024;
 constexpr intptr_t FoundExecutable = 32;
 
 std::string Lower(std::string text) {
@@ -52,24 +56,36 @@ std::string RegisteredProgram(const std::string& path) {
     return result;
 }
 
+// The program's own windows never show a document: its caption may hold the searched text.
+bool IsOwnWindow(ui::HWND window) {
+    uint32_t process = 0;
+    ui::GetWindowThreadProcessId(window, &process);
+    return process == static_cast<uint32_t>(rt::ProcessId());
+}
+
 }  // namespace
 
-ui::HWND TOrvWin::FindWindowByTitle(const std::string& text) {
-    const std::string searched = Lower(text.substr(0, TitleChars));
+ui::HWND TOrvWin::FindWindowByTitle(const std::string& text, const std::string& fileName) {
+    const std::string searched = Lower(text.substr(0, SearchedChars));
     for (ui::HWND window = ui::FindWindowA(nullptr, nullptr); window != nullptr;
          window = ui::GetWindow(window, ui::GW_HWNDNEXT)) {
         char title[TitleChars + 1] = {};
         ui::GetWindowTextA(window, title, static_cast<int>(sizeof title));
         if ((OptionFlags & OPT_TRACE) != 0 && TraceLog != nullptr)
             TraceLog->Print("#scan %2d: %s %s\n", scanCount_++, searched.c_str(), title);
-        if (Lower(title).find(searched) != std::string::npos) return window;
+        if (!IsOwnWindow(window) && TitleShowsDocument(title, searched, fileName)) return window;
     }
     return nullptr;
 }
 
+ui::HWND TOrvWin::FindDocWindow() {
+    const std::string& name = Run.Question.DocName;
+    if (name == "-" || name.empty()) return nullptr;
+    return FindWindowByTitle(DocumentTitle(name), name + ".PDF");
+}
+
 void TOrvWin::CloseDocWindow() {
-    if (ui::HWND window = FindWindowByTitle(DocumentTitle(Run.Question.DocName)); window != nullptr)
-        ui::SendMessageA(window, ui::WM_CLOSE, 0, 0);
+    if (ui::HWND window = FindDocWindow(); window != nullptr) ui::SendMessageA(window, ui::WM_CLOSE, 0, 0);
 }
 
 void TOrvWin::InfoTextMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState shift, int, int) {
@@ -77,7 +93,7 @@ void TOrvWin::InfoTextMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState 
     // can show a window, so the scan could not find it yet.
     if ((shift & ui::ssDouble) != 0) return;
     if (Run.Question.DocName == "-") return;
-    if (FindWindowByTitle(DocumentTitle(Run.Question.DocName)) != nullptr) return;
+    if (FindDocWindow() != nullptr) return;
     const std::string path = ProgramFolderPrefix() + "MSG\\" + AppConfig.Get(CfgLanguage) + "\\COMMON\\" +
                              AppConfig.Get(CfgUnit) + "\\" + Run.Question.DocName + ".PDF";
     if (rt::IsRegularFile(path)) {

@@ -26,17 +26,22 @@ protected:
         OrvWinTest::TearDown();
     }
 
+    // A question of the gauge document, shown while COMMON message 54 is the sample's.
+    void StartOnTheGaugeQuestion() {
+        ini[CfgUnit] = "U1";
+        WriteProgramFolder();
+        WriteCommon("GB", {{54, "%1 - Document"}});
+        folder.Write("MSG/GB/COMMON/U1/GAUGES.PDF", "%PDF");
+        ASSERT_TRUE(StartWindow());
+        orv_test::InstallRecordingOpener(folder);
+        win->Run.Question.DocName = "GAUGES";
+    }
+
     std::unique_ptr<orv_test::OtherXClient> other;
 };
 
 TEST_F(DocumentWindowTest, TheViewersWindowStopsAnotherOpeningAndNextClosesIt) {
-    ini[CfgUnit] = "U1";
-    WriteProgramFolder();
-    WriteCommon("GB", {{54, "%1 - Document"}});
-    folder.Write("MSG/GB/COMMON/U1/GAUGES.PDF", "%PDF");
-    ASSERT_TRUE(StartWindow());
-    orv_test::InstallRecordingOpener(folder);
-    win->Run.Question.DocName = "GAUGES";
+    StartOnTheGaugeQuestion();
     const std::vector<std::string> once{"[" + folder.Host("MSG/GB/COMMON/U1/GAUGES.PDF") + "]"};
 
     win->InfoTextMouseDown(win->InfoText, ui::mbLeft, ui::ssLeft, 0, 0);
@@ -53,3 +58,20 @@ TEST_F(DocumentWindowTest, TheViewersWindowStopsAnotherOpeningAndNextClosesIt) {
 }
 
 }  // namespace
+
+// Viewers that title their window with the file or its path, however long, past a window
+// whose title holds the name of another file.
+TEST_F(DocumentWindowTest, AViewerShowingTheFileNameOrItsLongPathIsFound) {
+    StartOnTheGaugeQuestion();
+    const std::string path = folder.Host(std::string(200, 'p') + "/MSG/GB/COMMON/U1/GAUGES.PDF");
+    const xcb_window_t otherFile = other->MakeWindow("MYGAUGES.PDF - 1/1 (100 dpi)", true, true);
+    for (const std::string& title : {std::string("GAUGES.PDF - 1/1 (100 dpi)"), "Xpdf: " + path, path}) {
+        SCOPED_TRACE(title);
+        const xcb_window_t viewer = other->MakeWindow(title, false, true);
+        other->List({otherFile, viewer});
+        win->InfoTextMouseDown(win->InfoText, ui::mbLeft, ui::ssLeft, 0, 0);
+        EXPECT_TRUE(orv_test::OpenerRuns(folder).empty());
+        win->BitBtn1Click(win->BitBtn1);
+        EXPECT_EQ(other->CloseRequestFor(viewer), "WM_DELETE_WINDOW");
+    }
+}

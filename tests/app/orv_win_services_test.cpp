@@ -63,7 +63,7 @@ TEST_F(ServicesTest, HelpWithoutDocumentOrViewerDoesNothing) {
     EXPECT_TRUE(winBoxes.empty());
 }
 
-TEST_F(ServicesTest, QuestionDocumentOpensOnceAndOnlyWhenNamed) {
+TEST_F(ServicesTest, QuestionDocumentOpensOnlyWhenNamedAndNeverTakesOurOwnCaptionForItsViewer) {
     ini[CfgUnit] = "U1";
     WriteProgramFolder();
     WriteCommon("GB", {{54, "Document %1"}});
@@ -75,15 +75,35 @@ TEST_F(ServicesTest, QuestionDocumentOpensOnceAndOnlyWhenNamed) {
     EXPECT_TRUE(OpenerRuns().empty());
 
     win->Run.Question.DocName = "DOC7";
-    // A window already showing the document: nothing is opened.
-    const std::string caption = win->Caption();
-    win->SetCaption("document doc7 - viewer");
-    win->InfoTextMouseDown(win->InfoText, ui::mbLeft, 0, 0, 0);
-    EXPECT_TRUE(OpenerRuns().empty());
-    win->SetCaption(caption);
-
+    win->SetCaption("Document DOC7 - DOC7.PDF");
     win->InfoTextMouseDown(win->InfoText, ui::mbLeft, 0, 0, 0);
     EXPECT_EQ(OpenerRuns(), std::vector<std::string>{"[" + folder.Host("MSG/GB/COMMON/U1/DOC7.PDF") + "]"});
+}
+
+// Next, Prev, Stop and closing the program close the document's window: never the program's
+// own, whatever its caption holds, and without a document nothing is looked for.
+TEST_F(ServicesTest, ClosingTheDocumentNeverClosesTheProgramsOwnWindow) {
+    ini[CfgFlag] = "-w -rtrace.log";
+    WriteProgramFolder();
+    WriteCommon("GB", {{32, "Really?"}, {54, "%1"}});
+    ASSERT_TRUE(StartWindow());
+    MakeSharedBox();
+    boxAnswer = ui::mrNo;  // were the leaving question asked, the window would stay
+    win->Show();
+    win->SetCaption("Orvane - Training - GAUGES.PDF");
+    const auto scans = [&] {
+        win->TraceLog->Flush();
+        return folder.Read("trace.log").find("#scan") != std::string::npos;
+    };
+    for (const char* document : {"-", "GAUGES", "ORVANE"}) {
+        SCOPED_TRACE(document);
+        win->Run.Question.DocName = document;
+        win->BitBtn1Click(win->BitBtn1);
+        EXPECT_TRUE(winBoxes.empty());
+        EXPECT_TRUE(win->Visible());
+        if (std::string(document) == "-") EXPECT_FALSE(scans());
+    }
+    EXPECT_TRUE(scans());
 }
 
 // A double click's second press comes before the viewer its first press started has a window.

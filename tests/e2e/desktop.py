@@ -24,15 +24,18 @@ def need(tool):
 
 
 class Desktop:
-    def __init__(self, width, height):
+    def __init__(self, width, height, settings=None):
+        """settings: environment variables of the desktop's own (the XDG folders)."""
         if shutil.which("Xvfb") is None:
             raise SkipTest("Xvfb is not installed")
         for tool in ("openbox", "xdotool", "xwininfo", "xprop", "import", "convert"):
             need(tool)
         self.width, self.height = width, height
         number = self.start_server(width, height)
-        self.env = dict(os.environ, DISPLAY=f":{number}", QT_QPA_PLATFORM="xcb")
-        self.env.pop("QT_QPA_PLATFORMTHEME", None)
+        self.env = dict(os.environ, DISPLAY=f":{number}", QT_QPA_PLATFORM="xcb", **(settings or {}))
+        # A bare desktop: xdg-open takes the viewer registered in the settings' folders.
+        for name in ("QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"):
+            self.env.pop(name, None)
         self.wm = None
         deadline = time.monotonic() + 20
         while "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False):

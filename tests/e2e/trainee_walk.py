@@ -61,12 +61,18 @@ def copy_product(source, target):
 
 # Stands in for the desktop's opener (xdg-open) and the viewer it starts: records each
 # document it is asked to open, then shows a window titled as a PDF viewer titles it (the
-# document's /Title, else its file name).
+# document's /Title, else its file name). Once a file "viewer" stands beside it, it hands each
+# document on to the desktop's own opener instead, which starts the viewer registered there.
 OPENER = r"""#!/usr/bin/env python3
 import binascii, os, re, sys
 document = sys.argv[1]
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "opened.txt"), "a") as record:
+here = os.path.dirname(os.path.abspath(__file__))
+with open(os.path.join(here, "opened.txt"), "a") as record:
     record.write(document + "\n")
+if os.path.exists(os.path.join(here, "viewer")):
+    path = [p for p in os.environ.get("PATH", "").split(os.pathsep) if p and os.path.abspath(p) != here]
+    os.environ["PATH"] = os.pathsep.join(path)
+    os.execvp("xdg-open", ["xdg-open", document])
 with open(document, "rb") as f:
     found = re.search(rb"/Title <FEFF([0-9A-Fa-f]*)>", f.read())
 title = binascii.unhexlify(found.group(1)).decode("utf-16-be") if found else os.path.basename(document)
@@ -81,10 +87,31 @@ def install_opener(folder):
     with open(path, "w") as f:
         f.write(OPENER)
     os.chmod(path, 0o755)
-    record = os.path.join(folder, "opened.txt")
-    if os.path.exists(record):
-        os.remove(record)
-    return record
+    for name in ("opened.txt", "viewer"):
+        if os.path.exists(os.path.join(folder, name)):
+            os.remove(os.path.join(folder, name))
+    return os.path.join(folder, "opened.txt")
+
+
+def desktop_settings(folder):
+    """The desktop's settings of the program and the viewers it starts: in folders of the
+    walk's own, so that registering a viewer changes nothing for the machine's user."""
+    settings = {"XDG_CONFIG_HOME": os.path.join(folder, "config"), "XDG_DATA_HOME": os.path.join(folder, "data")}
+    shutil.rmtree(folder, ignore_errors=True)
+    for path in settings.values():
+        os.makedirs(path)
+    return settings
+
+
+def use_desktop_viewer(desktop, opener, program, desktop_file):
+    """From now on the opener hands documents to xdg-open, with the viewer (a Debian package's
+    program and its desktop file) registered for PDF documents."""
+    desk.need(program)
+    desktop.run(["xdg-mime", "default", desktop_file, "application/pdf"])
+    if desktop.run(["xdg-mime", "query", "default", "application/pdf"]).strip() != desktop_file:
+        raise desk.Failure(f"xdg-mime does not name {desktop_file} for PDF documents")
+    with open(os.path.join(opener, "viewer"), "w") as f:
+        f.write(desktop_file + "\n")
 
 
 def read_lines(path):
@@ -175,6 +202,8 @@ class Walk:
             opened = read_lines(self.opened)
             if len(opened) != len(wanted) or not all(o.endswith(w) for o, w in zip(opened, wanted)):
                 raise desk.Failure(f"the opener was asked for {opened}, not {wanted}")
+        elif kind == "viewer":
+            use_desktop_viewer(self.desktop, os.path.dirname(self.opened), step["program"], step["desktop_file"])
         elif kind == "rename":
             os.rename(os.path.join(self.product, step["from"]), os.path.join(self.product, step["to"]))
         elif kind == "exit":
@@ -236,7 +265,7 @@ def main():
     os.makedirs(shots)
     print(f"e2e: screenshots in {shots}", flush=True)
     try:
-        display = desk.Desktop(*walk["screen"])
+        display = desk.Desktop(*walk["screen"], desktop_settings(os.path.join(options.out, "xdg")))
     except desk.SkipTest as skip:
         print(f"e2e: SKIPPED: {skip}; the end-to-end test needs a virtual X server (Xvfb)")
         return SKIPPED

@@ -58,27 +58,40 @@ public:
         Sync();
     }
 
-    // The request to close the window that reached this client within five seconds:
-    // "WM_DELETE_WINDOW" (sent to the window) or "_NET_CLOSE_WINDOW" (sent to the window
-    // manager); "" for none.
-    std::string CloseRequestFor(xcb_window_t window) {
+    // A request to close a window: "WM_DELETE_WINDOW" (sent to the window) or
+    // "_NET_CLOSE_WINDOW" (sent to the window manager); window 0 when none came.
+    struct CloseRequest {
+        xcb_window_t window = 0;
+        std::string kind;
+    };
+    // The next request to close one of this client's windows, if one reaches it within five
+    // seconds.
+    CloseRequest NextCloseRequest() {
         const xcb_atom_t protocols = Atom("WM_PROTOCOLS");
         const xcb_atom_t deleteWindow = Atom("WM_DELETE_WINDOW");
         const xcb_atom_t closeWindow = Atom("_NET_CLOSE_WINDOW");
         for (int i = 0; i < 500; ++i) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-                std::string request;
+                CloseRequest request;
                 if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
                     const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
-                    if (message->window == window && message->type == protocols &&
-                        message->data.data32[0] == deleteWindow)
-                        request = "WM_DELETE_WINDOW";
-                    if (message->window == window && message->type == closeWindow) request = "_NET_CLOSE_WINDOW";
+                    if (message->type == protocols && message->data.data32[0] == deleteWindow)
+                        request = {message->window, "WM_DELETE_WINDOW"};
+                    if (message->type == closeWindow) request = {message->window, "_NET_CLOSE_WINDOW"};
                 }
                 std::free(event);
-                if (!request.empty()) return request;
+                if (request.window != 0) return request;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return {};
+    }
+
+    // The request to close the window that reached this client, passing requests for other
+    // windows; "" when none came within five seconds of the last.
+    std::string CloseRequestFor(xcb_window_t window) {
+        for (CloseRequest request = NextCloseRequest(); request.window != 0; request = NextCloseRequest()) {
+            if (request.window == window) return request.kind;
         }
         return "";
     }

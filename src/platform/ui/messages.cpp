@@ -12,6 +12,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "platform/runtime/files.h"
 #include "platform/ui/desktop_windows.h"
 #include "platform/ui/form.h"
 #include "platform/ui/handles.h"
@@ -146,7 +147,8 @@ intptr_t SendMessageA(HWND window, unsigned msg, uintptr_t wParam, intptr_t lPar
         return 0;
     }
     if (const auto desktop = DesktopWindowOf(window)) {
-        if (msg == WM_CLOSE) detail::AskDesktopWindowToClose(*desktop);
+        // A window gone from the list may have handed its id on to another.
+        if (msg == WM_CLOSE && IsWindow(window)) detail::AskDesktopWindowToClose(*desktop);
         return 0;
     }
     TWinControl* control = detail::ControlOfHandle(window);
@@ -191,6 +193,13 @@ bool IsWindow(HWND window) {
     if (!DesktopWindowOf(window)) return detail::ControlOfHandle(window) != nullptr;
     const std::vector<HWND> windows = TopLevelWindows();
     return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+uint32_t GetWindowThreadProcessId(HWND window, uint32_t* processId) {
+    const bool ours = !DesktopWindowOf(window) && IsWindow(window);
+    const uint32_t id = ours ? static_cast<uint32_t>(rt::ProcessId()) : 0;
+    if (processId != nullptr) *processId = id;
+    return id;
 }
 
 bool ShowWindow(HWND window, int command) {

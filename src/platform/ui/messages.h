@@ -31,8 +31,9 @@ inline HWND const HWND_BROADCAST = reinterpret_cast<HWND>(uintptr_t{0xFFFF});
 
 // Runs the window procedure of the window (of each of this program's top-level windows for
 // HWND_BROADCAST) and returns its result. Another program's window gets only WM_CLOSE, as a
-// request to close such as its window manager makes; the result is then 0, as it is for a
-// handle that is no window.
+// request to close such as its window manager makes, and only while the window manager
+// still lists it; every other message to it does nothing. The result is then 0, as it is
+// for a handle that is no window.
 intptr_t SendMessageA(HWND window, unsigned msg, uintptr_t wParam, intptr_t lParam);
 // The same, synchronously as well (every window here belongs to the one UI thread); false
 // for a handle that is not one of ours.
@@ -47,7 +48,13 @@ HWND FindWindowA(const char* className, const char* windowName);
 HWND GetWindow(HWND window, unsigned command);
 // Copies at most maxCount - 1 characters and a NUL; returns the number copied.
 int GetWindowTextA(HWND window, char* buffer, int maxCount);
+// Another program's window is a window while the window manager lists it.
 bool IsWindow(HWND window);
+// The id of the thread that made the window; its process id goes to processId (when not
+// null). Every window of this program belongs to its one user-interface thread, whose id is
+// the process id. Both are 0 for a handle that is no window and for another program's
+// window, of which nothing is known here.
+uint32_t GetWindowThreadProcessId(HWND window, uint32_t* processId);
 // Shows or hides one of this program's windows; any other handle is refused (false).
 bool ShowWindow(HWND window, int command);
 

@@ -2,6 +2,8 @@
 // the window manager's client list, their titles read and their closing asked for.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -61,6 +63,12 @@ TEST_F(DesktopWindowsTest, TheWalkSeesTheListedWindowsInTheirOrderOursByOurHandl
     // Another program's window is never hidden, nor sent anything but the request to close.
     EXPECT_FALSE(ShowWindow(seen[0].window, SW_HIDE));
     EXPECT_EQ(SendMessageA(seen[0].window, WM_PAINT, 0, 0), 0);
+    // Of another program's window no process is known; ours are this process's.
+    uint32_t process = 1;
+    EXPECT_EQ(GetWindowThreadProcessId(seen[0].window, &process), 0u);
+    EXPECT_EQ(process, 0u);
+    EXPECT_EQ(GetWindowThreadProcessId(form->Handle(), &process), static_cast<uint32_t>(getpid()));
+    EXPECT_EQ(process, static_cast<uint32_t>(getpid()));
 
     // A hidden window of ours is not on the desktop's list but still walked, after it.
     auto* hidden = new TForm(nullptr);
@@ -85,6 +93,31 @@ TEST_F(DesktopWindowsTest, CloseAsksTheOtherProgramsWindowAsAWindowManagerWould)
         EXPECT_EQ(other->CloseRequestFor(viewer), c.request);
         EXPECT_TRUE(form->Visible());
     }
+}
+
+// Requests reach the other client in the order they were made, so the last window's request
+// coming first shows that nothing before it asked any window to close.
+TEST_F(DesktopWindowsTest, OnlyWMCloseToAWindowStillListedAsksItToClose) {
+    const xcb_window_t viewer = other->MakeWindow("GAUGES - Document", true, true);
+    const xcb_window_t gone = other->MakeWindow("GAUGES.PDF", true, false);
+    const xcb_window_t last = other->MakeWindow("Last", true, true);
+    other->List({viewer, gone, last});
+    const HWND goneHandle = FindWindowA(nullptr, "GAUGES.PDF");
+    ASSERT_NE(goneHandle, nullptr);
+    other->List({viewer, last});
+    EXPECT_FALSE(IsWindow(goneHandle));
+
+    const HWND found = FindWindowA(nullptr, "gauges - document");
+    ASSERT_NE(found, nullptr);
+    for (const unsigned msg : {WM_NULL, WM_PAINT, WM_ERASEBKGND, WM_SHOWWINDOW, WM_USER, WM_USER + 1}) {
+        SCOPED_TRACE(msg);
+        EXPECT_EQ(SendMessageA(found, msg, 1, 0), 0);
+    }
+    EXPECT_FALSE(SendNotifyMessageA(found, WM_CLOSE, 0, 0));
+    SendMessageA(goneHandle, WM_CLOSE, 0, 0);
+    SendMessageA(FindWindowA(nullptr, "Last"), WM_CLOSE, 0, 0);
+    EXPECT_EQ(other->NextCloseRequest().window, last);
+    EXPECT_TRUE(form->Visible());
 }
 
 TEST_F(DesktopWindowsTest, WithoutAClientListTheWalkSeesOurWindowsAlone) {
