@@ -10,6 +10,24 @@ int32_t BlockValue(const std::string& score, int n, int block, int index) {
     return value;
 }
 
+// The closing question asked during the start pause: the list, which stays on top, would
+// cover it when the start timer shows it, so it waits until the question is answered No.
+TEST_F(RunTest, TheUserListWaitsForABoxOpenWhenItIsDue) {
+    win->Show();
+    win->Timer->SetEnabled(true);
+    std::vector<bool> listShownUnderBox;
+    ui::SetModalHook([&](ui::TForm& form) {
+        ui::test::AdvanceClock(StartTimerInterval);
+        listShownUnderBox.push_back(UsrList->Visible());
+        form.SetModalResult(ui::mrNo);
+    });
+    win->Close();
+    EXPECT_EQ(listShownUnderBox, std::vector<bool>{false});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(win->Visible());
+    EXPECT_TRUE(UsrList->Visible());
+}
+
 TEST_F(RunTest, RunFromFirstQuestionToTheEnd) {
     Start();
     ASSERT_EQ(boxes.size(), 1u);

@@ -37,6 +37,19 @@ std::vector<TForm*>& Modals() {
     return modals;
 }
 
+std::vector<std::function<void()>>& AfterModals() {
+    static std::vector<std::function<void()>> calls;
+    return calls;
+}
+
+// No event loop runs once the application has ended, so calls still waiting then are dropped.
+void RunAfterModals() {
+    if (!Modals().empty()) return;
+    std::vector<std::function<void()>> calls;
+    calls.swap(AfterModals());
+    for (auto& call : calls) detail::Guarded(call);
+}
+
 class FormWidget : public QWidget {
 public:
     FormWidget() : QWidget(nullptr, Qt::Window) {}
@@ -96,6 +109,14 @@ TForm* ActiveForm() {
 void SetModalHook(ModalHook hook) { Hook() = std::move(hook); }
 bool HasModalHook() { return static_cast<bool>(Hook()); }
 const std::vector<TForm*>& ModalForms() { return Modals(); }
+
+void WhenNoModalForm(std::function<void()> call) {
+    if (Modals().empty()) {
+        detail::Guarded(call);
+        return;
+    }
+    AfterModals().push_back(std::move(call));
+}
 
 TForm::TForm(TComponent* owner) : TWinControl(owner, detail::NewWidget<FormWidget>()) {
     static_cast<FormWidget*>(Widget())->form = this;
@@ -360,6 +381,8 @@ TModalResult TForm::ShowModal() {
     // A form below that was given its result while this one ran its loop ends now, unless
     // the handler that opened this one takes the result back first.
     if (!modals.empty() && modals.back()->modalResult_ != mrNone) modals.back()->ScheduleModalCheck();
+    if (modals.empty() && !AfterModals().empty())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), RunAfterModals, Qt::QueuedConnection);
     SetVisible(false);
     if (alive.expired()) return result;
     modal_ = false;

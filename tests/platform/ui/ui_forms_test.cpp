@@ -2,6 +2,7 @@
 // deferred freeing.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -325,6 +326,25 @@ TEST_F(FormsTest, AFrameCloseClosesOnlyAFormWithASystemMenu) {
         EXPECT_EQ(d.form->ShowModal(), c.closes ? mrCancel : mrOk);
         EXPECT_EQ(afterFrameClose, c.closes ? mrCancel : mrNone);
     }
+}
+
+TEST_F(FormsTest, ACallForNoModalFormWaitsUntilTheLastOneHasClosed) {
+    std::vector<std::string> order;
+    WhenNoModalForm([&] { order.push_back("at once"); });
+    DialogFixture outer;
+    DialogFixture inner;
+    test::ModalHookScope hook([&](TForm& shown) {
+        if (&shown == outer.form) {
+            WhenNoModalForm([&] { order.push_back("after the boxes"); });
+            inner.form->ShowModal();
+            order.push_back("inner closed");
+        }
+        shown.SetModalResult(mrOk);
+    });
+    outer.form->ShowModal();
+    order.push_back("outer closed");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(order, (std::vector<std::string>{"at once", "inner closed", "outer closed", "after the boxes"}));
 }
 
 TEST_F(FormsTest, ConstraintsBoundTheSize) {
