@@ -69,6 +69,12 @@ protected:
         QWidget::resizeEvent(event);
         if (form != nullptr) form->WindowResized(event->size().width(), event->size().height());
     }
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        // The window manager offers to minimise every frame; the form decides whether it stays so.
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous() && isMinimized() && form != nullptr)
+            form->WindowMinimised();
+    }
 };
 
 // The form shown last: the active one while the window system has not said otherwise.
@@ -87,6 +93,41 @@ bool AnyOtherFormOnTop(const TForm* self) {
 // The offscreen platform used by tests has no window stacking to change.
 void BringWindowUp(QWidget* window) {
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) window->raise();
+}
+
+bool OnScreen(const TForm& form) { return form.Visible() && !form.Widget()->isMinimized(); }
+
+// A form may stay minimised when its frame offers it, no modal form it owns waits for an
+// answer (the window manager takes a window's transients with it), and another of the
+// program's windows stays on screen for the trainee.
+bool MayStayMinimised(const TForm& form) {
+    if ((form.Widget()->windowFlags() & Qt::WindowMinimizeButtonHint) == 0) return false;
+    for (const TForm* modal : Modals()) {
+        if (modal->ModalOwner() == &form) return false;
+    }
+    for (const TForm* other : detail::TopLevelForms()) {
+        if (other != &form && OnScreen(*other)) return true;
+    }
+    return false;
+}
+
+void ShowUnminimised(TForm& form) {
+    QWidget* window = form.Widget();
+    if (!form.Visible() || !window->isMinimized()) return;
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    BringWindowUp(window);
+    // A form under a modal one gets no focus: the keys belong to the box.
+    if (Modals().empty() || Modals().back() == &form) window->activateWindow();
+}
+
+// Hiding a form never leaves the trainee with minimised windows only.
+void ShowIconsWhenNoneIsOnScreen() {
+    std::vector<TForm*> minimised;
+    for (TForm* form : detail::TopLevelForms()) {
+        if (OnScreen(*form)) return;
+        if (form->Visible()) minimised.push_back(form);
+    }
+    for (TForm* form : minimised) ShowUnminimised(*form);
 }
 
 }  // namespace
@@ -214,6 +255,18 @@ void TForm::WindowResized(int width, int height) {
     SetBounds(Left(), Top(), width, height);
 }
 
+void TForm::WindowMinimised() {
+    if (MayStayMinimised(*this)) return;
+    // Shown again once the window system has finished the minimise it made.
+    std::weak_ptr<void> alive = AliveToken();
+    QMetaObject::invokeMethod(
+        Widget(),
+        [this, alive] {
+            if (!alive.expired()) ShowUnminimised(*this);
+        },
+        Qt::QueuedConnection);
+}
+
 void TForm::ApplyGeometry() {
     QWidget* w = Widget();
     bool fixed = borderStyle_ != bsSizeable && borderStyle_ != bsSizeToolWin;
@@ -307,6 +360,8 @@ void TForm::SetVisible(bool visible) {
         LastShown() = this;
         BringWindowUp(Widget());
         if (activeControl_ != nullptr && activeControl_->CanFocus()) activeControl_->SetFocus();
+    } else {
+        ShowIconsWhenNoneIsOnScreen();
     }
     Perform(WM_SHOWWINDOW, visible ? 1 : 0, 0);
 }
