@@ -9,7 +9,6 @@
 #include "foundation/common_messages.h"
 #include "foundation/config.h"
 #include "foundation/product.h"
-#include "records/record_files.h"
 #include "records/record_paths.h"
 
 std::string ConfigText(int slot) {
@@ -44,10 +43,6 @@ int32_t CountStepQuestions(int32_t step) {
     TMessages catalogue;
     if (!LoadStepCatalogue(catalogue, step)) return -1;
     return QuestionCountOf(catalogue.Count);
-}
-
-std::string ScoreFileOf(const UserRecord& user) {
-    return ScoreFilePath(UserFile != nullptr ? UserFile->Dir : std::string(), user.UserId, user.GroupId);
 }
 
 std::string ProductDirectory() {

@@ -1,5 +1,5 @@
 // Helpers the run and its window share: the step catalogues as a presentation reads them,
-// message and configuration texts as owned copies, and the run's files.
+// message and configuration texts as owned copies.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 
 #include "foundation/common_messages.h"
 #include "foundation/messages.h"
-#include "records/training_records.h"
 
 class TVTE;
 
@@ -33,7 +32,5 @@ bool SceneIsBusy(const TVTE* engine);
 // Configuration slot n, never null.
 std::string ConfigText(int slot);
 
-// The run's score file: in the user file's folder, by user and group.
-std::string ScoreFileOf(const UserRecord& user);
 // The product directory, empty before the product table is read.
 std::string ProductDirectory();

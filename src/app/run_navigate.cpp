@@ -8,7 +8,6 @@
 #include "foundation/history_file.h"
 #include "foundation/msg_box.h"
 #include "foundation/sound.h"
-#include "records/record_files.h"
 #include "records/record_paths.h"
 #include "records/rm_isam.h"
 
@@ -42,10 +41,10 @@ void TOrvWin::BitBtn2Click(ui::TObject* /*sender*/) {
     PlaySoundByIndex(18, 1);
     AbandonRun();
     if (UsrList != nullptr) UsrList->SetTag(NoRunTag);
-    if (!DropLostServer() && Server && UserFile != nullptr) {
+    if (!DropLostServer() && Server) {
         // The history lines written so far go with the file.
         HistoryFile.Flush();
-        const std::string folder = UserFile->Dir;
+        const std::string& folder = Run.DataFolder;
         const UserRecord& u = Run.UserRec;
         const std::string files[] = {ScoreFilePath(folder, u.UserId, u.GroupId),
                                      HistoryFilePath(folder, u.UserId, u.GroupId)};

@@ -45,17 +45,15 @@ void TOrvWin::EvaluateAnswer() {
     const QuestionState& q = Run.Question;
     const int16_t kind = Run.UserRec.QuestionKind;
     const bool right = q.ChosenAnswer == q.RightAnswer;
-    if (right && kind == 1) {
-        std::string feedback = Label->Caption();
+    // Told with the points as they stand before this answer, once it is saved.
+    std::string feedback;
+    if (kind == 1) {
+        feedback = Label->Caption();
         if ((OptionFlags & OPT_DEBUG) != 0)
-            feedback += "\n" + std::to_string(Engine ? Engine->ReadCount : 0) + " < " +
-                        std::to_string(q.ReadAllowance) + " : " + std::to_string(q.Points) + " / " +
-                        std::to_string(q.ReadPenalty);
-        ShowSceneFeedback(*this, feedback, CmRightCaption, BiInformation);
-    } else if (!right && kind == 1) {
-        std::string feedback = Label->Caption();
-        if ((OptionFlags & OPT_DEBUG) != 0) feedback += "\n" + std::to_string(q.Points) + " pts";
-        ShowSceneFeedback(*this, feedback, CmWrongCaption, BiError);
+            feedback += "\n" + (right ? std::to_string(Engine ? Engine->ReadCount : 0) + " < " +
+                                            std::to_string(q.ReadAllowance) + " : " + std::to_string(q.Points) + " / " +
+                                            std::to_string(q.ReadPenalty)
+                                      : std::to_string(q.Points) + " pts");
     }
     const AnswerOutcome outcome = Run.Answer(static_cast<int32_t>(rt::WallTime()), Engine ? Engine->ReadCount : 0);
 
@@ -101,6 +99,9 @@ void TOrvWin::EvaluateAnswer() {
     SaveContext();
     SaveScore();
     DropLostServer();
+    // The scene answer's box comes last: a run left while it shows has kept the answer.
+    if (kind == 1)
+        ShowSceneFeedback(*this, feedback, right ? CmRightCaption : CmWrongCaption, right ? BiInformation : BiError);
     if (outcome.Then == AfterAnswer::EnableNext) {
         BitBtn1->SetEnabled(true);
         BitBtn1->SetFocus();

@@ -18,6 +18,7 @@
 #include "platform/runtime/files.h"
 #include "platform/runtime/paths.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/modal.h"
 #include "records/record_access.h"
 #include "records/record_files.h"
 #include "records/record_paths.h"
@@ -55,7 +56,11 @@ void TOrvWin::CommencerClick(ui::TObject* /*sender*/) {
     }
     // Back at the list, this workstation's user is free for any other.
     UserSession.Release();
-    UsrList->Show();
+    // A box still open (the closing question asked during the start pause) keeps the list
+    // back until it is answered: the list, which stays on top, would cover it.
+    ui::WhenNoModalForm([] {
+        if (UsrList != nullptr) UsrList->Show();
+    });
 }
 
 void TOrvWin::StartSession() {

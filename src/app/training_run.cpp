@@ -3,11 +3,14 @@
 #include "app/history_line.h"
 #include "app/run_catalogue.h"
 #include "foundation/options.h"
+#include "records/record_files.h"
 #include "records/user_log.h"
 
 uint8_t RunFromCD = 0;
 
 void TrainingRun::Open(int32_t evaluate) {
+    UserFileBase = UserFile != nullptr ? UserFile->FullPath : std::string();
+    DataFolder = UserFile != nullptr ? UserFile->Dir : std::string();
     UserRec.HistoryTag = 3;
     UserRec.Retries = 0;
     RunLog = std::make_unique<UserLog>();

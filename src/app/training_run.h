@@ -31,11 +31,17 @@ public:
     // Null while no run is open.
     std::unique_ptr<UserLog> RunLog;
     QuestionState Question;
+    // Where the run keeps its records: the user file its progress record was read from (its
+    // base path) and that file's folder, which holds the score file. Taken when the run opens
+    // and kept to its end, whatever the user list opens meanwhile (a language switch refills it).
+    std::string UserFileBase;
+    std::string DataFolder;
 
     bool IsOpen() const { return RunLog != nullptr; }
 
-    // Opens the run log for the progress record just read; a record without a run gets the
-    // values of a new one, with tries from Evaluate=.
+    // Opens the run log for the progress record just read from UserFile, whose file and folder
+    // the run keeps; a record without a run gets the values of a new one, with tries from
+    // Evaluate=.
     void Open(int32_t evaluate);
     void Close() { RunLog.reset(); }
 

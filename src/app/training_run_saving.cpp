@@ -9,6 +9,7 @@
 #include "platform/runtime/paths.h"
 #include "records/record_access.h"
 #include "records/record_files.h"
+#include "records/record_paths.h"
 #include "records/rm_isam.h"
 
 bool TrainingRun::SavesNothing() { return (OptionFlags & OPT_FIXEDRUN) != 0 || RunFromCD != 0; }
@@ -25,13 +26,13 @@ void TrainingRun::SaveProgress(rmIsam* server) const {
             server->Read(lookup, ISR_EQUAL) >= 0)
             server->RewriteCurrent(current);
     }
-    if (UserFile != nullptr) {
+    if (UserFile != nullptr && OpenUserFileAt(*UserFile, UserFileBase)) {
         UserRecord lookup = UserRec;
         if (ReadUserRecord(*UserFile, lookup)) RewriteUserRecord(*UserFile, UserRec);
     }
 }
 
-std::string TrainingRun::ScoreFile() const { return ScoreFileOf(UserRec); }
+std::string TrainingRun::ScoreFile() const { return ScoreFilePath(DataFolder, UserRec.UserId, UserRec.GroupId); }
 
 bool TrainingRun::SaveScore() const {
     if (SavesNothing() || !RunLog) return true;

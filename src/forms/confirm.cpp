@@ -62,9 +62,10 @@ void TEditView::FormShow(ui::TObject*) {
 }
 
 void TEditView::BitBtn1Click(ui::TObject*) {
-    // An empty entry confirms nobody, not even a record whose name field is empty.
+    // The edit shows the name in capitals, so the stored one is compared in capitals too. An
+    // empty entry confirms nobody, not even a record whose name field is empty.
     const std::string& typed = Edit->Text();
-    if (UserRec != nullptr && !typed.empty() && typed == UserRec->NameText()) return;
+    if (UserRec != nullptr && !typed.empty() && typed == Edit->Cased(std::string(UserRec->NameText()))) return;
     const std::string caption = CommonText(CmIdentityFailedCaption);
     const std::string text = CommonText(CmIdentityFailed);
     if (WinBox != nullptr) WinBox->ShowBox(text.c_str(), caption.c_str(), BbOk, BiError, 0, nullptr);

@@ -10,7 +10,8 @@
 
 class TEditView : public ui::TForm {
 public:
-    static constexpr int NameMaxLength = 20;
+    // A whole stored name: the record's field holds 23 characters and its NUL.
+    static constexpr int NameMaxLength = static_cast<int>(sizeof(UserRecord::Name)) - 1;
 
     explicit TEditView(ui::TComponent* owner);
 

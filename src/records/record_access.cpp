@@ -38,3 +38,9 @@ bool RewriteUserRecord(ioIsam& userFile, const UserRecord& record) {
     EncodeUserRecord(record, bytes);
     return userFile.Rewrite(bytes.data()) >= 0;
 }
+
+bool OpenUserFileAt(ioIsam& userFile, const std::string& basePath) {
+    if (userFile.Handle >= 0 && userFile.FullPath == basePath) return true;
+    userFile.SetKey(SK_GROUP_ID);
+    return userFile.Open(basePath, ISM_INOUT, static_cast<int>(UserRecordSize)) >= 0;
+}

@@ -2,6 +2,8 @@
 // stored byte form.
 #pragma once
 
+#include <string>
+
 #include "records/training_records.h"
 
 class ioIsam;
@@ -12,3 +14,6 @@ bool ReadGroupRecord(ioIsam& groupFile, GroupRecord& record);
 bool ReadUserRecord(ioIsam& userFile, UserRecord& record);
 // Replaces the stored record of the same group and user.
 bool RewriteUserRecord(ioIsam& userFile, const UserRecord& record);
+// The user file open at that base path (the ISAM name without extension) for input and
+// output: left as it is when it is open there already, else opened there anew.
+bool OpenUserFileAt(ioIsam& userFile, const std::string& basePath);

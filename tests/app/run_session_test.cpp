@@ -10,6 +10,24 @@ int32_t BlockValue(const std::string& score, int n, int block, int index) {
     return value;
 }
 
+// The closing question asked during the start pause: the list, which stays on top, would
+// cover it when the start timer shows it, so it waits until the question is answered No.
+TEST_F(RunTest, TheUserListWaitsForABoxOpenWhenItIsDue) {
+    win->Show();
+    win->Timer->SetEnabled(true);
+    std::vector<bool> listShownUnderBox;
+    ui::SetModalHook([&](ui::TForm& form) {
+        ui::test::AdvanceClock(StartTimerInterval);
+        listShownUnderBox.push_back(UsrList->Visible());
+        form.SetModalResult(ui::mrNo);
+    });
+    win->Close();
+    EXPECT_EQ(listShownUnderBox, std::vector<bool>{false});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(win->Visible());
+    EXPECT_TRUE(UsrList->Visible());
+}
+
 TEST_F(RunTest, RunFromFirstQuestionToTheEnd) {
     Start();
     ASSERT_EQ(boxes.size(), 1u);
@@ -308,6 +326,33 @@ TEST_F(RunTest, SceneQuestionIsSolvedInTheSceneAndHalvedByWrongAnswers) {
     EXPECT_EQ(win->Run.RunLog->MaxPoints[0], 9);
     EXPECT_EQ(win->Run.UserRec.Score, 2);
     EXPECT_EQ(win->Run.UserRec.MaxScore, 9);
+}
+
+// A run left while a scene answer's feedback box is up (the program ended, the workstation
+// switched off) keeps that answer: its history line and progress are saved before the box.
+TEST_F(RunTest, ASceneAnswerIsSavedBeforeItsFeedbackBoxShows) {
+    WriteStep({{"Open the right valve", "scene", "", "K[2100:200] BR2 PT9 LDE- F1 P0:[-]"},
+               {"Which valve?", "\nA\nB", "", "K[2100:200] BR1 PT4 LDE- F2 P0:[-]"}});
+    Start();
+    std::vector<std::string> historyShown;
+    std::vector<int32_t> retriesShown;
+    std::vector<int32_t> scoreShown;
+    ui::SetModalHook([&](ui::TForm& form) {
+        historyShown.push_back(History());
+        const UserRecord stored = Stored();
+        retriesShown.push_back(stored.Retries);
+        scoreShown.push_back(stored.Score);
+        form.SetModalResult(ui::mrOk);
+    });
+    for (const int32_t chosen : {1, 2}) {
+        win->Label->SetCaption("Valve " + std::to_string(chosen));
+        win->Run.Question.ChosenAnswer = chosen;
+        win->EvaluateAnswer();
+    }
+    EXPECT_EQ(historyShown,
+              (std::vector<std::string>{"#F1 E1 Q1 2:1 N3 PMP\n", "#F1 E1 Q1 2:1 N3 PMP\n#F1 E1 Q1 2:2 N3 PMP\n"}));
+    EXPECT_EQ(retriesShown, (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(scoreShown, (std::vector<int32_t>{0, 4}));
 }
 
 TEST_F(RunTest, AutomaticModeGivesASceneQuestionAnswerOne) {

@@ -128,6 +128,10 @@ class Desktop:
         self.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", "--repeat", str(repeat),
                   "--delay", "80", str(button)])
 
+    def minimise(self, window):
+        """What the window manager's minimise does: the window is asked to become an icon."""
+        self.run(["xdotool", "windowminimize", str(window)])
+
     def keys(self, names):
         self.run(["xdotool", "key", "--delay", "60"] + list(names))
 

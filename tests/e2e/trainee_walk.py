@@ -164,6 +164,9 @@ class Walk:
             x, y = step["at"]
             d.move(self.window(step["window"]), x, y)
             time.sleep(step.get("settle", 0.4))
+        elif kind == "minimise":
+            d.minimise(self.window(step["window"]))
+            time.sleep(step.get("settle", 1))
         elif kind == "key":
             d.keys(step["keys"])
             time.sleep(step.get("settle", 0.4))

@@ -45,10 +45,13 @@ TEST_F(ConfirmTest, AnswersYesOnlyForTheStoredName) {
     } cases[] = {
         {"same name", "SMITH", "SMITH", ui::mrYes},
         {"typed in lower case", "SMITH", "smith", ui::mrYes},
-        {"stored in mixed case", "Smith", "Smith", ui::mrNo},
+        {"stored in mixed case", "Paul", "Paul", ui::mrYes},
+        {"stored in mixed case, typed in lower case", "Paul", "paul", ui::mrYes},
+        {"a cp1252 letter stored in lower case", "M\xFCller", "M\xDCLLER", ui::mrYes},
         {"other name", "SMITH", "JONES", ui::mrNo},
         {"prefix", "SMITHSON", "SMITH", ui::mrNo},
-        {"longer than the entry takes", longName, longName, ui::mrNo},
+        {"a whole stored name of 23 characters", longName, longName, ui::mrYes},
+        {"typed past what the entry takes: cut to the stored name", longName, longName + "X", ui::mrYes},
         {"empty entry and empty name", "", "", ui::mrNo},
     };
     for (const Case& c : cases) {

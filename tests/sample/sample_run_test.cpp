@@ -36,6 +36,7 @@
 #include "platform/ui/ui_test_support.h"
 #include "records/io_isam.h"
 #include "records/record_access.h"
+#include "records/record_files.h"
 #include "records/training_records.h"
 #include "records/user_log.h"
 #include "support/product_run_test.h"
@@ -209,6 +210,57 @@ TEST_F(SampleRun, ThePasswordUserAnswersTheSceneQuestionThroughTheValvesMenu) {
     EXPECT_EQ(bruno.RunState, 1);
     EXPECT_EQ(bruno.Question, 3);
     EXPECT_EQ(bruno.Score, 20);
+}
+
+// French chosen at the second question: the next texts come in French, while the run keeps
+// the records it began with; the user list shows the French ones once the run is over.
+TEST_F(SampleRun, ALanguageSwitchDuringARunLeavesItsRecordsWhereItBegan) {
+    StartProgram("-i -e -w");
+    password = "VALVE";
+    ui::test::AdvanceClock(3000);
+    const UserRecord frenchBefore = ProductRunTest::Stored("DEMO/FR", 1, 2);
+    Choose("BRUNO");
+    PlayScene();
+    OrvWin->BitBtn1->Click();
+    PlayScene();  // the gauge
+    ui::TMenuItem* french = nullptr;
+    for (int i = 0; i < OrvWin->Language->Count(); ++i)
+        if (OrvWin->Language->Items(i)->Name() == "FR") french = OrvWin->Language->Items(i);
+    ASSERT_NE(french, nullptr);
+    OrvWin->LanguageClick(french);
+    ASSERT_STREQ(AppConfig.Get(CfgLanguage), "FR");
+
+    char key = '2';
+    OrvWin->FormKeyPress(OrvWin, key);
+    OrvWin->BitBtn1->Click();
+    PlayScene();  // the valve, presented after the switch with its French menu
+    PickMenuEntry(104, "Ouvrir la vanne");
+    ASSERT_EQ(OrvWin->Run.UserRec.Question, 4);
+
+    HistoryFile.Flush();
+    EXPECT_EQ(ReadFile(Data("HST002.001")), "#F2 E1 Q2 2:2 N3 \n#F3 E1 Q3 1:1 N3 \n");
+    const UserRecord bruno = Stored(1, 2);
+    EXPECT_EQ(bruno.Question, 3);
+    EXPECT_EQ(bruno.Score, 30);
+    EXPECT_EQ(ReadFile(Data("SCO002.001")).size(), 16 + 24 * static_cast<size_t>(bruno.QuestionTotal));
+    const fs::path frenchFolder = fs::path(temp.Host()) / "DEMO" / "FR";
+    EXPECT_FALSE(fs::exists(frenchFolder / "SCO002.001"));
+    EXPECT_FALSE(fs::exists(frenchFolder / "HST002.001"));
+    const UserRecord frenchAfter = ProductRunTest::Stored("DEMO/FR", 1, 2);
+    EXPECT_EQ(frenchAfter.RunState, frenchBefore.RunState);
+    EXPECT_EQ(frenchAfter.Question, frenchBefore.Question);
+    EXPECT_EQ(frenchAfter.Score, frenchBefore.Score);
+
+    for (const char right : {'2', '4', '2'}) {
+        PlayScene();
+        key = right;
+        OrvWin->FormKeyPress(OrvWin, key);
+        OrvWin->BitBtn1->Click();
+    }
+    ASSERT_FALSE(OrvWin->Run.IsOpen());
+    EXPECT_EQ(Stored(1, 2).RunState, -1);
+    ASSERT_TRUE(UsrList->Visible());
+    EXPECT_NE(UserFile->FullPath.find("\\FR\\"), std::string::npos) << UserFile->FullPath;
 }
 
 // The welcome page's "Welcome" is bold and underlined, the gauge question is serif, and its

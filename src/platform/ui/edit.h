@@ -16,6 +16,8 @@ public:
     void SetMaxLength(int maxLength);
     TEditCharCase CharCase() const { return charCase_; }
     void SetCharCase(TEditCharCase charCase);
+    // The text as this edit's character case shows it.
+    std::string Cased(const std::string& text) const;
     // Shown for each character when not 0.
     char PasswordChar() const { return passwordChar_; }
     void SetPasswordChar(char passwordChar);
@@ -30,7 +32,6 @@ protected:
     void CaptionChanged() override;
 
 private:
-    std::string Cased(const std::string& text) const;
     void Changed();
     int maxLength_ = 0;
     TEditCharCase charCase_ = ecNormal;

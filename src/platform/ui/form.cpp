@@ -37,6 +37,19 @@ std::vector<TForm*>& Modals() {
     return modals;
 }
 
+std::vector<std::function<void()>>& AfterModals() {
+    static std::vector<std::function<void()>> calls;
+    return calls;
+}
+
+// No event loop runs once the application has ended, so calls still waiting then are dropped.
+void RunAfterModals() {
+    if (!Modals().empty()) return;
+    std::vector<std::function<void()>> calls;
+    calls.swap(AfterModals());
+    for (auto& call : calls) detail::Guarded(call);
+}
+
 class FormWidget : public QWidget {
 public:
     FormWidget() : QWidget(nullptr, Qt::Window) {}
@@ -56,6 +69,12 @@ protected:
         QWidget::resizeEvent(event);
         if (form != nullptr) form->WindowResized(event->size().width(), event->size().height());
     }
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        // The window manager offers to minimise every frame; the form decides whether it stays so.
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous() && isMinimized() && form != nullptr)
+            form->WindowMinimised();
+    }
 };
 
 // The form shown last: the active one while the window system has not said otherwise.
@@ -74,6 +93,41 @@ bool AnyOtherFormOnTop(const TForm* self) {
 // The offscreen platform used by tests has no window stacking to change.
 void BringWindowUp(QWidget* window) {
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) window->raise();
+}
+
+bool OnScreen(const TForm& form) { return form.Visible() && !form.Widget()->isMinimized(); }
+
+// A form may stay minimised when its frame offers it, no modal form it owns waits for an
+// answer (the window manager takes a window's transients with it), and another of the
+// program's windows stays on screen for the trainee.
+bool MayStayMinimised(const TForm& form) {
+    if ((form.Widget()->windowFlags() & Qt::WindowMinimizeButtonHint) == 0) return false;
+    for (const TForm* modal : Modals()) {
+        if (modal->ModalOwner() == &form) return false;
+    }
+    for (const TForm* other : detail::TopLevelForms()) {
+        if (other != &form && OnScreen(*other)) return true;
+    }
+    return false;
+}
+
+void ShowUnminimised(TForm& form) {
+    QWidget* window = form.Widget();
+    if (!form.Visible() || !window->isMinimized()) return;
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    BringWindowUp(window);
+    // A form under a modal one gets no focus: the keys belong to the box.
+    if (Modals().empty() || Modals().back() == &form) window->activateWindow();
+}
+
+// Hiding a form never leaves the trainee with minimised windows only.
+void ShowIconsWhenNoneIsOnScreen() {
+    std::vector<TForm*> minimised;
+    for (TForm* form : detail::TopLevelForms()) {
+        if (OnScreen(*form)) return;
+        if (form->Visible()) minimised.push_back(form);
+    }
+    for (TForm* form : minimised) ShowUnminimised(*form);
 }
 
 }  // namespace
@@ -96,6 +150,14 @@ TForm* ActiveForm() {
 void SetModalHook(ModalHook hook) { Hook() = std::move(hook); }
 bool HasModalHook() { return static_cast<bool>(Hook()); }
 const std::vector<TForm*>& ModalForms() { return Modals(); }
+
+void WhenNoModalForm(std::function<void()> call) {
+    if (Modals().empty()) {
+        detail::Guarded(call);
+        return;
+    }
+    AfterModals().push_back(std::move(call));
+}
 
 TForm::TForm(TComponent* owner) : TWinControl(owner, detail::NewWidget<FormWidget>()) {
     static_cast<FormWidget*>(Widget())->form = this;
@@ -193,6 +255,18 @@ void TForm::WindowResized(int width, int height) {
     SetBounds(Left(), Top(), width, height);
 }
 
+void TForm::WindowMinimised() {
+    if (MayStayMinimised(*this)) return;
+    // Shown again once the window system has finished the minimise it made.
+    std::weak_ptr<void> alive = AliveToken();
+    QMetaObject::invokeMethod(
+        Widget(),
+        [this, alive] {
+            if (!alive.expired()) ShowUnminimised(*this);
+        },
+        Qt::QueuedConnection);
+}
+
 void TForm::ApplyGeometry() {
     QWidget* w = Widget();
     bool fixed = borderStyle_ != bsSizeable && borderStyle_ != bsSizeToolWin;
@@ -286,6 +360,8 @@ void TForm::SetVisible(bool visible) {
         LastShown() = this;
         BringWindowUp(Widget());
         if (activeControl_ != nullptr && activeControl_->CanFocus()) activeControl_->SetFocus();
+    } else {
+        ShowIconsWhenNoneIsOnScreen();
     }
     Perform(WM_SHOWWINDOW, visible ? 1 : 0, 0);
 }
@@ -360,6 +436,8 @@ TModalResult TForm::ShowModal() {
     // A form below that was given its result while this one ran its loop ends now, unless
     // the handler that opened this one takes the result back first.
     if (!modals.empty() && modals.back()->modalResult_ != mrNone) modals.back()->ScheduleModalCheck();
+    if (modals.empty() && !AfterModals().empty())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), RunAfterModals, Qt::QueuedConnection);
     SetVisible(false);
     if (alive.expired()) return result;
     modal_ = false;

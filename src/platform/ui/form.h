@@ -113,7 +113,11 @@ public:
     // A modal form: ModalResult := mrCancel. Otherwise OnCloseQuery, then OnClose with
     // caHide (the main form ends the application; caFree releases). A close the window
     // system asks for (the frame's close button, Alt+F4) is this Close() on a form whose
-    // border icons hold the system menu, and nothing on any other.
+    // border icons hold the system menu, and nothing on any other. A minimise the window
+    // system makes is undone at once (the form shows itself again) when the frame offers no
+    // minimise, when a modal form it owns is open (it would go with it), or when no other
+    // form of the program would stay on screen; and when the program hides a form and only
+    // minimised ones are left, they come back.
     void Close();
     bool CloseQuery();
     // Frees the form once the current event has returned.
@@ -134,10 +138,11 @@ public:
 
     QWidget* ClientWidget() const override;
     // Layer internals: the menu bar's height, the end of the modal loop, a window resized
-    // by the user.
+    // or minimised by the user.
     int MenuBarHeight() const;
     void EndModalLoop();
     void WindowResized(int width, int height);
+    void WindowMinimised();
 
 protected:
     void ApplyGeometry() override;

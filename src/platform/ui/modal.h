@@ -20,4 +20,8 @@ bool HasModalHook();
 // The forms that are modal now, outermost first.
 const std::vector<TForm*>& ModalForms();
 
+// Runs the call at once when no form is modal; otherwise once the last modal form has closed
+// and the event that closed it has returned. Dropped when the application ends first.
+void WhenNoModalForm(std::function<void()> call);
+
 }  // namespace ui

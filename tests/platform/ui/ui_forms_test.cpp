@@ -2,6 +2,7 @@
 // deferred freeing.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -325,6 +326,88 @@ TEST_F(FormsTest, AFrameCloseClosesOnlyAFormWithASystemMenu) {
         EXPECT_EQ(d.form->ShowModal(), c.closes ? mrCancel : mrOk);
         EXPECT_EQ(afterFrameClose, c.closes ? mrCancel : mrNone);
     }
+}
+
+TEST_F(FormsTest, ACallForNoModalFormWaitsUntilTheLastOneHasClosed) {
+    std::vector<std::string> order;
+    WhenNoModalForm([&] { order.push_back("at once"); });
+    DialogFixture outer;
+    DialogFixture inner;
+    test::ModalHookScope hook([&](TForm& shown) {
+        if (&shown == outer.form) {
+            WhenNoModalForm([&] { order.push_back("after the boxes"); });
+            inner.form->ShowModal();
+            order.push_back("inner closed");
+        }
+        shown.SetModalResult(mrOk);
+    });
+    outer.form->ShowModal();
+    order.push_back("outer closed");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(order, (std::vector<std::string>{"at once", "inner closed", "outer closed", "after the boxes"}));
+}
+
+// The window manager offers to minimise every frame. A form takes it only when its frame offers
+// it, no box it owns waits, and another window of the program stays on screen; otherwise it
+// shows itself again at once.
+TEST_F(FormsTest, AMinimiseFromTheWindowSystemIsUndoneWhereItWouldStrandTheTrainee) {
+    const TBorderIcons withMinimise = biSystemMenu | biMinimize;
+    const struct {
+        const char* what;
+        TFormBorderStyle style;
+        TBorderIcons icons;
+        bool otherShown;
+        bool ownsBox;
+        bool staysMinimised;
+    } cases[] = {
+        {"no minimise among the icons", bsSizeable, biSystemMenu, true, false, false},
+        {"no border icons", bsSizeable, 0, true, false, false},
+        {"a dialog frame, which offers none", bsDialog, withMinimise, true, false, false},
+        {"minimise offered, another window on screen", bsSizeable, withMinimise, true, false, true},
+        {"minimise offered, the last window on screen", bsSizeable, withMinimise, false, false, false},
+        {"minimise offered, its box open", bsSizeable, withMinimise, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogFixture other;
+        if (c.otherShown) other.form->Show();
+        DialogFixture d;
+        d.form->SetBorderStyle(c.style);
+        d.form->SetBorderIcons(c.icons);
+        d.form->Show();
+        bool minimised = false;
+        auto minimise = [&] {
+            test::WindowSystemMinimise(*d.form);
+            minimised = d.form->Widget()->isMinimized();
+        };
+        if (c.ownsBox) {
+            DialogFixture box;
+            test::ModalHookScope hook([&](TForm& shown) {
+                ASSERT_EQ(shown.ModalOwner(), d.form);
+                minimise();
+                shown.SetModalResult(mrOk);
+            });
+            box.form->ShowModal();
+        } else {
+            minimise();
+        }
+        EXPECT_EQ(minimised, c.staysMinimised);
+        EXPECT_TRUE(d.form->Visible());
+    }
+}
+
+// Hiding the last form on screen brings back those the trainee minimised.
+TEST_F(FormsTest, HidingTheLastFormOnScreenShowsTheMinimisedOnesAgain) {
+    DialogFixture main;
+    main.form->SetBorderIcons(biSystemMenu | biMinimize);
+    main.form->Show();
+    DialogFixture list;
+    list.form->Show();
+    test::WindowSystemMinimise(*main.form);
+    ASSERT_TRUE(main.form->Widget()->isMinimized());
+    list.form->Hide();
+    EXPECT_FALSE(main.form->Widget()->isMinimized());
+    EXPECT_TRUE(main.form->Visible());
 }
 
 TEST_F(FormsTest, ConstraintsBoundTheSize) {

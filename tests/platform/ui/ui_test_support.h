@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QWidget>
+#include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 #include <cstdlib>
 #include <string>
@@ -69,6 +70,14 @@ inline void FrameClose(TForm& form) {
     // Delivered as the application delivers the window system's events: sendEvent would
     // mark it as the program's own.
     QCoreApplication::instance()->notify(form.Widget(), &event);
+}
+
+// A minimise the window system makes (the frame's minimise button, the window manager's
+// menu): the window's state changes from outside the program; then the events that follow.
+inline void WindowSystemMinimise(TForm& form) {
+    form.Widget()->windowHandle()->setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 // A caption without its '&' hot-key markers.
