@@ -13,7 +13,7 @@
 //   25/29  4  free-list heads: data, nodes   S-4    4  "kjsk"
 //   33/37  4  last data record, last node    others    0
 // Key descriptors: iskeydesc.cpp; tree nodes: isidxio.cpp; free lists: isfree.cpp; data
-// slots: isslot.cpp; lock ranges: islock.cpp; journal: isjournal.cpp.
+// slots: isslot.cpp; lock ranges: islock.cpp; journal: isjournal_format.cpp.
 #include "isam/isframe.h"
 
 #include "platform/runtime/files.h"

@@ -5,6 +5,7 @@
 
 #include "platform/runtime/files.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -13,7 +14,7 @@
 struct iswipe {
     int64_t position;
     uint32_t total;
-    uint64_t check;
+    std::array<uint8_t, 8> check;  // the record's last bytes, which the wipe leaves
 };
 
 class isjournal {
@@ -34,7 +35,6 @@ public:
     bool held() const { return debt_ == Debt::Held; }
     // Where the ring stands, when this process knows it for files at counter.
     bool knowsFilesAt(uint32_t counter) const { return known_ && applied_ == counter && debt_ == Debt::None; }
-    bool known() const { return known_; }
     uint32_t applied() const { return applied_; }
     int64_t tail() const { return tail_; }
     int64_t start() const { return start_; }
@@ -48,17 +48,6 @@ public:
     bool roomReady() const { return roomReady_; }
 
     // Transitions.
-    // The files are at applied and the next record goes to tail; start is the checkpoint.
-    void learned(uint32_t applied, int64_t tail, int64_t start) {
-        known_ = true;
-        applied_ = applied;
-        tail_ = tail;
-        start_ = start;
-        records_ = 0;
-        debt_ = Debt::None;
-        inDoubt_ = false;
-        clearHeld();
-    }
     // What the files lacked is in them now: they are at applied, the next record goes to tail.
     void completed(uint32_t applied, int64_t tail) {
         known_ = true;
@@ -67,6 +56,12 @@ public:
         debt_ = Debt::None;
         inDoubt_ = false;
         clearHeld();
+    }
+    // Read from the ring on open: start is the checkpoint's position.
+    void learned(uint32_t applied, int64_t tail, int64_t start) {
+        completed(applied, tail);
+        start_ = start;
+        records_ = 0;
     }
     // The progress mark's word, taken for files at applied.
     void markRead(uint32_t applied, int64_t tail) {
@@ -108,7 +103,11 @@ public:
     void markWritten(bool ok) { markPending_ = !ok; }
     void wipeUnsynced(iswipe wipe) { wipe_ = wipe; }
     void wipeSettled() { wipe_.reset(); }
-    void roomMade() { roomReady_ = true; }
+    // The ring's room is there: a view refused while it was not may be had now.
+    void roomMade() {
+        roomReady_ = true;
+        viewRefused = false;
+    }
 
 private:
     enum class Debt { None, Unfinished, Held };

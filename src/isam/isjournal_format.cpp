@@ -44,7 +44,6 @@
 namespace {
 
 constexpr uint8_t Magic[4] = {'O', 'I', 'J', '1'};
-constexpr int StateAt = 4;
 constexpr int EntryHead = 13;
 // A journal is at most the nodes of one operation; a larger one is not ours.
 constexpr uint32_t MaxRecord = 1u << 30;
@@ -81,7 +80,7 @@ std::optional<isjrecord> record_at(const isjreader& in, int64_t position) {
     uint8_t head[IsRecordHead];
     int64_t at = is_ring_offset(position);
     if (in.read(head, IsRecordHead, at) != IsRecordHead || std::memcmp(head, Magic, 4) != 0 ||
-        head[StateAt] != IsRingState)
+        head[IsRecordStateAt] != IsRingState)
         return std::nullopt;
     uint32_t total = is_jrec_total(head);
     if (total < IsRecordHead + IsRecordCheck || total > MaxRecord ||
@@ -94,8 +93,8 @@ std::optional<isjrecord> record_at(const isjreader& in, int64_t position) {
         !is_jrec_parse(record.bytes, entries, static_cast<uint64_t>(position)))
         return std::nullopt;
     record.position = position;
-    record.before = is_get_be32(record.bytes.data() + 12);
-    record.after = is_get_be32(record.bytes.data() + 16);
+    record.before = is_get_be32(record.bytes.data() + IsRecordBeforeAt);
+    record.after = is_get_be32(record.bytes.data() + IsRecordAfterAt);
     return record;
 }
 
@@ -105,7 +104,7 @@ bool head_chains(const isjreader& in, int64_t position, std::optional<uint32_t> 
     if (!counter) return true;
     uint8_t head[IsRecordHead];
     return in.read(head, IsRecordHead, is_ring_offset(position)) == IsRecordHead && std::memcmp(head, Magic, 4) == 0 &&
-           is_get_be32(head + 12) == *counter;
+           is_get_be32(head + IsRecordBeforeAt) == *counter;
 }
 
 std::optional<isjplace> block_read(const isjreader& in, int64_t at, const char* magic) {
@@ -121,9 +120,9 @@ std::optional<isjplace> block_read(const isjreader& in, int64_t at, const char* 
 void is_jrec_start(std::vector<uint8_t>& record, uint8_t state, uint32_t before, uint32_t after) {
     record.assign(IsRecordHead, 0);
     std::memcpy(record.data(), Magic, 4);
-    record[StateAt] = state;
-    is_put_be32(record.data() + 12, before);
-    is_put_be32(record.data() + 16, after);
+    record[IsRecordStateAt] = state;
+    is_put_be32(record.data() + IsRecordBeforeAt, before);
+    is_put_be32(record.data() + IsRecordAfterAt, after);
 }
 
 void is_jrec_add(std::vector<uint8_t>& record, int kind, int64_t offset, const uint8_t* bytes, uint32_t length) {
@@ -166,10 +165,6 @@ bool is_jrec_parse(const std::vector<uint8_t>& record, std::vector<isjentry>& en
 }
 
 uint32_t is_jrec_total(const uint8_t* head) { return is_get_be32(head + 8); }
-
-uint64_t is_jrec_check(const std::vector<uint8_t>& record) {
-    return get_be64(record.data() + record.size() - IsRecordCheck);
-}
 
 int64_t is_ring_place(int64_t tail, size_t size) {
     return static_cast<int64_t>(size) > lap_room(tail) && tail % IsRingBytes != 0 ? next_lap(tail) : tail;
@@ -238,7 +233,7 @@ bool is_jprogress_write(int fd, uint32_t counter, int64_t position) {
 
 std::vector<uint8_t> is_janchor_read(const isjreader& in) {
     uint8_t head[IsRecordHead];
-    if (in.read(head, IsRecordHead, 0) != IsRecordHead || head[StateAt] == IsJournalDone) return {};
+    if (in.read(head, IsRecordHead, 0) != IsRecordHead || head[IsRecordStateAt] == IsJournalDone) return {};
     const std::vector<uint8_t> torn(1);
     uint32_t total = is_jrec_total(head);
     int64_t size = in.size();
@@ -250,7 +245,7 @@ std::vector<uint8_t> is_janchor_read(const isjreader& in) {
 
 bool is_janchor_done(int fd) {
     const uint8_t done = IsJournalDone;
-    return is_jwrite(fd, &done, 1, StateAt);
+    return is_jwrite(fd, &done, 1, IsRecordStateAt);
 }
 
 bool is_jwrite(int fd, const uint8_t* bytes, size_t length, int64_t offset) {

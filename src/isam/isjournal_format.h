@@ -13,6 +13,9 @@ constexpr int64_t IsProgressAt = 8192;
 constexpr int64_t IsRingAt = 12288;
 constexpr int64_t IsRingBytes = 512 * 1024;
 constexpr int IsRecordHead = 24;
+constexpr int IsRecordStateAt = 4;
+constexpr int IsRecordBeforeAt = 12;
+constexpr int IsRecordAfterAt = 16;
 constexpr int IsRecordCheck = 8;
 constexpr uint8_t IsRingState = 4;
 constexpr uint8_t IsOldChangeState = 1;
@@ -49,7 +52,6 @@ void is_jrec_end(std::vector<uint8_t>& record, uint32_t count, uint64_t seed);
 // The record's entries, or false when it is not a whole record for that seed.
 bool is_jrec_parse(const std::vector<uint8_t>& record, std::vector<isjentry>& entries, uint64_t seed);
 uint32_t is_jrec_total(const uint8_t* head);
-uint64_t is_jrec_check(const std::vector<uint8_t>& record);
 
 // Where a record of size bytes goes when the ring's next position is tail.
 int64_t is_ring_place(int64_t tail, size_t size);

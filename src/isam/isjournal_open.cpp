@@ -17,6 +17,9 @@ namespace {
 
 std::string journal_name(const std::string& base) { return base + ".jnl"; }
 
+// The index header's update counter.
+constexpr int CounterAt = 41;
+
 int fd_of(const isctx* ctx, int kind) { return kind == IskData ? ctx->fd(IskData) : ctx->fd(IskIndex); }
 
 // A change of an older build at offset 0, completed when the files are still at its start
@@ -25,9 +28,9 @@ void settle_anchor(isctx* ctx) {
     isjournal& journal = ctx->phys->journal;
     std::vector<uint8_t> record = is_janchor_read(is_journal_reader(ctx));
     std::vector<isjentry> entries;
-    if (record.empty() || !is_jrec_parse(record, entries, 0) || record[4] != IsOldChangeState) return;
+    if (record.empty() || !is_jrec_parse(record, entries, 0) || record[IsRecordStateAt] != IsOldChangeState) return;
     uint32_t now = is_journal_files_counter(ctx);
-    if (now == is_get_be32(record.data() + 12) || now == is_get_be32(record.data() + 16))
+    if (now == is_get_be32(record.data() + IsRecordBeforeAt) || now == is_get_be32(record.data() + IsRecordAfterAt))
         is_journal_reapply(ctx, entries);
     if (!is_janchor_done(journal.fd)) is_journal_raise(ctx);
 }
@@ -142,7 +145,7 @@ int is_journal_find(isctx* ctx, bool create) {
 
 isjreader is_journal_reader(isctx* ctx) {
     isjournal& journal = ctx->phys->journal;
-    if (!journal.view.bytes && !journal.viewRefused && journal.fd >= 0 && journal.roomReady()) {
+    if (!journal.view.bytes && !journal.viewRefused && journal.fd >= 0) {
         journal.view = rt::FileMapView(journal.fd, static_cast<size_t>(IsRingAt + IsRingBytes));
         journal.viewRefused = !journal.view.bytes;
     }
@@ -189,7 +192,7 @@ isjchain is_ring_chain(const isjreader& in, const isjplace& from) {
 uint32_t is_journal_files_counter(isctx* ctx) {
     uint8_t bytes[4] = {};
     errno = 0;
-    int64_t got = rt::FileReadAt(ctx->fd(IskIndex), bytes, 4, 41);
+    int64_t got = rt::FileReadAt(ctx->fd(IskIndex), bytes, 4, CounterAt);
     if (got < 0) is_raise(ctx, is_os_errno(errno), IskIndex + IsioRead);
     return got == 4 ? is_get_be32(bytes) : 0;
 }
@@ -226,11 +229,11 @@ bool is_journal_settle_names(const std::string& base) {
     bool moved = false;
     std::vector<uint8_t> record = is_janchor_read({nullptr, fd, nullptr});
     std::vector<isjentry> entries;
-    if (!record.empty() && is_jrec_parse(record, entries, 0) && record[4] != IsOldChangeState && !entries.empty() &&
-        entries[0].kind == IsNameEntry) {
+    if (!record.empty() && is_jrec_parse(record, entries, 0) && record[IsRecordStateAt] != IsOldChangeState &&
+        !entries.empty() && entries[0].kind == IsNameEntry) {
         std::string temp(reinterpret_cast<const char*>(entries[0].bytes), entries[0].length);
         bool settled = true;
-        if (record[4] == IsJournalSwapping) {
+        if (record[IsRecordStateAt] == IsJournalSwapping) {
             // Data first, as the swap itself did; a name already moved has no temporary left.
             for (const char* ext : {".dat", ".idx"}) {
                 if (!rt::IsRegularFile(temp + ext)) continue;

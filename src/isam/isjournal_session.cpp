@@ -76,7 +76,8 @@ void complete(isctx* ctx) {
         if (is_journal_files_counter(ctx) == journal.applied()) {
             apply_record(ctx, journal.heldRecord(), journal.heldAt());
             const std::vector<uint8_t>& held = journal.heldRecord();
-            journal.committed(journal.heldAt() + static_cast<int64_t>(held.size()), is_get_be32(held.data() + 16));
+            journal.committed(journal.heldAt() + static_cast<int64_t>(held.size()),
+                              is_get_be32(held.data() + IsRecordAfterAt));
         }
     }
     isjreader in = is_journal_reader(ctx);
@@ -114,8 +115,11 @@ TakeBack take_back(isctx* ctx, const std::vector<uint8_t>& record, int64_t posit
     isjournal& journal = journal_of(ctx);
     const uint8_t none[IsRecordHead] = {};
     if (!is_jwrite(journal.fd, none, IsRecordHead, is_ring_offset(position))) return TakeBack::Stands;
-    if (journal.syncWrites && !is_jsync(journal.fd))
-        journal.wipeUnsynced({position, static_cast<uint32_t>(record.size()), is_jrec_check(record)});
+    if (journal.syncWrites && !is_jsync(journal.fd)) {
+        iswipe wipe{position, static_cast<uint32_t>(record.size()), {}};
+        std::memcpy(wipe.check.data(), record.data() + record.size() - IsRecordCheck, IsRecordCheck);
+        journal.wipeUnsynced(wipe);
+    }
     return TakeBack::TakenBack;
 }
 
@@ -127,12 +131,13 @@ void finish_take_back(isctx* ctx) {
     if (!journal.pendingWipe()) return;
     const iswipe wipe = *journal.pendingWipe();
     isjreader in = is_journal_reader(ctx);
-    uint8_t head[IsRecordHead], check[IsRecordCheck];
+    uint8_t head[IsRecordHead];
+    std::array<uint8_t, IsRecordCheck> check{};
     int64_t at = is_ring_offset(wipe.position);
     bool ours = in.read(head, IsRecordHead, at) == IsRecordHead &&
                 std::all_of(head, head + IsRecordHead, [](uint8_t b) { return b == 0; }) &&
-                in.read(check, IsRecordCheck, at + wipe.total - IsRecordCheck) == IsRecordCheck &&
-                (static_cast<uint64_t>(is_get_be32(check)) << 32 | is_get_be32(check + 4)) == wipe.check;
+                in.read(check.data(), IsRecordCheck, at + wipe.total - IsRecordCheck) == IsRecordCheck &&
+                check == wipe.check;
     if (ours) {
         const uint8_t none[IsRecordHead] = {};
         if (!is_jwrite(journal.fd, none, IsRecordHead, at) || !is_jsync(journal.fd)) is_journal_raise(ctx);

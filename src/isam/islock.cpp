@@ -29,7 +29,7 @@ bool no_locks(const isctx* ctx) { return (ctx->mode & ISM_NOLOCK) || ctx->fd(Isk
 
 void release_class(isctx* ctx, uint64_t base, uint8_t sharedBit, uint8_t exclBit) {
     // A change reported done that the files do not carry yet keeps the operation write
-    // range locked, whichever handle of this process took it (isjournal.cpp).
+    // range locked, whichever handle of this process took it (isjournal.h).
     if (base == OpBase && ctx->phys && ctx->phys->journal.keepsWriteLock()) {
         ctx->lockState &= ~(sharedBit | exclBit);
         return;

@@ -108,7 +108,7 @@ protected:
         auto header = [&] { return issetunique(h, ++unique); };
         std::vector<uint8_t> row = Row(3, 0);
         auto rewrite = [&] {
-            row[8] = static_cast<uint8_t>(++value);
+            is_put_long(++value, row.data() + 8);
             return isrewrite(h, row.data());
         };
         int64_t at = Tail();
@@ -121,14 +121,16 @@ protected:
         // Counts of both whose bytes take the room into the window.
         int64_t room = Room(), low = room - fitsNot + 1, high = room - fits;
         int smalls = -1, larges = 0;
-        for (; larges < 1000 && smalls < 0; ++larges) {
+        for (; larges < 1000; ++larges) {
             int64_t rest = low - large * larges;
             int64_t count = rest <= 0 ? 0 : (rest + small - 1) / small;
-            if (count * small + large * larges <= high) smalls = static_cast<int>(count);
+            if (count * small + large * larges > high) continue;
+            smalls = static_cast<int>(count);
+            break;
         }
         ASSERT_GE(smalls, 0);
         for (int i = 0; i < smalls; ++i) ASSERT_EQ(header(), 0);
-        for (int i = 1; i < larges; ++i) ASSERT_EQ(rewrite(), 0);
+        for (int i = 0; i < larges; ++i) ASSERT_EQ(rewrite(), 0);
         ASSERT_EQ(isclose(h), 0);
         ASSERT_GE(Room(), fits);
         ASSERT_LT(Room(), fitsNot);
