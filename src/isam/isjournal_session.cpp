@@ -284,10 +284,18 @@ void is_journal_checkpoint(isctx* ctx) {
     if ((ctx->mode & ISM_NOLOCK) || !ctx->phys) return;
     isjournal& journal = journal_of(ctx);
     if (journal.fd < 0) return;
-    if (journal.recordsSinceCheckpoint() == 0 && !journal.pendingWipe() && !journal.unfinished()) return;
-    is_op_lock_write(ctx);
-    finish_take_back(ctx);
-    if (journal.unfinished() || !journal.knowsFilesAt(is_journal_files_counter(ctx))) complete(ctx);
+    bool owed = journal.pendingWipe() || journal.unfinished();
+    if (journal.recordsSinceCheckpoint() == 0 && !owed) return;
+    try {
+        is_op_lock_write(ctx);
+        finish_take_back(ctx);
+        if (journal.unfinished() || !journal.knowsFilesAt(is_journal_files_counter(ctx))) complete(ctx);
+    } catch (const IsRaised&) {
+        // Without a debt the checkpoint can wait: the ring keeps the changes for the next
+        // open. The raise has let go of the lock.
+        if (owed) throw;
+        return;
+    }
     if (journal.recordsSinceCheckpoint() > 0) {
         try {
             is_journal_checkpoint_at_tail(ctx);
