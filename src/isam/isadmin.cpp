@@ -71,11 +71,6 @@ void detach(isctx* ctx) {
     bool shared = find_sharer(ctx) != nullptr;
     if (!shared) {
         try {
-            is_journal_checkpoint(ctx);
-        } catch (const IsRaised&) {
-            // The ring keeps the changes: the next open replays them.
-        }
-        try {
             is_open_unlock(ctx);
         } catch (const IsRaised&) {
             // Best effort: closing the lock file just below drops its locks anyway.

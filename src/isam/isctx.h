@@ -2,6 +2,7 @@
 #pragma once
 
 #include "isam/isam.h"
+#include "isam/isjournal.h"
 #include "platform/runtime/files.h"
 
 #include <cstdint>
@@ -98,23 +99,7 @@ struct isphys {
     int indexFd = -1;
     int dataFd = -1;
     int lockFd = -1;
-    int journalFd = -1;
-    bool syncWrites = false;         // power-loss durability: fsync at the journal's points
-    bool journalUnfinished = false;  // a decided change failed half-way: the next operation completes it
-    bool markPending = false;        // the files are whole, the progress mark is behind them
-    int64_t revokeAt = -1;           // a failed call's record whose wipe from the ring is still to be synced
-    bool writeHeld = false;          // a change reported done is not in the files yet: the write lock stays
-    bool ringInDoubt = false;        // another opener kept the write lock past the wait: look at the ring
-    // The journal's ring as this process last saw it: records from ringStart on may not be
-    // in the files on disk yet; the next record goes to ringTail; the files are at
-    // ringApplied once the last record is applied. Valid while ringKnown and the files'
-    // update counter is still ringApplied.
-    bool ringKnown = false;
-    bool ringFilled = false;  // the ring's room is written once, so that syncs change no sizes
-    int64_t ringStart = 0;
-    int64_t ringTail = 0;
-    uint32_t ringApplied = 0;
-    int ringRecords = 0;             // records this process wrote since its last checkpoint
+    isjournal journal;
     rt::FileView headerView;         // the index file's header, for refreshes without a read
     bool headerViewRefused = false;  // the system would not map it: refreshes read
     rt::FileView dataView;           // the data file as far as it was long when mapped

@@ -118,7 +118,7 @@ void is_raise(isctx* ctx, int number, int detail) {
                     // Staged nodes may sit in the cache marked clean; a half-applied
                     // change leaves every cached node in doubt.
                     int reason =
-                        ctx->staged.empty() && !(ctx->phys && ctx->phys->journalUnfinished) ? ISOP_WRITE : ISOP_READ;
+                        ctx->staged.empty() && !(ctx->phys && ctx->phys->journal.unfinished()) ? ISOP_WRITE : ISOP_READ;
                     is_journal_discard(ctx);
                     is_free_drop(ctx, reason);
                     if (ctx->fd(IskIndex) >= 0 && !ctx->header.empty()) {

@@ -13,7 +13,7 @@
 //   25/29  4  free-list heads: data, nodes   S-4    4  "kjsk"
 //   33/37  4  last data record, last node    others    0
 // Key descriptors: iskeydesc.cpp; tree nodes: isidxio.cpp; free lists: isfree.cpp; data
-// slots: isslot.cpp; lock ranges: islock.cpp; journal: isjournal.cpp.
+// slots: isslot.cpp; lock ranges: islock.cpp; journal: isjournal_format.cpp.
 #include "isam/isframe.h"
 
 #include "platform/runtime/files.h"
@@ -140,7 +140,7 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
         // A journal left beside a file deleted behind the engine's back is not this file's.
         is_journal_erase(ctx->base);
         ctx->phys = std::make_shared<isphys>();
-        ctx->phys->syncWrites = is_power_safe();
+        ctx->phys->journal.syncWrites = is_power_safe();
         ctx->phys->indexFd = is_file_open_fd(ctx, IskIndex);
         is_header_init(ctx);
         // The first bytes go through the journal as every change does: the next open finds
@@ -313,18 +313,20 @@ void is_view_release(isphys& phys) {
 }
 
 void is_refresh(isctx* ctx) {
-    bool unfinished = ctx->phys && (ctx->phys->journalUnfinished || ctx->phys->ringInDoubt);
-    if (!unfinished && !ctx->headerInDoubt) {
+    bool owed = ctx->phys && ctx->phys->journal.mustReadRing();
+    if (!owed && !ctx->headerInDoubt) {
         if (ctx->mode & ISM_EXCLUSIVE) return;
-        uint8_t counter[4];
-        read_counter(ctx, counter);
-        if (is_get_be32(counter) == ctx->updateCounter) {
-            is_journal_mark(ctx, ctx->updateCounter);
+        uint8_t bytes[4];
+        read_counter(ctx, bytes);
+        uint32_t counter = is_get_be32(bytes);
+        if (counter == ctx->updateCounter && !is_journal_pending(ctx, counter)) {
+            is_journal_mark(ctx, counter);
             return;
         }
     }
-    // Another opener changed the file, or was killed while it did, or a change of this
-    // process failed half-way: what is unfinished is completed before anything is read.
+    // Another opener changed the file, or was killed while it did or while it held the
+    // file, or a change of this process failed half-way: what is unfinished is completed
+    // before anything is read.
     is_journal_settle(ctx);
     is_node_get(ctx, ctx->header.data(), 1);
     take_dynamic_fields(ctx);
@@ -416,7 +418,22 @@ int isclose(int handle) {
                 // with the lock file's last close.
             }
         }
+        // The last handle of the file completes what the journal still owes; a close that
+        // cannot fails, and the handle goes all the same, its locks with it.
+        int failed = 0;
+        if (!is_shared_in_process(ctx)) {
+            try {
+                is_journal_checkpoint(ctx);
+            } catch (const IsRaised& raised) {
+                failed = raised.number;
+                is_error_detail = ctx->detail;
+            }
+        }
         is_ctx_free(ctx);
+        if (failed) {
+            errno = failed;
+            throw IsRaised{failed};
+        }
         return 0;
     });
 }

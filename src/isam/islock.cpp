@@ -29,8 +29,8 @@ bool no_locks(const isctx* ctx) { return (ctx->mode & ISM_NOLOCK) || ctx->fd(Isk
 
 void release_class(isctx* ctx, uint64_t base, uint8_t sharedBit, uint8_t exclBit) {
     // A change reported done that the files do not carry yet keeps the operation write
-    // range locked, whichever handle of this process took it (isjournal.cpp).
-    if (base == OpBase && ctx->phys && ctx->phys->writeHeld) {
+    // range locked, whichever handle of this process took it (isjournal.h).
+    if (base == OpBase && ctx->phys && ctx->phys->journal.keepsWriteLock()) {
         ctx->lockState &= ~(sharedBit | exclBit);
         return;
     }
@@ -53,16 +53,13 @@ bool take_class(isctx* ctx, uint64_t base, uint8_t sharedBit, uint8_t exclBit, b
     return granted;
 }
 
-// An opener that keeps the write lock past the wait may hold a change its call reported
-// done and the files lack; should it end without completing it, the files' counter would
-// not show it, so the next operation looks at the journal first.
+// An opener that held the operation lock while this one asked may have ended holding a
+// change its call reported done and the files lack: the files' counter would not show it,
+// so the next operation looks at the ring first.
 void take_op_class(isctx* ctx, bool exclusive) {
-    try {
-        take_class(ctx, OpBase, IslOpRead, IslOpWrite, exclusive, true);
-    } catch (const IsRaised& raised) {
-        if (raised.number == ISE_FILELOCKED && ctx->phys) ctx->phys->ringInDoubt = true;
-        throw;
-    }
+    if (take_class(ctx, OpBase, IslOpRead, IslOpWrite, exclusive, false)) return;
+    if (ctx->phys) ctx->phys->journal.lockWasBusy();
+    take_class(ctx, OpBase, IslOpRead, IslOpWrite, exclusive, true);
 }
 
 int free_slot(isctx* ctx) {

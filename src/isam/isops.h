@@ -89,12 +89,18 @@ void is_journal_discard(isctx* ctx);
 // unfinished change.
 bool is_journal_settle_names(const std::string& base);
 void is_journal_settle_open(isctx* ctx);
-// Inside an operation: completes an unfinished change that another opener left.
+// Inside an operation whose files show the counter this handle knows: whether the ring
+// holds a whole record beyond its tail that chains from them, which the files lack.
+bool is_journal_pending(isctx* ctx, uint32_t counter);
+// Inside an operation: completes an unfinished change that another opener, or this
+// process, left.
 void is_journal_settle(isctx* ctx);
 // Inside an operation, with the files' update counter: writes a progress mark that an
 // earlier change could not write.
 void is_journal_mark(isctx* ctx, uint32_t counter);
-// Closing: the files take what the journal's ring holds of this process's changes.
+// Closing the last handle of a physical file: an owed wipe and a change the files lack
+// are completed (a failure raises: the ring keeps the change for the next opener), then
+// the files take what the ring holds of this process's changes.
 void is_journal_checkpoint(isctx* ctx);
 void is_journal_close(isphys& phys);
 // Erase and rename leave no journal behind: the file was settled when they opened it.

@@ -46,7 +46,35 @@ int32_t find_primary(isctx* ctx, const uint8_t* record) {
     return static_cast<int32_t>(ix->head()->ptr);
 }
 
-int32_t record_write(isctx* ctx, const uint8_t* record) {
+// Where a handle stands, kept while a move may still be undone.
+struct Standing {
+    int32_t curRecord, recnum, state;
+    int32_t indexRecord = 0;
+    uint32_t indexSerial = 0;
+    uint8_t indexKey[IsMaxKey] = {};
+
+    explicit Standing(const isctx* ctx) : curRecord(ctx->curRecord), recnum(ctx->recnum), state(ctx->state) {
+        if (ctx->physicalOrder()) return;
+        const isindex* ix = ctx->indexes[ctx->curIndex].get();
+        indexRecord = ix->curRecord;
+        indexSerial = ix->curSerial;
+        std::memcpy(indexKey, ix->curKey, sizeof indexKey);
+    }
+    void restore(isctx* ctx) const {
+        ctx->curRecord = curRecord;
+        ctx->recnum = recnum;
+        ctx->state = state;
+        if (ctx->physicalOrder()) return;
+        isindex* ix = ctx->indexes[ctx->curIndex].get();
+        ix->curRecord = indexRecord;
+        ix->curSerial = indexSerial;
+        std::memcpy(ix->curKey, indexKey, sizeof indexKey);
+    }
+};
+
+// With moved, the handle moves to the new record before the change is committed: the move
+// then sees what the files will show, even while they do not carry the change yet.
+int32_t record_write(isctx* ctx, const uint8_t* record, bool* moved = nullptr) {
     int32_t n = is_free_alloc(ctx, 2);
     bool locked = false;
     if (ctx->state & IssLockNew) {
@@ -62,7 +90,14 @@ int32_t record_write(isctx* ctx, const uint8_t* record) {
             if (!is_key_null(ix, key)) is_key_insert(ctx, ix, key, n);
         }
         is_slot_write(ctx, record, n);
-        end_write(ctx);
+        const Standing before(ctx);
+        try {
+            if (moved) *moved = is_goto(ctx, n);
+            end_write(ctx);
+        } catch (const IsRaised&) {
+            before.restore(ctx);
+            throw;
+        }
     } catch (const IsRaised&) {
         if (locked) {
             try {
@@ -200,13 +235,10 @@ int iswrcurr(int handle, const void* record) {
     return is_handle_call(handle, [&](isctx* ctx) {
         begin_write(ctx);
         need_data_file(ctx);
-        int32_t n = record_write(ctx, static_cast<const uint8_t*>(record));
+        bool moved = false;
+        record_write(ctx, static_cast<const uint8_t*>(record), &moved);
         // The record stays written whatever the move to it gives; that is the call's result.
-        is_enter(ctx, ISOP_CONTROL);
-        is_op_lock_read(ctx);
-        if (!is_goto(ctx, n)) is_raise(ctx, ISE_NOTFOUND);
-        is_op_unlock(ctx);
-        ctx->recnum = n;
+        if (!moved) is_raise(ctx, ISE_NOTFOUND);
         return 0;
     });
 }
@@ -251,11 +283,15 @@ int isrewnext(int handle, const void* record) {
         if (!data_file(ctx)) {
             begin_write(ctx);
             key_rewrite(ctx, rec, true);
-            end_write(ctx);
-            is_enter(ctx, ISOP_READ);
-            is_op_lock_read(ctx);
-            is_position(ctx, ISR_NEXT, nullptr);
-            is_op_unlock(ctx);
+            // Moved on the change before its commit, as a write that moves to its record.
+            const Standing before(ctx);
+            try {
+                is_position(ctx, ISR_NEXT, nullptr);
+                end_write(ctx);
+            } catch (const IsRaised&) {
+                before.restore(ctx);
+                throw;
+            }
             return 0;
         }
         int32_t current = is_current_record(ctx);

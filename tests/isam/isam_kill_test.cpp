@@ -1,8 +1,11 @@
 // A writer killed at any instant: the next open completes or drops its last change, the
 // file stays sound, and every call that returned success is in it.
 #include "isam_test_support.h"
+#include "isam/isjournal_format.h"
 #include "isam/isops.h"
 #include "tools/isamcheck/isam_check.h"
+
+#include "platform/runtime/files.h"
 
 #include <climits>
 #include <csignal>
@@ -338,6 +341,33 @@ TEST_F(IsamRing, AKillAtEachStepOfChangesAndTheirCheckpointLeavesACompletedPrefi
         // The changes and the closing checkpoint's two file syncs, mark and journal sync.
         EXPECT_GE(steps, static_cast<int>(std::size(RingOps)) * 3 + (durable ? 4 : 1));
     }
+}
+
+// A journal an older build left: its checkpoint names no counter. Its records since the
+// checkpoint are replayed after a power cut as that build replayed them, and the
+// checkpoint is then written in this build's layout.
+TEST_F(IsamRing, AnOlderBuildsJournalIsReplayedAsItWasWritten) {
+    Prepare("OLDER");
+    const std::vector<uint8_t> journal = isamtest::ReadBytes(path_ + ".jnl");
+    ASSERT_EQ(std::string(journal.begin() + 4096, journal.begin() + 4100), "OIJK");
+    const int64_t checkpoint = (int64_t{isamtest::GetBe32(journal, 4104)} << 32) | isamtest::GetBe32(journal, 4108);
+    int fd = rt::FileOpen(path_ + ".jnl", rt::OF_READWRITE);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(is_jblock_write(fd, 4096, "OIJC", 0, checkpoint));
+    rt::FileClose(fd);
+    ASSERT_TRUE(KilledAt(INT_MAX, [&] {
+        int w = isopen(path_.c_str(), ISM_INOUT | ISM_MANLOCK);
+        for (const Op& op : RingOps) Perform(w, op);
+        kill(getpid(), SIGKILL);
+    }));
+    Restore({".idx", ".dat"});
+    int h = isopen(path_.c_str(), ISM_INOUT);
+    ASSERT_GE(h, 0) << is_error;
+    EXPECT_EQ(Contents(h), AfterFirst(std::size(RingOps)));
+    isclose(h);
+    ExpectSound();
+    const std::vector<uint8_t> after = isamtest::ReadBytes(path_ + ".jnl");
+    EXPECT_EQ(std::string(after.begin() + 4096, after.begin() + 4100), "OIJK");
 }
 
 // A power cut after the calls returned, with the default setting: the journal's synced

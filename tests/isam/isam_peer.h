@@ -8,6 +8,7 @@
 #include "platform/runtime/locks.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,17 +51,37 @@ public:
     };
 
     // Commands: open MODE, lock N (keyed read keeping the lock), read N (keyed read),
-    // write N, faults N (of the writes from now on, the 2nd to the (N+1)-th fail with
-    // ENOSPC), close, holdop (the per-operation write range, as a writer in progress
-    // holds it), releaseop, exit.
+    // write N, delete N, wrcurr N (write and make current), faults N (of the writes from
+    // now on, the 2nd to the (N+1)-th fail with ENOSPC), failw MASK (of the writes from now
+    // on, the i-th fails with ENOSPC where bit i - 1 is set), killidx (the process is killed
+    // at its first write to the index file from now, as between a journal record and its
+    // header), limit MS (the lock wait limit), close, holdop (the per-operation write range,
+    // as a writer in progress holds it), releaseop, exit.
     Answer Ask(const char* command, int argument) {
+        Send(command, argument);
+        return Receive();
+    }
+
+    // A command whose answer is read later: the peer may wait inside it meanwhile.
+    void Send(const char* command, int argument) {
+        sent_ = false;
+        if (pid_ <= 0) return;
         char line[64];
         int length = std::snprintf(line, sizeof line, "%s %d\n", command, argument);
-        if (write(out_, line, length) != length) return {-2, 0, 0};
+        sent_ = write(out_, line, length) == length;
+    }
+
+    // The answer to the last command sent; -2 when the peer ended without one, and then it
+    // is gone.
+    Answer Receive() {
+        if (!sent_ || pid_ <= 0) return {-2, 0, 0};
         char reply[64] = {};
         size_t got = 0;
         while (got < sizeof reply - 1) {
-            if (read(in_, reply + got, 1) != 1) return {-2, 0, 0};
+            if (read(in_, reply + got, 1) != 1) {
+                End();
+                return {-2, 0, 0};
+            }
             if (reply[got++] == '\n') break;
         }
         Answer answer{};
@@ -103,6 +124,24 @@ private:
                 result = isread(handle, record.data(), ISR_EQUAL);
             } else if (command == "write") {
                 result = iswrite(handle, record.data());
+            } else if (command == "delete") {
+                result = isdelete(handle, record.data());
+            } else if (command == "wrcurr") {
+                result = iswrcurr(handle, record.data());
+            } else if (command == "failw") {
+                rt::SetIoFaultHook([writes = 0, mask = argument](rt::IoOp op, int) mutable {
+                    return op == rt::IoOp::Write && ++writes <= 31 && (mask >> (writes - 1)) & 1 ? ENOSPC : 0;
+                });
+            } else if (command == "killidx") {
+                rt::SetIoFaultHook([index = path_ + ".idx"](rt::IoOp op, int fd) {
+                    char link[64], target[4096] = {};
+                    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+                    ssize_t n = readlink(link, target, sizeof target - 1);
+                    if (op == rt::IoOp::Write && n > 0 && index == target) kill(getpid(), SIGKILL);
+                    return 0;
+                });
+            } else if (command == "limit") {
+                rt::SetLockWaitLimitMs(argument);
             } else if (command == "faults") {
                 rt::SetIoFaultHook([writes = 0, last = argument + 1](rt::IoOp op, int) mutable {
                     return op == rt::IoOp::Write && ++writes >= 2 && writes <= last ? ENOSPC : 0;
@@ -128,6 +167,7 @@ private:
     int recordLength_;
     int keyAt_;
     pid_t pid_ = -1;
+    bool sent_ = false;
     int out_ = -1;
     int in_ = -1;
 };

@@ -127,8 +127,9 @@ namespace {
 
 // A record whose sync failed may still reach the disk: the call reports the failure, so
 // the record is taken back. Where the take-back's write fails too, the record stands and
-// every opener would replay it: the change is made, and the next call or the close syncs
-// the record before the files take it.
+// every opener would replay it: the change is made, and the next call or the close writes
+// the record again and syncs it before the files take it (the pages a sync failed on may
+// no longer be marked for writing).
 TEST_F(IsamSyncOrder, AFailedJournalSyncIsTakenBackOrMade) {
     struct Case {
         const char* name;
@@ -155,8 +156,10 @@ TEST_F(IsamSyncOrder, AFailedJournalSyncIsTakenBackOrMade) {
             EXPECT_EQ(is_error_detail, 81);
             rt::SetIoFaultHook(nullptr);
             std::vector<std::string> completing = Traced([&] { return iswrite(h, Row(502, 1).data()); });
-            ASSERT_FALSE(completing.empty());
-            EXPECT_EQ(completing.front(), "Sjnl") << Joined(completing);
+            ASSERT_GE(completing.size(), 2u);
+            EXPECT_EQ(std::vector<std::string>(completing.begin(), completing.begin() + 2),
+                      (std::vector<std::string>{"Wjnl", "Sjnl"}))
+                << Joined(completing);
         } else {
             EXPECT_EQ(is_error, EIO);
             EXPECT_EQ(is_error_detail, 81);
