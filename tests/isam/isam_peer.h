@@ -2,6 +2,7 @@
 // inherits), it runs one command at a time on the file and answers with the call's result.
 #pragma once
 
+#include "isam_fork_server.h"
 #include "isam/isam.h"
 #include "isam/isops.h"
 #include "platform/runtime/files.h"
@@ -23,20 +24,10 @@ public:
     // The file the peer works on: records of recordLength bytes keyed on a long at keyAt.
     explicit Peer(std::string path, int recordLength = 96, int keyAt = 4)
         : path_(std::move(path)), recordLength_(recordLength), keyAt_(keyAt) {
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(toChild[1]);
-            close(fromChild[0]);
-            is_table_clear();
-            Serve(toChild[0], fromChild[1]);
-            _exit(0);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        out_ = toChild[1];
-        in_ = fromChild[0];
+        ForkedServer child = ForkServer([this](int commands, int answers) { Serve(commands, answers); });
+        pid_ = child.pid;
+        out_ = child.commands;
+        in_ = child.answers;
     }
     ~Peer() {
         if (pid_ <= 0) return;
