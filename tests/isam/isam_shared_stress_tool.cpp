@@ -19,9 +19,10 @@ int main(int argc, char** argv) {
     unsigned first = static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10));
     unsigned last = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
     int calls = std::atoi(argv[3]);
-    bool trace = false, kills = true, ioFaults = true;
+    bool trace = false, snapshots = false, kills = true, ioFaults = true;
     for (int i = 4; i < argc; ++i) {
         trace = trace || std::strcmp(argv[i], "trace") == 0;
+        snapshots = snapshots || std::strcmp(argv[i], "snapshots") == 0;
         kills = kills && std::strcmp(argv[i], "faults") != 0;
         ioFaults = ioFaults && std::strcmp(argv[i], "kills") != 0;
     }
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
         config.calls = calls;
         config.durable = seed % 2 == 1;
         config.trace = trace;
+        config.snapshots = snapshots;
         config.kills = kills;
         config.ioFaults = ioFaults;
         auto began = std::chrono::steady_clock::now();
