@@ -311,6 +311,20 @@ TEST_F(IsamReadModes, CurrentAfterAnotherHandleDeletedIt) {
     EXPECT_EQ(Read(ISR_LAST), 10);
 }
 
+// The current record deleted and its number given to a record with the next key: that is
+// another record, and the next read returns it.
+TEST_F(IsamReadModes, NextAfterTheCurrentRecordsNumberWentToAnother) {
+    Fill({10, 20, 30});
+    EXPECT_EQ(Read(ISR_EQUAL, 10), 10);
+    int other = isopen(path_.c_str(), ISM_INOUT);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(isdelete(other, LongRecord(10).data()), 0);
+    ASSERT_EQ(iswrite(other, LongRecord(15).data()), 0);
+    ASSERT_EQ(is_record_number, 1);
+    EXPECT_EQ(Read(ISR_NEXT), 15);
+    EXPECT_EQ(Read(ISR_NEXT), 20);
+}
+
 TEST_F(IsamReadModes, PartialKeysCompareTheStartLength) {
     iskeyspec text = Key(KF_DUPS, {{4, 8, KT_CHAR}});
     std::string path = Path("TXT");
