@@ -1,8 +1,10 @@
 // Longer runs of the shared-file stress than the suite makes: seeds FIRST to LAST, CALLS
 // engine calls each, every other seed without power-loss durability; "kills" or "faults"
 // keeps only that kind of trouble (with "faults", a process that keeps the write lock while
-// another waits for it is still killed, so that the wait ends), "trace" prints every call.
-//   isam_shared_stress_tool FIRST LAST CALLS [kills|faults] [trace]
+// another waits for it is still killed, so that the wait ends), "trace" prints every call,
+// "snapshots" checks after every call that a copy of the files, as killing every process
+// then would leave them, opens sound (it finds where a fault began; it is slow).
+//   isam_shared_stress_tool FIRST LAST CALLS [kills|faults] [trace] [snapshots]
 #include "isam_shared_stress.h"
 #include "support/temp_folder.h"
 
@@ -13,7 +15,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s FIRST LAST CALLS [kills|faults] [trace]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FIRST LAST CALLS [kills|faults] [trace] [snapshots]\n", argv[0]);
         return 2;
     }
     unsigned first = static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10));
