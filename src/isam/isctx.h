@@ -149,7 +149,9 @@ struct isctx {
     std::vector<uint8_t> slot;
     int32_t curOp = 0;
     bool raising = false;
-    bool headerInDoubt = false;  // a failed call could not read the header back: the next one does
+    // The header or the cached nodes may not match the files (a failed call could not read
+    // them back, or a refresh failed half-way): the next call refreshes in full.
+    bool viewInDoubt = false;
     int32_t recnum = 0;
     int32_t reclenStatus = 0;
     int32_t error = 0;

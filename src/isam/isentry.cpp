@@ -122,16 +122,25 @@ void is_raise(isctx* ctx, int number, int detail) {
                     is_journal_discard(ctx);
                     is_free_drop(ctx, reason);
                     if (ctx->fd(IskIndex) >= 0 && !ctx->header.empty()) {
-                        // Until it is read back, the header in memory may hold the dropped change.
-                        ctx->headerInDoubt = true;
+                        // Until it is read back, the header in memory may hold the dropped
+                        // change. A doubt left by a refresh that failed stays: the counter
+                        // read back does not vouch for the nodes cached before it.
+                        bool doubted = ctx->viewInDoubt;
+                        ctx->viewInDoubt = true;
                         is_header_read(ctx);
-                        ctx->headerInDoubt = false;
+                        ctx->viewInDoubt = doubted;
                     }
                     is_path_drop(ctx, reason);
                 }
-                is_op_unlock(ctx);
             } catch (const IsRaised&) {
                 // Best effort: the error that ended the call stands (see above).
+            }
+            // The lock goes even when the clean-up failed: the doubt makes the next call
+            // refresh in full, and meanwhile nobody waits on a call that has ended.
+            try {
+                is_op_unlock(ctx);
+            } catch (const IsRaised&) {
+                // As above.
             }
             ctx->raising = false;
             ctx->curOp = 0;

@@ -314,7 +314,7 @@ void is_view_release(isphys& phys) {
 
 void is_refresh(isctx* ctx) {
     bool owed = ctx->phys && ctx->phys->journal.mustReadRing();
-    if (!owed && !ctx->headerInDoubt) {
+    if (!owed && !ctx->viewInDoubt) {
         if (ctx->mode & ISM_EXCLUSIVE) return;
         uint8_t bytes[4];
         read_counter(ctx, bytes);
@@ -326,14 +326,16 @@ void is_refresh(isctx* ctx) {
     }
     // Another opener changed the file, or was killed while it did or while it held the
     // file, or a change of this process failed half-way: what is unfinished is completed
-    // before anything is read.
+    // before anything is read. The new counter vouches for the cached nodes only once
+    // they are dropped: until then a failure leaves the next call to refresh in full.
+    ctx->viewInDoubt = true;
     is_journal_settle(ctx);
     is_node_get(ctx, ctx->header.data(), 1);
     take_dynamic_fields(ctx);
-    ctx->headerInDoubt = false;
-    is_journal_mark(ctx, ctx->updateCounter);
     is_free_drop(ctx, ISOP_READ);
     is_path_drop(ctx, ISOP_READ);
+    ctx->viewInDoubt = false;
+    is_journal_mark(ctx, ctx->updateCounter);
 }
 
 void is_ctx_free(isctx* ctx) {

@@ -16,6 +16,8 @@
 
 #include "platform/runtime/files.h"
 
+#include <cerrno>
+
 constexpr uint64_t OpenBase = 0;
 constexpr uint64_t OpBase = 0x20000000;
 constexpr uint64_t ClassLength = 0x20000000;
@@ -82,12 +84,17 @@ int32_t is_lock_id(isctx* ctx) {
     is_range_lock(ctx, IskLock, 0, 4, true, ISE_FILELOCKED);
     uint8_t counter[4];
     uint32_t id = FirstId;
-    if (rt::FileReadAt(ctx->fd(IskLock), counter, 4, 0) == 4) {
-        uint32_t next = is_get_be32(counter) + 1u;
-        if (next >= FirstId && next < ClassLength) id = next;
-    }
-    is_put_be32(counter, id);
     try {
+        errno = 0;
+        int64_t got = rt::FileReadAt(ctx->fd(IskLock), counter, 4, 0);
+        // The first id in place of a counter that cannot be read would be one a live opener
+        // may hold; a new lock file (nothing to read) starts there.
+        if (got < 0) is_raise(ctx, is_os_errno(errno), IskLock + IsioRead);
+        if (got == 4) {
+            uint32_t next = is_get_be32(counter) + 1u;
+            if (next >= FirstId && next < ClassLength) id = next;
+        }
+        is_put_be32(counter, id);
         is_file_write(ctx, IskLock, counter, 4, 0);
     } catch (const IsRaised&) {
         try {

@@ -35,9 +35,11 @@ bool search(isctx* ctx, isindex* ix, const uint8_t* key, bool greater) {
     }
 }
 
+// The saved entry: its record number alone does not tell it, as a deleted record's number
+// goes to the next record written, whose entry may be the one after it.
 bool on_saved(const isctx* ctx, const isindex* ix, const isnodebuf* nb) {
     if (nb->serial != ix->curSerial) return false;
-    if (ctx->recordLength > 0) return nb->ptr == static_cast<uint32_t>(ix->curRecord);
+    if (ctx->recordLength > 0 && nb->ptr != static_cast<uint32_t>(ix->curRecord)) return false;
     return std::memcmp(nb->key, ix->curKey, ix->keylen) == 0;
 }
 

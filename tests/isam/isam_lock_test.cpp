@@ -5,6 +5,8 @@
 #include "platform/runtime/files.h"
 #include "platform/runtime/locks.h"
 
+#include <cerrno>
+
 using isamtest::IsamTest;
 using isamtest::Key;
 using isamtest::Peer;
@@ -103,6 +105,24 @@ TEST_F(IsamLocks, BusyOperationLockEndsAtTheWaitLimit) {
     EXPECT_EQ(is_error, ISE_FILELOCKED);
     peer.Ask("releaseop", 0);
     EXPECT_EQ(isread(h, record, ISR_FIRST), 0);
+}
+
+// An opener counter that cannot be read fails the open with the read's error: the first id,
+// taken in its place, is one a live opener may hold, and the open would be refused as locked.
+TEST_F(IsamLocks, AnOpenerCounterThatCannotBeReadFailsTheOpen) {
+    Peer peer(Path("F"));
+    MakeFile();
+    // A new lock file: the peer takes the first id.
+    ASSERT_TRUE(rt::FileDelete(path_ + ".lck"));
+    ASSERT_GE(peer.Ask("open", ISM_INOUT).result, 0);
+    rt::SetIoFaultHook([](rt::IoOp op, int fd) {
+        return op == rt::IoOp::Read && isamtest::PathOfDescriptor(fd).ends_with(".lck") ? EIO : 0;
+    });
+    EXPECT_EQ(isopen(path_.c_str(), ISM_INOUT), -1);
+    rt::SetIoFaultHook(nullptr);
+    EXPECT_EQ(is_error, EIO);
+    EXPECT_NE(is_error_detail, 0);
+    EXPECT_GE(isopen(path_.c_str(), ISM_INOUT), 0) << is_error;
 }
 
 TEST_F(IsamLocks, HandlesOfOneProcessAnswerAtOnce) {

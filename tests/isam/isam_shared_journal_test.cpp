@@ -1,6 +1,7 @@
 // Two or three processes on one file, one of them killed, or failing and then ending, at the
-// worst moment for the journal's ring: every call that returned 0 is in the file, every one
-// that returned -1 is not, the checker passes the file and it opens.
+// worst moment for the journal's ring or for its look at another's change: every call that
+// returned 0 is in the file, every one that returned -1 is not, the checker passes the file
+// and it opens.
 #include "isam_peer.h"
 #include "isam_test_support.h"
 #include "isam/isops.h"
@@ -8,6 +9,7 @@
 
 #include "platform/runtime/files.h"
 
+#include <cerrno>
 #include <functional>
 #include <set>
 #include <unistd.h>
@@ -312,6 +314,50 @@ TEST_F(IsamSharedJournal, AWriteThatMovesToItsRecordWhileHeldMovesThere) {
     EXPECT_EQ(row, Row(500, 2));
     EXPECT_EQ(isclose(h), 0);
     ExpectFile({500}, {});
+}
+
+// This process's reads of the index file fail from the n-th of a change on: once, or every
+// one (so that the failed call cannot read the header back either), while the change looks
+// at what another process wrote. Whichever read it is, the other process is not locked out
+// after the call, and this process's next write goes beside the other's.
+TEST_F(IsamSharedJournal, AChangeWhoseRefreshFailsLeavesNoStaleViewAndNoLock) {
+    for (bool every : {false, true}) {
+        for (int n = 1; n <= 8; ++n) {
+            SCOPED_TRACE((every ? "every read from " : "read ") + std::to_string(n));
+            Prepare("R" + std::to_string(every) + std::to_string(n));
+            int h = isopen(path_.c_str(), Shared);
+            ASSERT_GE(h, 0);
+            // The nodes this handle caches are those before the other's write.
+            std::vector<uint8_t> row = Row(5);
+            ASSERT_EQ(isread(h, row.data(), ISR_EQUAL), 0);
+            Peer other(path_, Length, 0);
+            ASSERT_GE(other.Ask("open", Shared).result, 0);
+            ExpectAnswer(other.Ask("write", 500), 0);
+            int reads = 0;
+            rt::SetIoFaultHook([&](rt::IoOp op, int fd) {
+                if (op != rt::IoOp::Read || !isamtest::PathOfDescriptor(fd).ends_with(".idx")) return 0;
+                ++reads;
+                return reads == n || (every && reads > n) ? EIO : 0;
+            });
+            int failed = iswrite(h, Row(600, 1).data());
+            rt::SetIoFaultHook(nullptr);
+            if (failed != 0) {
+                EXPECT_EQ(is_error, EIO);
+                EXPECT_NE(is_error_detail, 0);
+            }
+            // A read changes nothing that would make this process look again.
+            ExpectAnswer(other.Ask("read", 500), 0);
+            ASSERT_EQ(iswrite(h, Row(601, 2).data()), 0) << is_error;
+            row = Row(500);
+            EXPECT_EQ(isread(h, row.data(), ISR_EQUAL), 0);
+            ASSERT_EQ(isclose(h), 0);
+            ExpectAnswer(other.Ask("close", 0), 0);
+            if (failed == 0)
+                ExpectFile({500, 600, 601}, {});
+            else
+                ExpectFile({500, 601}, {600});
+        }
+    }
 }
 
 }  // namespace

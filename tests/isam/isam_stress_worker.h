@@ -203,9 +203,7 @@ private:
                 if (std::fscanf(commands, "%15s", word) != 1 || std::strcmp(word, "go") != 0) kill(getpid(), SIGKILL);
             }
             int kind = op == rt::IoOp::Read ? 1 : op == rt::IoOp::Write ? 2 : 4;
-            // The lock file's opener counter is no part of a change: a failed read of it
-            // gives an id that others hold, which is another matter than this run's.
-            if (!(faults.kinds & kind) || PathOfDescriptor(fd).ends_with(".lck")) return 0;
+            if (!(faults.kinds & kind)) return 0;
             return static_cast<int>(faults.random() % 100) < faults.percent ? faults.error : 0;
         });
         int handle = -1;

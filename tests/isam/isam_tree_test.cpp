@@ -299,7 +299,9 @@ TEST_F(IsamReadModes, SequencesByIndex) {
     EXPECT_EQ(is_error, ISE_NOCURRENT);
 }
 
-TEST_F(IsamReadModes, CurrentAfterAnotherHandleDeletedIt) {
+// The current record deleted by another handle: the reads go on from where it was, also
+// when its number went to a record written after it, which is another record.
+TEST_F(IsamReadModes, ReadsAfterAnotherHandleDeletedTheCurrentRecord) {
     Fill({10, 20, 30});
     EXPECT_EQ(Read(ISR_EQUAL, 20), 20);
     int other = isopen(path_.c_str(), ISM_INOUT);
@@ -309,6 +311,12 @@ TEST_F(IsamReadModes, CurrentAfterAnotherHandleDeletedIt) {
     ASSERT_EQ(isdelete(other, LongRecord(30).data()), 0);
     EXPECT_EQ(Read(ISR_NEXT), -ISE_ENDFILE);
     EXPECT_EQ(Read(ISR_LAST), 10);
+    ASSERT_EQ(isdelete(other, LongRecord(10).data()), 0);
+    ASSERT_EQ(iswrite(other, LongRecord(15).data()), 0);
+    ASSERT_EQ(is_record_number, 1);
+    ASSERT_EQ(iswrite(other, LongRecord(40).data()), 0);
+    EXPECT_EQ(Read(ISR_NEXT), 15);
+    EXPECT_EQ(Read(ISR_NEXT), 40);
 }
 
 TEST_F(IsamReadModes, PartialKeysCompareTheStartLength) {
