@@ -23,11 +23,7 @@ namespace {
 constexpr int Length = 24;
 const iskeyspec ById = Key(0, {{0, 4, KT_LONG}});
 
-std::vector<uint8_t> Row(int32_t id) {
-    std::vector<uint8_t> row(Length, 'r');
-    is_put_long(id, row.data());
-    return row;
-}
+std::vector<uint8_t> Row(int32_t id) { return isamtest::IdRecord(Length, id, 'r'); }
 
 bool IsJournal(int fd) { return isamtest::PathOfDescriptor(fd).ends_with(".jnl"); }
 

@@ -17,11 +17,7 @@ namespace {
 constexpr int Length = 24;
 const iskeyspec ById = Key(0, {{0, 4, KT_LONG}});
 
-std::vector<uint8_t> Row(int32_t id) {
-    std::vector<uint8_t> row(Length, 'k');
-    is_put_long(id, row.data());
-    return row;
-}
+std::vector<uint8_t> Row(int32_t id) { return isamtest::IdRecord(Length, id, 'k'); }
 
 // Which writes and syncs fail, counted from when it is set: the i-th of each kind.
 struct FaultPlan {

@@ -35,6 +35,13 @@ inline iskeyspec Key(int flags, std::initializer_list<iskeypart> parts) {
     return key;
 }
 
+// A record of length bytes of fill whose first four hold id, the key most tests index by.
+inline std::vector<uint8_t> IdRecord(int length, int32_t id, uint8_t fill) {
+    std::vector<uint8_t> record(static_cast<size_t>(length), fill);
+    is_put_long(id, record.data());
+    return record;
+}
+
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
