@@ -5,12 +5,6 @@
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
 // Letters, digits and the marks that join the parts of a file name; cp1252 letters too.
 bool IsNameByte(char c) {
     const auto byte = static_cast<unsigned char>(c);
@@ -29,8 +23,14 @@ bool HoldsWord(const std::string& text, const std::string& word) {
 
 }  // namespace
 
+std::string LowerText(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
 bool TitleShowsDocument(std::string_view title, std::string_view caption, std::string_view fileName) {
-    const std::string lower = Lower(title);
-    if (!caption.empty() && lower.find(Lower(caption)) != std::string::npos) return true;
-    return !fileName.empty() && HoldsWord(lower, Lower(fileName));
+    const std::string lower = LowerText(title);
+    if (!caption.empty() && lower.find(LowerText(caption)) != std::string::npos) return true;
+    return !fileName.empty() && HoldsWord(lower, LowerText(fileName));
 }

@@ -3,7 +3,11 @@
 // name), some the file name or its whole path, each with their own additions around it.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+// The text with its ASCII letters in lower case, as titles are compared.
+std::string LowerText(std::string_view text);
 
 // True when the title holds the caption, ignoring case, or the file name (NAME.PDF) as a
 // whole word, ignoring case: the characters beside it cannot belong to a file name, so

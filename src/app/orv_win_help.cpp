@@ -1,5 +1,4 @@
 #include <cerrno>
-#include <cctype>
 #include <cstring>
 
 #include "app/document_title.h"
@@ -24,11 +23,6 @@ constexpr size_t SearchedChars = 128;
 // Viewers that show the document's whole path can make long titles.
 constexpr size_t TitleChars = 1024;
 constexpr intptr_t FoundExecutable = 32;
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // Drive and folder of the program's path, with the trailing backslash.
 std::string ProgramFolderPrefix() {
@@ -66,7 +60,7 @@ bool IsOwnWindow(ui::HWND window) {
 }  // namespace
 
 ui::HWND TOrvWin::FindWindowByTitle(const std::string& text, const std::string& fileName) {
-    const std::string searched = Lower(text.substr(0, SearchedChars));
+    const std::string searched = LowerText(text.substr(0, SearchedChars));
     for (ui::HWND window = ui::FindWindowA(nullptr, nullptr); window != nullptr;
          window = ui::GetWindow(window, ui::GW_HWNDNEXT)) {
         char title[TitleChars + 1] = {};

@@ -86,6 +86,8 @@ std::optional<isjrecord> record_at(const isjreader& in, int64_t position) {
     if (total < IsRecordHead + IsRecordCheck || total > MaxRecord ||
         (position % IsRingBytes != 0 && total > lap_room(position)))
         return std::nullopt;
+    // Only a record larger than a lap runs past it: it cannot run past the file's end.
+    if (total > lap_room(position) && at + static_cast<int64_t>(total) > in.size()) return std::nullopt;
     isjrecord record;
     record.bytes.resize(total);
     std::vector<isjentry> entries;

@@ -72,8 +72,21 @@ struct Standing {
     }
 };
 
-// With moved, the handle moves to the new record before the change is committed: the move
-// then sees what the files will show, even while they do not carry the change yet.
+// The handle moves before the change is committed, so the move sees what the files will
+// show even while they do not carry the change yet; a commit that fails puts it back.
+template <class Move>
+void commit_moved(isctx* ctx, Move move) {
+    const Standing before(ctx);
+    try {
+        move();
+        end_write(ctx);
+    } catch (const IsRaised&) {
+        before.restore(ctx);
+        throw;
+    }
+}
+
+// With moved, the handle moves to the new record as the change is committed.
 int32_t record_write(isctx* ctx, const uint8_t* record, bool* moved = nullptr) {
     int32_t n = is_free_alloc(ctx, 2);
     bool locked = false;
@@ -90,14 +103,9 @@ int32_t record_write(isctx* ctx, const uint8_t* record, bool* moved = nullptr) {
             if (!is_key_null(ix, key)) is_key_insert(ctx, ix, key, n);
         }
         is_slot_write(ctx, record, n);
-        const Standing before(ctx);
-        try {
+        commit_moved(ctx, [&] {
             if (moved) *moved = is_goto(ctx, n);
-            end_write(ctx);
-        } catch (const IsRaised&) {
-            before.restore(ctx);
-            throw;
-        }
+        });
     } catch (const IsRaised&) {
         if (locked) {
             try {
@@ -284,14 +292,7 @@ int isrewnext(int handle, const void* record) {
             begin_write(ctx);
             key_rewrite(ctx, rec, true);
             // Moved on the change before its commit, as a write that moves to its record.
-            const Standing before(ctx);
-            try {
-                is_position(ctx, ISR_NEXT, nullptr);
-                end_write(ctx);
-            } catch (const IsRaised&) {
-                before.restore(ctx);
-                throw;
-            }
+            commit_moved(ctx, [&] { is_position(ctx, ISR_NEXT, nullptr); });
             return 0;
         }
         int32_t current = is_current_record(ctx);
