@@ -271,10 +271,10 @@ void RemoveFiles(const std::string& base) {
 // the old files' journals go, since they describe the old records. Until every rename has
 // succeeded the old files keep a second name and come back on a failure.
 std::string PutInPlace(const std::vector<std::pair<std::string, std::string_view>>& builds) {
-    std::vector<maker::Replacement> files;
+    std::vector<rt::FileMove> files;
     for (const auto& [part, base] : builds) {
-        const std::string from = rt::HostPath(part), to = rt::HostPath(base);
-        for (const char* extension : {".idx", ".dat"}) files.push_back({from + extension, to + extension});
+        const std::string to(base);
+        for (const char* extension : {".idx", ".dat"}) files.push_back({part + extension, to + extension});
         files.push_back({"", to + ".jnl"});
         // The build's own journal tells of nothing once its file is closed.
         rt::FileDelete(part + ".jnl");

@@ -256,11 +256,14 @@ bool MakeFolders(std::string_view winFolder) {
         struct stat st;
         if (stat(prefix.c_str(), &st) != 0) {
             if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
-                SetLastErrorForPath(errno, prefix);
+                const int err = errno;
+                SetLastErrorForPath(err, prefix);
+                errno = err;
                 return false;
             }
         } else if (!S_ISDIR(st.st_mode)) {
             SetLastError(ERROR_PATH_NOT_FOUND);
+            errno = ENOTDIR;
             return false;
         }
         if (slash == std::string::npos) return true;

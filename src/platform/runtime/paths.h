@@ -32,7 +32,8 @@ bool IsRegularFile(std::string_view winPath);
 bool IsFolder(std::string_view winPath);
 // Creates one folder; false (last error set) when it cannot.
 bool MakeFolder(std::string_view winPath);
-// Creates every missing folder of a folder path.
+// Creates every missing folder of a folder path; a file on the way fails it with last error 3
+// and errno ENOTDIR.
 bool MakeFolders(std::string_view winFolder);
 
 // GetShortPathNameA: an existence test that copies the path unchanged. Returns the length
