@@ -15,6 +15,13 @@ enum SceneKind : int32_t {
 };
 inline constexpr int SceneKindCount = 5;
 
+// Screen cursors the engine registers, which Data::Cursor indexes: cursor resource n (1..50)
+// at index n + CursorBase.
+inline constexpr int CursorBase = 29;
+inline constexpr int CursorFirst = 1;
+inline constexpr int CursorLast = 50;
+inline constexpr int LastCursorIndex = CursorLast + CursorBase;
+
 // Lengths of the text fields, without their NUL.
 inline constexpr int DataTextLimit = 20;
 inline constexpr int DataPathSize = 260;

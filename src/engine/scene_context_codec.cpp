@@ -16,7 +16,6 @@
 #include <bit>
 #include <cstring>
 
-#include "engine/sprite.h"
 #include "platform/runtime/byte_order.h"
 
 namespace {

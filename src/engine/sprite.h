@@ -46,12 +46,6 @@ inline constexpr int DigitPoint = 10;
 inline constexpr int DigitMinus = 11;
 inline constexpr int DigitBlank = 12;
 
-// Screen cursors the engine registers: cursor resource n (1..50) at index n + CursorBase.
-inline constexpr int CursorBase = 29;
-inline constexpr int CursorFirst = 1;
-inline constexpr int CursorLast = 50;
-inline constexpr int LastCursorIndex = CursorLast + CursorBase;
-
 class Sprite : public Data {
 public:
     Sprite();

@@ -46,23 +46,26 @@ void UserLog::SetStepFinished(int step, bool finished) {
 
 size_t UserLog::ScoreFileSize(int32_t n) { return ScoreHeaderSize + 24 * static_cast<size_t>(n < 0 ? 0 : n); }
 
-bool UserLog::WriteScore(std::string_view path, int32_t n) {
-    // A count the file cannot carry leaves it empty.
-    if (!IsScoreCount(n)) {
-        ReplaceFileWith(path, std::string_view());
-        return false;
-    }
-    std::vector<uint8_t> bytes(ScoreFileSize(n));
+std::string UserLog::ScoreBytes(int32_t n) const {
+    if (!IsScoreCount(n)) return {};
+    std::string bytes(ScoreFileSize(n), '\0');
+    auto* out = reinterpret_cast<uint8_t*>(bytes.data());
     for (int i = 0; i < UserLogSteps; ++i) {
-        rt::StoreLe32(bytes.data() + 4 * i, static_cast<uint32_t>(StepQuestions[i]));
-        rt::StoreLe32(bytes.data() + 8 + 4 * i, static_cast<uint32_t>(StepDone[i]));
+        rt::StoreLe32(out + 4 * i, static_cast<uint32_t>(StepQuestions[i]));
+        rt::StoreLe32(out + 8 + 4 * i, static_cast<uint32_t>(StepDone[i]));
     }
     size_t at = ScoreHeaderSize;
     for (const QuestionBlock* block : StoredBlocks(*this)) {
-        for (int32_t q = 0; q < n; ++q, at += 4) rt::StoreLe32(bytes.data() + at, static_cast<uint32_t>((*block)[q]));
+        for (int32_t q = 0; q < n; ++q, at += 4) rt::StoreLe32(out + at, static_cast<uint32_t>((*block)[q]));
     }
-    // Whole or not at all: the user list and the record server read the file by name at any time.
-    return ReplaceFileWith(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return bytes;
+}
+
+bool UserLog::WriteScore(std::string_view path, int32_t n) {
+    // A count the file cannot carry leaves it empty. Whole or not at all otherwise: the user
+    // list and the record server read the file by name at any time.
+    const bool counted = IsScoreCount(n);
+    return ReplaceFileWith(path, ScoreBytes(n)) && counted;
 }
 
 bool UserLog::ReadScore(std::string_view path, int32_t n) {

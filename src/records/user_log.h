@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 class TBFile;
@@ -51,6 +52,8 @@ public:
     // 16 + 24N.
     static size_t ScoreFileSize(int32_t n);
 
+    // The score file's 16 + 24N bytes for n questions; empty when n is not a score count.
+    std::string ScoreBytes(int32_t n) const;
     // Replaces the file whole. False when n is not a score count (the file is then empty) or
     // when the file could not be written (the old file is then as it was).
     bool WriteScore(std::string_view path, int32_t n);

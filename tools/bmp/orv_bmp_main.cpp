@@ -204,7 +204,7 @@ std::string FieldFault(const std::string& kind, const std::vector<std::string>& 
             return name + ": " + given + " is not a colour of six hex digits RRGGBB (" + expected + ")";
         if (!IsColourField(name) && name.find_first_of("|abcdefghijklmnopqrstuvwxyz") == std::string::npos &&
             !f.Number(at, number))
-            return name + ": " + given + " is not a whole number (" + expected + ")";
+            return name + ": " + maker::NumberFault(f.words[at]) + " (" + expected + ")";
     }
     return {};
 }
@@ -314,25 +314,31 @@ bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-int Usage() {
-    std::fprintf(stderr, "usage: orv-bmp DESCRIPTION OUTDIR\n"
-                         "DESCRIPTION, one file a line (paths inside OUTDIR, colours RRGGBB, '#' a comment):\n"
-                         "  picture PATH WIDTH HEIGHT BACK FORE   a 24-bit picture: a FORE disc on BACK\n"
-                         "  mask PATH WIDTH HEIGHT                the 1-bit mask of that disc\n"
-                         "  cursor PATH SIZE COLOUR HOTX HOTY     a cursor (SIZE 1..256)\n"
-                         "  digits PATH WIDTH HEIGHT BACK FORE    a numeric display's digit set beside PATH\n"
-                         "  bands PATH WIDTH HEIGHT h|v COLOUR... a flag of bands; cross PATH W H BACK FORE\n"
-                         "  sign PATH SIDE BACK FORE MARK KIND   a message-box sign (KIND question, exclamation,\n"
-                         "                                       cross or information), SIDE 8..256\n"
-                         "Sides 1..32767 and at most 67108864 pixels, as the program loads them.\n"
-                         "The formats: docs/authoring.md.\n");
-    return 2;
+constexpr const char* Usage = "usage: orv-bmp DESCRIPTION OUTDIR\n"
+                              "DESCRIPTION, one file a line (paths inside OUTDIR, colours RRGGBB, '#' a comment):\n"
+                              "  picture PATH WIDTH HEIGHT BACK FORE   a 24-bit picture: a FORE disc on BACK\n"
+                              "  mask PATH WIDTH HEIGHT                the 1-bit mask of that disc\n"
+                              "  cursor PATH SIZE COLOUR HOTX HOTY     a cursor (SIZE 1..256)\n"
+                              "  digits PATH WIDTH HEIGHT BACK FORE    a numeric display's digit set beside PATH\n"
+                              "  bands PATH WIDTH HEIGHT h|v COLOUR... a flag of bands; cross PATH W H BACK FORE\n"
+                              "  sign PATH SIDE BACK FORE MARK KIND   a message-box sign (KIND question, exclamation,\n"
+                              "                                       cross or information), SIDE 8..256\n"
+                              "Sides 1..32767 and at most 67108864 pixels, as the program loads them. In a PATH, '\\'\n"
+                              "and '/' both separate folders, as in the program's names.\n"
+                              "The formats: docs/authoring.md.\n";
+
+// A comment that begins with what reads as a colour written #RRGGBB: the colour, or empty.
+std::string ColourInComment(std::string_view comment) {
+    const size_t end = comment.find_first_of(" \t\r", 1);
+    const std::string_view word = comment.substr(0, end);
+    if (word.size() != 7 || word.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string_view::npos) return {};
+    return std::string(word);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return Usage();
+    if (argc != 3) return maker::ShowUsage(Usage, maker::AsksForHelp(argc, argv));
     std::string description;
     std::string error;
     if (!maker::ReadSource(argv[1], description, error)) return maker::Refuse("orv-bmp", error);
@@ -344,7 +350,13 @@ int main(int argc, char** argv) {
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
         const size_t comment = line.find('#');
-        if (comment != std::string::npos) line.erase(comment);
+        if (comment != std::string::npos) {
+            if (const std::string colour = ColourInComment(std::string_view(line).substr(comment)); !colour.empty())
+                return maker::RefuseLine(argv[1], number,
+                                         "\"" + colour + "\": a colour is written RRGGBB, without '#', which starts " +
+                                             "a comment: write " + colour.substr(1));
+            line.erase(comment);
+        }
         std::istringstream words(line);
         std::string kind;
         std::string path;

@@ -1,5 +1,6 @@
 #include "tools/lde/lde_assembler.h"
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -10,8 +11,10 @@
 #include <optional>
 
 #include "engine/script_constants.h"
+#include "engine/script_opcodes.h"
 #include "engine/script_tables.h"
 #include "platform/runtime/byte_order.h"
+#include "platform/runtime/text.h"
 #include "tools/common/maker_files.h"
 
 namespace lde {
@@ -167,6 +170,43 @@ std::optional<Token> ParseToken(std::string_view text, std::string& error) {
     return token;
 }
 
+// The commands whose text operand names a file the engine opens, and what that file is. The
+// program asks for a file by the Windows-1252 bytes of its name, which no file made under a
+// UTF-8 name has, so such a name is plain ASCII.
+constexpr struct {
+    int opcode;
+    const char* file;
+} FileNameOperands[] = {
+    {script::OpBmp, "picture"},
+    {script::OpZoomBmp, "picture"},
+    {script::OpLoad, "picture"},
+    {script::OpLoadAt, "picture"},
+    {script::OpSaveToFile, "picture"},
+    {script::OpMaskFrames, "picture"},
+    {script::OpDisplay, "picture"},
+    {script::OpDisplayStretch, "picture"},
+    {script::OpDisplayZoom, "picture"},
+    {script::OpAviPlayer, "clip"},
+    {script::OpAvi, "clip"},
+    {script::OpPlay, "sound"},
+    {script::OpCall, "script"},
+    {script::OpCallBack, "script"},
+    {script::OpTag, "catalogue"},
+    {script::OpReadMessageFrom, "catalogue"},
+};
+
+// Why a command's text operand cannot name the file it names, or empty.
+std::string FileNameFault(int opcode, const std::string& cp1252) {
+    for (const auto& operand : FileNameOperands) {
+        if (operand.opcode != opcode) continue;
+        if (std::all_of(cp1252.begin(), cp1252.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return {};
+        return std::string("the ") + operand.file + " name \"" + rt::Cp1252ToUtf8(cp1252) +
+               "\" is not plain ASCII: the program would never find a file of this name";
+    }
+    return {};
+}
+
 // The object kinds of "@id/kind", by number.
 constexpr const char* ObjectKinds[] = {"background", "panel", "picture", "clip", "variable"};
 
@@ -195,6 +235,9 @@ public:
         const size_t comment = FindOutsideText(text, "#");
         text = Trim(text.substr(0, comment));
         if (text.empty()) return true;
+        if (text.front() == ';')
+            return Fail(error_, "\"" + std::string(text.substr(0, 20)) +
+                                    "\" is no instruction: a comment begins with '#', not ';'");
         if (text.back() == ':' && IsName(Trim(text.substr(0, text.size() - 1)))) {
             const std::string label(Trim(text.substr(0, text.size() - 1)));
             if (labels_.count(label)) return Fail(error_, "label " + label + " defined twice");
@@ -382,6 +425,8 @@ private:
             switch (letters[k]) {
             case 'S':
                 if (token.Kind != TokenKind::Text) return Fail(error_, position + " must be a text");
+                if (std::string fault = FileNameFault(opcode, token.Text); !fault.empty())
+                    return Fail(error_, std::move(fault));
                 Short(TAG_TEXT);
                 Text(token.Text);
                 break;

@@ -38,16 +38,13 @@ constexpr Parameter AviParameters[] = {
 // The sound track under a clip.
 constexpr mediatools::WavFormat TrackFormat{1, 22050, 16};
 
-int Usage() {
-    std::fprintf(stderr, "usage: orv_media_make wav OUT [ms [hz [rate [channels [bits]]]]]\n"
-                         "       orv_media_make avi OUT [width [height [frames [fps [hz]]]]]\n"
-                         "wav: a square-wave tone; ms 1..3600000 (300), hz 1..20000 (440), rate 1000..192000\n"
-                         "     (22050), channels 1 or 2 (1), bits 8 or 16 (16).\n"
-                         "avi: a test-pattern clip; width and height 1..4096 (160 x 120), frames 1..10000 (20),\n"
-                         "     fps 1..1000 (10), hz 0..20000 (0: no sound track). A file is at most 256 MB.\n"
-                         "The formats: docs/authoring.md.\n");
-    return 2;
-}
+constexpr const char* Usage = "usage: orv_media_make wav OUT [ms [hz [rate [channels [bits]]]]]\n"
+                              "       orv_media_make avi OUT [width [height [frames [fps [hz]]]]]\n"
+                              "wav: a square-wave tone; ms 1..3600000 (300), hz 1..20000 (440), rate 1000..192000\n"
+                              "     (22050), channels 1 or 2 (1), bits 8 or 16 (16).\n"
+                              "avi: a test-pattern clip; width and height 1..4096 (160 x 120), frames 1..10000 (20),\n"
+                              "     fps 1..1000 (10), hz 0..20000 (0: no sound track). A file is at most 256 MB.\n"
+                              "The formats: docs/authoring.md.\n";
 
 // The numbers after OUT, defaults where they are not given; false with the reason.
 template <size_t N>
@@ -79,7 +76,7 @@ std::string TooLarge(uint64_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 8) return Usage();
+    if (argc < 3 || argc > 8) return maker::ShowUsage(Usage, maker::AsksForHelp(argc, argv));
     const std::string kind = argv[1];
     const std::string out = argv[2];
     std::string error;
@@ -111,7 +108,7 @@ int main(int argc, char** argv) {
         bytes = mediatools::MakeAvi(clip);
     } else {
         std::fprintf(stderr, "orv_media_make: unknown kind \"%s\": wav (a tone) or avi (a clip)\n", kind.c_str());
-        Usage();
+        maker::ShowUsage(Usage, false);
         return 1;
     }
     if (bytes.empty()) return maker::Refuse("orv_media_make", "the arguments do not describe a file this tool makes");

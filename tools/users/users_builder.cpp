@@ -1,5 +1,6 @@
 #include "tools/users/users_builder.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -66,6 +67,23 @@ bool ParseId(const std::string& text, int32_t& id) {
     return true;
 }
 
+// Quotes a word processor puts in place of the straight double quote, in UTF-8.
+constexpr const char* TypographicQuotes[][2] = {
+    {"\xE2\x80\x9C", "U+201C"}, {"\xE2\x80\x9D", "U+201D"}, {"\xE2\x80\x9E", "U+201E"},
+    {"\xC2\xAB", "U+00AB"},     {"\xC2\xBB", "U+00BB"},
+};
+
+// Why an unquoted word begins or ends with a typographic quote, or empty.
+std::string TypographicQuoteFault(const std::string& word) {
+    for (const auto& [quote, code] : TypographicQuotes) {
+        if (!word.starts_with(quote) && !word.ends_with(quote)) continue;
+        return std::string(quote) + " (" + code +
+               ") is a typographic quote, which quotes nothing here: write a name in straight double quotes, "
+               "\"ANNE MARIE\"";
+    }
+    return {};
+}
+
 // Splits a line into words: blanks separate them, a word in double quotes may hold blanks.
 bool SplitWords(const std::string& line, std::vector<Word>& words, std::string& error) {
     size_t i = 0;
@@ -91,6 +109,8 @@ bool SplitWords(const std::string& line, std::vector<Word>& words, std::string& 
         size_t end = i;
         while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) ++end;
         words.push_back({line.substr(i, end - i), false});
+        error = TypographicQuoteFault(words.back().text);
+        if (!error.empty()) return false;
         i = end;
     }
     return true;
@@ -124,10 +144,43 @@ std::string ApplyUserField(const std::string& word, bool passwordPlace, UserReco
            (passwordPlace ? "; and a password holds no =" : "");
 }
 
+// The blanks a name may not begin or end with, named.
+constexpr struct {
+    std::string_view bytes;
+    const char* named;
+} Blanks[] = {{" ", "a blank"}, {"\t", "a tab"}, {"\xC2\xA0", "a non-breaking space (U+00A0)"}};
+
+// The blank at one end of a name, or null; `trimmed` loses every blank at that end.
+const char* BlankAtEnd(std::string& trimmed, bool front) {
+    const char* found = nullptr;
+    for (bool again = true; again;) {
+        again = false;
+        for (const auto& blank : Blanks) {
+            if (!(front ? trimmed.starts_with(blank.bytes) : trimmed.ends_with(blank.bytes))) continue;
+            if (found == nullptr) found = blank.named;
+            trimmed.erase(front ? 0 : trimmed.size() - blank.bytes.size(), blank.bytes.size());
+            again = true;
+        }
+    }
+    return found;
+}
+
 // A name of the list in the program's character set; the text of the failure, or empty.
 std::string StoredName(const std::string& written, const char* what, std::string& name) {
     std::string reason;
     if (!maker::ToCp1252(written, name, reason)) return what + std::string(" name: ") + reason;
+    std::string trimmed = written;
+    const char* front = BlankAtEnd(trimmed, true);
+    const char* back = BlankAtEnd(trimmed, false);
+    if (trimmed.empty() && !written.empty())
+        return std::string("empty ") + what + " name: \"" + written + "\" holds blanks only";
+    if (front != nullptr || back != nullptr) {
+        // The identity check compares what the trainee types, which keeps no blank at its ends.
+        const bool user = std::string_view(what) == "user";
+        return what + std::string(" name \"") + written + "\" " + (front ? "begins" : "ends") + " with " +
+               (front ? front : back) + (user ? ", which the trainee cannot type to confirm his name" : "") +
+               ": write \"" + trimmed + "\"";
+    }
     if (name.empty()) return std::string("empty ") + what + " name";
     if (name.size() >= NameField) return what + std::string(" name longer than 23 characters");
     return {};
@@ -236,6 +289,12 @@ BuildResult ParseList(std::string_view list, std::vector<Group>& groups, std::ve
             fault.error = "expected G id name, or U group id name [password] [field=value ...]";
             return fault;
         }
+    }
+    if (groups.empty() && users.empty()) {
+        fault.line = std::max(fault.line, 1);
+        fault.error = "the list defines no group and no user, so there is nothing to build: the files already there "
+                      "stay as they are";
+        return fault;
     }
     return CheckDefinitions(groups, users);
 }
