@@ -135,6 +135,16 @@ TEST(LdeAssembler, CommandTable) {
          "Avi takes 3 operands (text, integer, integer) or 4 operands (text, integer, integer, constant), not 2"},
         {"Sync 1\n", 1, "Sync takes no operands, not 1"},
         {"If 200, \"FR\"\n", 1, "If takes 3 operands (integer, text, integer), not 2"},
+        {"; the room\nNumline 5\n", 1, "\"; the room\" is no instruction: a comment begins with '#', not ';'"},
+        // The program asks for a file by the Windows-1252 bytes of its name; a shown text
+        // may hold any of them.
+        {"Bmp \"ACCUMUL\xC3\x89\",0,0 @10/2\n", 1,
+         "the picture name \"ACCUMUL\xC3\x89\" is not plain ASCII: the program would never find a file of this name"},
+        {"Sync\nPlay \"BIP\xC3\x89\",ASYNC\n", 2, "the sound name \"BIP\xC3\x89\" is not plain ASCII"},
+        {"Avi \"FUIT\xC3\x89\",0,0 @20/3\n", 1, "the clip name"},
+        {"Call \"SC\xC3\x88NE\"\n", 1, "the script name"},
+        {"Tag \"VANNE_\xC3\x89\" @10/2\n", 1, "the catalogue name"},
+        {"Hint \"Accumul\xC3\xA9\" @10/2\n", 0, ""},
     };
     const orv_test::TempFolder folder;
     ASSERT_FALSE(folder.Host().empty());

@@ -1,4 +1,4 @@
-// Runs a maker as the build runs it and keeps what it says on stderr, for the tests that
+// Runs a maker as the build runs it and keeps what it says on stdout and stderr, for the tests that
 // check its exit code, its error line and that a refused input leaves no file.
 #pragma once
 
@@ -19,9 +19,18 @@ namespace orv_test {
 struct MakerRun {
     int rc = -1;  // exit code, or -1 when the maker did not exit by itself
     std::string err;
+    std::string out;
 };
 
-// Runs tool with args; its stderr goes through errFile.
+inline std::string TakeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    in.close();
+    std::filesystem::remove(path);
+    return bytes;
+}
+
+// Runs tool with args; its stderr goes through errFile, its stdout through errFile.out.
 inline MakerRun RunMaker(const std::string& tool, std::vector<std::string> args, const std::string& errFile) {
     args.insert(args.begin(), tool);
     std::vector<char*> argv;
@@ -30,7 +39,8 @@ inline MakerRun RunMaker(const std::string& tool, std::vector<std::string> args,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const std::string outFile = errFile + ".out";
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     MakerRun run;
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
@@ -39,9 +49,8 @@ inline MakerRun RunMaker(const std::string& tool, std::vector<std::string> args,
     int status = 0;
     waitpid(pid, &status, 0);
     run.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errFile, std::ios::binary);
-    run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::filesystem::remove(errFile);
+    run.err = TakeFile(errFile);
+    run.out = TakeFile(outFile);
     return run;
 }
 

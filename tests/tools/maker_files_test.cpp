@@ -1,5 +1,6 @@
-// The makers' shared file handling: numbers read whole, and outputs put in place together or
-// not at all when a write, a sync or a rename fails, or the run is killed at any of them.
+// The makers' shared handling of sources and outputs: a source's text checked as an editor
+// may have saved it, numbers read whole, and a failed write named with the system's reason.
+// The runtime's own tests (file_replace_test) kill and fail every step of a write.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "platform/runtime/files.h"
-#include "support/kill_at_each_operation.h"
 #include "support/temp_folder.h"
 #include "tools/common/maker_files.h"
 #include "tools/maker_command.h"
@@ -36,96 +36,71 @@ TEST(MakerFiles, ParseIntegerTakesExactlyTheWholeText) {
     }
 }
 
-class WriteOutputsTest : public testing::Test {
-protected:
-    void SetUp() override {
-        temp.Write("out/A", "old A");
-        temp.Write("out/B", "old B");
-    }
-    void TearDown() override { rt::SetIoFaultHook(nullptr); }
-
-    bool Write(std::string& error) {
-        return maker::WriteOutputs({{temp.Host("out/A"), "new A"}, {temp.Host("out/B"), "new B"}}, error);
-    }
-    // The pair as it stands: "old", "new", or what else lies there.
-    std::string Pair() const {
-        const std::string a = temp.Read("out/A"), b = temp.Read("out/B");
-        if (a == "old A" && b == "old B") return "old";
-        if (a == "new A" && b == "new B") return "new";
-        return "A: " + a + ", B: " + b;
-    }
-    std::vector<std::string> Files() const {
-        std::vector<std::string> files = orv_test::FilesBelow(temp.Host("out"));
-        std::sort(files.begin(), files.end());
-        return files;
-    }
-    orv_test::TempFolder temp;
-};
-
-// Every write and sync of the run fails in turn: the old pair stays, and nothing else.
-TEST_F(WriteOutputsTest, AFailureAtEachStepLeavesTheOldPair) {
-    int failed = 0;
-    for (int n = 1;; ++n) {
-        SCOPED_TRACE(n);
-        int seen = 0;
-        rt::SetIoFaultHook([&seen, n](rt::IoOp, int) { return ++seen == n ? EIO : 0; });
-        std::string error;
-        const bool ok = Write(error);
-        rt::SetIoFaultHook(nullptr);
-        if (ok) {
-            EXPECT_EQ(Pair(), "new");
-            break;
+// The first line at fault in a source as it was read, and the words that name the fault.
+TEST(MakerFiles, ASourceIsReadAsUtf8AndItsFirstFaultNamed) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string utf16 = "UTF-16 (a UTF-16 byte-order mark at its start), as some Windows editors save: the "
+                              "makers read UTF-8, so save the file as UTF-8";
+    const struct {
+        std::string text;
+        int line;  // 0: read
+        const char* reason;
+    } cases[] = {
+        {bom + "a\r\nb\n", 0, ""},
+        {"a\n\xC2\xA0 \xDF\xBF\n", 0, ""},
+        // A second mark is text, which no editor writes there.
+        {bom + bom + "a\n", 1, "U+FEFF, a byte-order mark, stands inside the text"},
+        // The first line at fault is named, whichever fault it holds.
+        {"a\n" + bom + "b\n\xFF\n", 2, "U+FEFF, a byte-order mark"},
+        {"a\n\xFF\n" + bom + "\n", 2, "not UTF-8: save the file as UTF-8"},
+        // C0 and C1 would only lead overlong forms of ASCII characters.
+        {"a\n\xC0\xAF\n", 2, "not UTF-8"},
+        {"a\n\xC1\xBF\n", 2, "not UTF-8"},
+        // Old Mac line ends make the whole file one line.
+        {"G 1 One\rU 1 1 ANNE\r", 1, "a carriage return ends a line alone: the file has old Mac line ends (CR only)"},
+        {"a\r\nb\rc\r\n", 2, "old Mac line ends"},
+        {"a\rb\n\xFF\n", 1, "old Mac line ends"},
+        {"\xFF\xFEG\0 \0" + std::string("1\0\n\0", 4), 1, utf16.c_str()},
+        {"\xFE\xFF\0G\0 ", 1, utf16.c_str()},
+        {std::string("G\0 \0"
+                     "1\0\n\0",
+                     8),
+         1, "UTF-16 (NUL bytes every other byte)"},
+        {std::string("\0G\0 \0"
+                     "1",
+                     5),
+         1, "UTF-16 (NUL bytes every other byte)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        std::string text = c.text, reason;
+        EXPECT_EQ(maker::PrepareUtf8Source(text, reason), c.line);
+        if (c.line == 0) {
+            EXPECT_EQ(text.rfind(bom, 0), std::string::npos) << "the mark at the start is dropped";
+        } else {
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
         }
-        ++failed;
-        EXPECT_EQ(error.rfind("cannot write " + temp.Host("out/"), 0), 0u) << error;
-        EXPECT_NE(error.find("Input/output error"), std::string::npos) << error;
-        EXPECT_EQ(Pair(), "old");
-        EXPECT_EQ(Files(), (std::vector<std::string>{"A", "B"}));
-    }
-    // Two writes, two syncs and the folder's sync after the renames.
-    EXPECT_EQ(failed, 5);
-}
-
-// An output that cannot take its name, the first or the second of the old ones: the outputs
-// renamed before it get their old bytes back, and one that did not exist before goes again.
-TEST_F(WriteOutputsTest, AFailingRenameLeavesTheOldPair) {
-    for (const std::string blocked : {"A", "B"}) {
-        SCOPED_TRACE(blocked);
-        const orv_test::TempFolder other;
-        other.Write("out/" + blocked + "/inside", "a folder where the output goes");
-        const std::string kept = blocked == "A" ? "B" : "A";
-        other.Write("out/" + kept, "old " + kept);
-        std::string error;
-        EXPECT_FALSE(maker::WriteOutputs(
-            {{other.Host("out/C"), "new C"}, {other.Host("out/A"), "new A"}, {other.Host("out/B"), "new B"}}, error));
-        EXPECT_EQ(error, "cannot write " + other.Host("out/" + blocked) + ": Is a directory");
-        EXPECT_EQ(other.Read("out/" + kept), "old " + kept);
-        std::vector<std::string> files = orv_test::FilesBelow(other.Host("out"));
-        std::sort(files.begin(), files.end());
-        std::vector<std::string> expected = {kept, blocked + "/inside"};
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(files, expected);
     }
 }
 
-// Killed at each of its writes and syncs, a run leaves the old pair or the new one.
-TEST_F(WriteOutputsTest, AKilledRunLeavesTheOldPairOrTheNewOne) {
-    const int runs = orv_test::KillAtEachOperation(
-        [&] {
-            std::string error;
-            Write(error);
-        },
-        [&](int n, bool completed) {
-            SCOPED_TRACE(n);
-            const std::string pair = Pair();
-            EXPECT_TRUE(pair == "old" || pair == "new") << pair;
-            if (completed) {
-                EXPECT_EQ(pair, "new");
-                EXPECT_EQ(Files(), (std::vector<std::string>{"A", "B"}));
-            }
-            SetUp();
-        });
-    EXPECT_EQ(runs, 6);
+// A failed write names the output at fault and the system's reason; the runtime puts every
+// old output back (file_replace_test).
+TEST(MakerFiles, AFailedWriteNamesTheOutputAndTheSystemsReason) {
+    const orv_test::TempFolder folder;
+    folder.Write("out/A", "old A");
+    folder.Write("out/B/inside", "a folder where the output goes");
+    std::string error;
+    EXPECT_FALSE(maker::WriteOutputs({{folder.Host("out/A"), "new A"}, {folder.Host("out/B"), "new B"}}, error));
+    EXPECT_EQ(error, "cannot write " + folder.Host("out/B") + ": Is a directory");
+    EXPECT_EQ(folder.Read("out/A"), "old A");
+
+    rt::SetIoFaultHook([](rt::IoOp op, int) { return op == rt::IoOp::Sync ? EIO : 0; });
+    EXPECT_FALSE(maker::WriteOutput(folder.Host("out/A"), "new A", error));
+    rt::SetIoFaultHook(nullptr);
+    EXPECT_EQ(error, "cannot write " + folder.Host("out/A") + ": Input/output error");
+    std::vector<std::string> files = orv_test::FilesBelow(folder.Host("out"));
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"A", "B/inside"}));
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ std::map<std::string, std::string> Outputs(const orv_test::TempFolder& folder, c
 
 // Sources as editors save them: with a byte-order mark at the start and with CR LF line
 // breaks, each maker writes the bytes of the plain LF source; a mark anywhere else is refused
-// on its line, and nothing is written.
+// on its line, and so are old Mac line ends (CR alone) and UTF-16 on line 1, each named, and
+// nothing is written.
 TEST(MakerOutput, ABomAtTheStartAndCrLfGiveTheBytesOfThePlainSource) {
     const struct {
         const char* maker;
@@ -118,11 +119,56 @@ TEST(MakerOutput, ABomAtTheStartAndCrLfGiveTheBytesOfThePlainSource) {
             EXPECT_EQ(Outputs(folder, name), plain);
         }
         const size_t second = s.source.find('\n') + 1;
-        const orv_test::MakerRun refused = run(s.source.substr(0, second) + bom + s.source.substr(second), "inside");
-        EXPECT_EQ(refused.rc, 1);
-        EXPECT_EQ(refused.err.rfind(folder.Host("source.txt") + ":2: ", 0), 0u) << refused.err;
-        EXPECT_NE(refused.err.find("U+FEFF, a byte-order mark"), std::string::npos) << refused.err;
-        EXPECT_TRUE(orv_test::FilesBelow(folder.Host("inside")).empty());
+        std::string cr = s.source, utf16;
+        std::replace(cr.begin(), cr.end(), '\n', '\r');
+        for (char c : s.source) utf16 += std::string{c, '\0'};
+        const struct {
+            const char* name;
+            std::string source;
+            int line;
+            const char* reason;
+        } refusals[] = {
+            {"a mark inside", s.source.substr(0, second) + bom + s.source.substr(second), 2,
+             "U+FEFF, a byte-order mark"},
+            {"old Mac line ends", cr, 1, "the file has old Mac line ends (CR only)"},
+            {"UTF-16", utf16, 1, "UTF-16 (NUL bytes every other byte), as some Windows editors save"},
+            // orv-msgc names this one itself.
+            {"UTF-16 with its mark", "\xFF\xFE" + utf16, std::string(s.maker) == "orv-msgc" ? 0 : 1,
+             "UTF-16 (a UTF-16 byte-order mark at its start)"},
+        };
+        for (const auto& r : refusals) {
+            if (r.line == 0) continue;
+            SCOPED_TRACE(r.name);
+            const orv_test::MakerRun refused = run(r.source, r.name);
+            EXPECT_EQ(refused.rc, 1);
+            EXPECT_EQ(refused.err.rfind(folder.Host("source.txt") + ":" + std::to_string(r.line) + ": ", 0), 0u)
+                << refused.err;
+            EXPECT_NE(refused.err.find(r.reason), std::string::npos) << refused.err;
+            EXPECT_TRUE(orv_test::FilesBelow(folder.Host(r.name)).empty());
+        }
+    }
+}
+
+// Every maker answers --help with its usage on standard output and exit code 0.
+TEST(MakerOutput, HelpGivesTheUsage) {
+    const orv_test::TempFolder folder;
+    for (const auto& [name, tool] : std::initializer_list<std::pair<std::string, const char*>>{
+             {"orv-lde", ORV_LDE_PATH},
+             {"orv-pdf", ORV_PDF_PATH},
+             {"orv-bmp", ORV_BMP_PATH},
+             {"orv-progress", ORV_PROGRESS_PATH},
+             {"orv-users", ORV_USERS_PATH},
+             {"orv_media_make", ORV_MEDIA_MAKE_PATH},
+             {"orv-isamcheck", ORV_ISAMCHECK_PATH},
+         }) {
+        SCOPED_TRACE(name);
+        const orv_test::MakerRun help = orv_test::RunMaker(tool, {"--help"}, folder.Host("stderr.txt"));
+        EXPECT_EQ(help.rc, 0);
+        EXPECT_EQ(help.out.rfind("usage: " + name + " ", 0), 0u) << help.out;
+        EXPECT_EQ(help.err, "");
+        const orv_test::MakerRun bare = orv_test::RunMaker(tool, {}, folder.Host("stderr.txt"));
+        EXPECT_EQ(bare.rc, 2);
+        EXPECT_EQ(bare.err, help.out);
     }
 }
 

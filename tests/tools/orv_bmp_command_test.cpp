@@ -28,9 +28,10 @@ int RunBmp(const orv_test::TempFolder& folder, const std::string& description) {
 
 TEST(OrvBmpCommand, PictureMaskAndCursorFromOneDescription) {
     orv_test::TempFolder folder;
+    // '\\' separates folders as in the program's own names.
     ASSERT_EQ(RunBmp(folder, "# comment line\n"
                              "picture BMP/DISC.BMP 40 20 000000 FF0000\n"
-                             "mask BMP/MASK/DISC.BMP 40 20   # the same disc\n"
+                             "mask BMP\\MASK\\DISC.BMP 40 20   # the same disc\n"
                              "\n"
                              "cursor CURSORS/curs01.cur 32 00FF00 3 4\n"),
               0);
@@ -85,6 +86,14 @@ TEST(OrvBmpCommand, BadLinesAreRefused) {
         {"picture A.BMP 8 8 00000 FFFFFF\n",
          "BACK: \"00000\" is not a colour of six hex digits RRGGBB (picture PATH WIDTH HEIGHT BACK FORE)"},
         {"picture A.BMP 8x 8 000000 FFFFFF\n", "WIDTH: \"8x\" is not a whole number"},
+        {"picture A.BMP +2 8 000000 FFFFFF\n",
+         "WIDTH: \"+2\" is written with '+', which a number takes none of: write 2"},
+        // '#' starts a comment, which would leave "4 values after the path, not 2".
+        {"picture A.BMP 8 8 #000000 #FFFFFF\n",
+         "\"#000000\": a colour is written RRGGBB, without '#', which starts a comment: write 000000"},
+        {"picture \\ESCAPE.BMP 8 8 000000 FFFFFF\n", "expected a path inside the output folder"},
+        {"picture C:ESCAPE.BMP 8 8 000000 FFFFFF\n", "expected a path inside the output folder"},
+        {"picture BMP\\..\\..\\ESCAPE.BMP 8 8 000000 FFFFFF\n", "expected a path inside the output folder"},
         {"picture A.BMP 8 8 000000 FFFFFF 000000\n",
          "expected: picture PATH WIDTH HEIGHT BACK FORE (4 values after the path, not 5)"},
         {"cursor A.cur 32 FFF 0 0\n", "COLOUR: \"FFF\" is not a colour of six hex digits RRGGBB"},

@@ -38,6 +38,12 @@ TEST(OrvProgressCommand, DescriptionsTable) {
         {"score sub/../../SCO.001 1 0 0 0\n" + question, 1, "the path sub/../../SCO.001 is not inside"},
         {"score sub/SCO.001 1 0 0 0\n" + question, 0, ""},
         {"score SCO.001 1 0 0 0\nquestion 1 1\n", 2, "question takes 5 values, not 2"},
+        {"score SCO.001 1 0 0 0\nquestion 1 +1 1 1 3\n", 2,
+         "MAX: \"+1\" is written with '+', which a number takes none of: write 1"},
+        // A second one would silently take the place of the first.
+        {"score SCO.001 1 0 0 0\n" + question + "score SCO.002 1 0 0 0\n", 3,
+         "a second score line; the first is on line 1"},
+        {"scene CTX.001\nbmp 1 ROOM 0 0 10 10\nscene CTX.002\n", 3, "a second scene line; the first is on line 1"},
         // Nothing to write: the last line, or line 1 of an empty description.
         {"# a run\n# to come\n", 2, "a score line with its question lines, or a scene line, is needed"},
         {"", 1, "a score line with its question lines, or a scene line, is needed"},

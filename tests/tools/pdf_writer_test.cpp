@@ -51,6 +51,15 @@ TEST(PdfWriterTest, CommandRefusesATextThatIsNotUtf8OrNotWindows1252) {
         {"Title\n\xE0\x80\xAF\n", 2, notUtf8},
         {"Title\n\xED\xA0\x80\n", 2, notUtf8},
         {"Title\n\xF4\x90\x80\x80\n", 2, notUtf8},
+        // C0 and C1 lead only overlong forms of ASCII characters.
+        {"Title\n\xC0\xAF\n", 2, notUtf8},
+        {"Title\n\xC1\xBF\n", 2, notUtf8},
+        {"Title\n\xC2\xA0 \xDF\xBF\n", 2, "\"\xDF\xBF\" (U+07FF) is not in Windows-1252"},
+        // No title and no text; old Mac line ends would make it all the title.
+        {"", 1, "the document is empty: its first line is its title, the lines after it its text"},
+        {"\xEF\xBB\xBF", 1, "the document is empty"},
+        {"\xEF\xBB\xBF\r\n\r\n", 1, "the document is empty"},
+        {"Title\rA line\r", 1, "a carriage return ends a line alone: the file has old Mac line ends (CR only)"},
         // UTF-8 at the edges of its forms, but no character the document's Windows-1252 has.
         {"Title\n\xE0\xA0\x80 \xED\x9F\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF\n", 2,
          "\"\xE0\xA0\x80\" (U+0800) is not in Windows-1252, the character set the program shows"},

@@ -109,6 +109,28 @@ TEST_F(UsersBuilderTest, BadLinesNameTheirLineAndLeaveNoFiles) {
         {"G 1 \"P \xE2\x89\xA5 2\"\n", 1, "group name: \"\xE2\x89\xA5\" (U+2265) is not in Windows-1252"},
         {"G 1 One\nU 1 2 \"\xE2\x86\x92LUC\"\n", 2, "user name: \"\xE2\x86\x92\" (U+2192) is not in Windows-1252"},
         {"G 1 One\nU 1 2 \"H\xC9L\xC8NE\"\n", 2, "user name: not UTF-8"},
+        // A typed name keeps no blank at its ends, so LUC could never confirm his.
+        {"G 1 One\nU 1 3 \"LUC \"\n", 2,
+         "user name \"LUC \" ends with a blank, which the trainee cannot type to confirm his name: write \"LUC\""},
+        {"G 1 One\nU 1 3 \"\tLUC\"\n", 2, "user name \"\tLUC\" begins with a tab"},
+        {"G 1 One\nU 1 3 \"LUC\xC2\xA0\" PUMP\n", 2, "ends with a non-breaking space (U+00A0)"},
+        {"G 1 \" TEAM A\"\n", 1, "group name \" TEAM A\" begins with a blank: write \"TEAM A\""},
+        {"G 1 One\nU 1 3 \"  \"\n", 2, "empty user name: \"  \" holds blanks only"},
+        // The quotes a word processor writes quote nothing.
+        {"G 1 One\nU 1 1 \xE2\x80\x9C"
+         "ANNE MARIE\xE2\x80\x9D\n",
+         2,
+         "\xE2\x80\x9C (U+201C) is a typographic quote, which quotes nothing here: write a name in straight double "
+         "quotes"},
+        {"G 1 One\nU 1 1 \xE2\x80\x9E"
+         "LUC\xE2\x80\x9C\n",
+         2, "(U+201E) is a typographic quote"},
+        {"G 1 \xC2\xAB"
+         "TEAM\xC2\xBB\n",
+         1, "(U+00AB) is a typographic quote"},
+        // Nothing to build: the files already there stay (see the command table).
+        {"", 1, "the list defines no group and no user, so there is nothing to build"},
+        {"# groups to come\n\n", 2, "the list defines no group and no user"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
@@ -192,6 +214,29 @@ std::map<std::string, size_t> FolderBytes(const orv_test::TempFolder& folder) {
     for (const std::string& name : orv_test::FilesBelow(folder.Host()))
         if (!name.ends_with(".lck")) files[name] = std::hash<std::string>{}(folder.Read(name));
     return files;
+}
+
+// A list with nothing in it, as an editor may save one, is refused on line 1, and the pair
+// built before stays byte for byte.
+TEST_F(UsersBuilderTest, AnEmptyListKeepsThePairAlreadyThere) {
+    const orv_test::TempFolder lists;
+    const auto run = [&](const std::string& list) {
+        lists.Write("users.txt", list);
+        return orv_test::RunMaker(ORV_USERS_PATH, {lists.Host("users.txt"), temp.Host("GROUP"), temp.Host("USERS")},
+                                  lists.Host("stderr.txt"));
+    };
+    ASSERT_EQ(run("G 1 \"TEAM A\"\nU 1 1 ANNE\n").rc, 0);
+    const std::map<std::string, size_t> before = FolderBytes(temp);
+    for (const std::string list : {"", "\xEF\xBB\xBF", "\xEF\xBB\xBF\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(list));
+        const orv_test::MakerRun refused = run(list);
+        EXPECT_EQ(refused.rc, 1);
+        EXPECT_EQ(refused.err, lists.Host("users.txt") +
+                                   ":1: the list defines no group and no user, so there is nothing to build: the files "
+                                   "already there stay as they are\n");
+        EXPECT_EQ(FolderBytes(temp), before);
+    }
+    EXPECT_EQ(User(1, 1).NameText(), "ANNE");
 }
 
 const std::string BeforeList = "G 1 \"TEAM A\"\nU 1 1 \"ANNE\"\n";

@@ -75,12 +75,13 @@ constexpr const char* TypographicQuotes[][2] = {
 
 // Why an unquoted word begins or ends with a typographic quote, or empty.
 std::string TypographicQuoteFault(const std::string& word) {
-    for (const auto& [quote, code] : TypographicQuotes) {
-        if (!word.starts_with(quote) && !word.ends_with(quote)) continue;
-        return std::string(quote) + " (" + code +
-               ") is a typographic quote, which quotes nothing here: write a name in straight double quotes, "
-               "\"ANNE MARIE\"";
-    }
+    for (const bool front : {true, false})
+        for (const auto& [quote, code] : TypographicQuotes) {
+            if (!(front ? word.starts_with(quote) : word.ends_with(quote))) continue;
+            return std::string(quote) + " (" + code +
+                   ") is a typographic quote, which quotes nothing here: write a name in straight double quotes, "
+                   "\"ANNE MARIE\"";
+        }
     return {};
 }
 
