@@ -1,14 +1,14 @@
 // Builds the GROUP and USERS ISAM files from a text list, one record a line:
 //   G id name                                     a group
 //   U group id name [password] [field=value ...]    a user, from the blank record
-// A name with blanks is written in double quotes ("NIGHT SHIFT"). A password follows only a
-// quoted name (U 1 2 "LUC" SECRET), so an unquoted "ANNE MARIE" is refused rather than read
-// as a user ANNE with the password MARIE; it is given in clear, stored scrambled, and holds
-// no '='. Names are UTF-8, stored in Windows-1252, the program's character set. Fields:
+// A name with blanks is written in straight double quotes ("NIGHT SHIFT"), and neither begins
+// nor ends with a blank. A password follows only a quoted name (U 1 2 "LUC" SECRET), so an
+// unquoted "ANNE MARIE" is refused rather than read as a user ANNE with the password MARIE;
+// it is given in clear, stored scrambled, and holds no '='. Names are UTF-8, stored in Windows-1252, the program's character set. Fields:
 // options (non-zero: may open the options dialog), state, step, first, question, total,
 // base, tries, score, max, maxstep, history, retries, kind. Each group and user is defined
 // once, and every user's group by a G line. Empty lines and lines starting with '#' are
-// skipped.
+// skipped; a list of nothing else is refused.
 #pragma once
 
 #include <array>
