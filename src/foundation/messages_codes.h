@@ -62,9 +62,9 @@ enum class MarkupCodeKind {
 struct MarkupCode {
     MarkupCodeKind Kind = MarkupCodeKind::Text;
     size_t Length = 1;
-    unsigned Colour = 0;  // 1 red, 2 green, 3 blue, 4 black, 5 yellow, 6 white
-    unsigned Style = 0;   // bit 1 bold, 2 underline, 4 strike-out, 8 italic
+    unsigned Colour = 0;        // 1 red, 2 green, 3 blue, 4 black, 5 yellow, 6 white
+    unsigned Style = 0;         // bit 1 bold, 2 underline, 4 strike-out, 8 italic
     std::string_view FontName;  // its first 128 characters count
-    bool Closed = false;  // a font's ']' was found
+    bool Closed = false;        // a font's ']' was found
 };
 MarkupCode ReadMarkupCode(std::string_view text, size_t at);
