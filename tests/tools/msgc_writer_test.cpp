@@ -329,6 +329,37 @@ TEST_F(MsgcCommandTest, SourcesAndStepCataloguesTable) {
         {"a message number too large", false, "#0\na\n#99999999\nb\n", 3,
          "message #99999999 is too large: numbers go up to 1000000"},
         {"a message number in range", false, "#0\na\n#999\nb\n", 0, ""},
+        // The text of an inclusion of the same catalogue stands in place when the codes are read,
+        // as the program puts it in before it reads them.
+        {"an included '%' and the letter after it", false, "#0\nPressure 100%\n#1\n%@[0]ready\n", 4,
+         "message #1: the inclusion %@[0] and the text beside it make \"%r\", which the program then reads as a "
+         "colour: put a blank between them"},
+        {"an included '%' and a blank after it", false, "#0\nPressure 100%\n#1\n%@[0] ready\n", 0, ""},
+        {"an included '%' and a digit", false, "#0\nPressure 100%\n#1\n%@[0]1 bar\n", 4,
+         "make \"%1\", which the program then reads as argument 1"},
+        {"an included '%' and a '#'", false, "#0\nPressure 100%\n#1\n%@[0]# of tests, then %o%[bold%]\n", 4,
+         "make \"%#\", which the program then reads as a conversion"},
+        {"an empty inclusion between '%' and a letter", false, "#0\n50%%@[5]off\n", 2,
+         "the inclusion %@[5] and the text beside it make \"%o\""},
+        // A text only the program knows may begin with anything: no '%' right before it.
+        {"an included '%' before an argument", false, "#0\nPressure 100%\n#1\n%@[0]%1\n", 4,
+         "message #1: a \"%\" right before %1: the program puts that text in first"},
+        {"a '%' before an argument", false, "#0\nScore 50%%1\n", 2, "a \"%\" right before %1"},
+        {"a '%' and a blank before an argument", false, "#0\nScore 50% %1\n", 0, ""},
+        {"a '%' before a conversion", false, "#0\nBelow 50%%#[UNITS 3]\n", 2, "a \"%\" right before %#[UNITS 3]"},
+        {"a '%' before another catalogue's message", false, "#0\nFull 100%%@[GLOSSARY 0]\n", 2,
+         "a \"%\" right before a message of another catalogue"},
+        {"an argument in a font name", false, "#0\n%$[%1]text\n", 2,
+         "\"%$[\", a font, holds a text only the program knows"},
+        // Inclusions are put in one level deep.
+        {"an inclusion in an included text", false, "#0\nGas: %@[1]\n#1\n%@[2] (see the glossary)\n#2\nNitrogen\n", 2,
+         "message #0: %@[1] puts in message #1, which holds an inclusion itself (%@[2]): the program puts "
+         "inclusions in one level deep"},
+        {"each inclusion one level deep", false, "#0\nGas: %@[2]\n#1\n%@[2] (see the glossary)\n#2\nNitrogen\n", 0, ""},
+        {"a message including itself", false, "#0\nx\n#1\nsee\n%@[1]\n", 5,
+         "message #1: %@[1] includes message #1 itself"},
+        {"an included message at fault on its own line", false, "#0\nsee %@[1]\n#1\n%[open\n", 4,
+         "message #1: a segment %[ has no closing %]"},
         // Seven answers, beside six.
         {"seven answers", true, Question(0, "\n1\n2\n3\n4\n5\n6\n7", "K[2100:0200] BR1 PT1 LDE- F0 P0:[-]"), 11,
          "message #1 (answers of question 1): 7 answers, but a question shows at most 6"},

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "foundation/crypt.h"
+#include "foundation/messages_codes.h"
 #include "platform/runtime/byte_order.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/text_pieces.h"
@@ -44,18 +45,31 @@ bool MessageNumber(std::string_view digits, size_t next, unsigned long& number, 
     return true;
 }
 
-// False with the line of the first code the program would misread.
+// False with the line of the code the program would misread in message m.
+bool CheckMessageMarkup(const Source& source, size_t m, SourceError& error) {
+    std::string reason;
+    const size_t at = MarkupFault(source.texts, m, reason);
+    if (at == std::string_view::npos) return true;
+    // An escaped line feed is no source line: the line is the one the code was written on.
+    const std::vector<size_t>& starts = source.lineStarts[m];
+    const auto after = std::upper_bound(starts.begin(), starts.end(), at);
+    error = {source.lines[m] + static_cast<int>(after - starts.begin()),
+             "message #" + std::to_string(m) + ": " + reason};
+    return false;
+}
+
+// False with the line of the first code the program would misread. The messages a message
+// includes are checked before it, so a fault of their own is named where it is written.
 bool CheckMarkup(const Source& source, SourceError& error) {
     for (size_t m = 0; m < source.texts.size(); ++m) {
-        std::string reason;
-        const size_t at = MarkupFault(source.texts[m], reason);
-        if (at == std::string_view::npos) continue;
-        // An escaped line feed is no source line: the line is the one the code was written on.
-        const std::vector<size_t>& starts = source.lineStarts[m];
-        const auto after = std::upper_bound(starts.begin(), starts.end(), at);
-        error = {source.lines[m] + static_cast<int>(after - starts.begin()),
-                 "message #" + std::to_string(m) + ": " + reason};
-        return false;
+        for (const FetchPiece& piece : CutForFetch(source.texts[m])) {
+            const MessageReference& ref = piece.Reference;
+            const auto included = static_cast<size_t>(ref.Number);
+            if (piece.Inclusion && !ref.HasName && ref.HasNumber && ref.Number >= 0 && included < source.texts.size() &&
+                included != m && !CheckMessageMarkup(source, included, error))
+                return false;
+        }
+        if (!CheckMessageMarkup(source, m, error)) return false;
     }
     return true;
 }
