@@ -218,6 +218,12 @@ TEST_F(MsgcCommandTest, CommandRefusesBadArguments) {
     const orv_test::MakerRun usage = Run({folder + "/src.txt"});
     EXPECT_EQ(usage.rc, 2);
     EXPECT_NE(usage.err.find("docs/authoring.md"), std::string::npos) << usage.err;
+    // Asked for, the usage goes to standard output, and nothing is wrong.
+    const orv_test::MakerRun help = orv_test::RunMaker(
+        "/bin/sh", {"-c", std::string(ORV_MSGC_PATH) + " --help >" + folder + "/usage.txt"}, temp.Host("stderr.txt"));
+    EXPECT_EQ(help.rc, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(Read("usage.txt"), usage.err);
     // A bad option value: the reason, then the usage.
     const struct {
         std::vector<std::string> options;
