@@ -315,6 +315,20 @@ TEST_F(MsgcCommandTest, SourcesAndStepCataloguesTable) {
         {"a question short of a message", true, Question(0, three, good) + "#4\nHalf a question\n", 13,
          "messages #4 to #4 make no whole question"},
         {"the check only with --step", false, Question(0, three, "K[2100:0200] BR5 PTx LDE- F2 P0:[-]"), 0, ""},
+        // The source as editors save it, read as every maker reads its source.
+        {"two byte-order marks at the start", false, "\xEF\xBB\xBF\xEF\xBB\xBF#0\nx\n", 1,
+         "U+FEFF, a byte-order mark, stands inside the text"},
+        {"U+FEFF before a line that is not UTF-8", false, "#0\nsee\xEF\xBB\xBF\ncaf\xE9\n", 2,
+         "U+FEFF, a byte-order mark, stands inside the text"},
+        {"a line that is not UTF-8", false, "#0\nsee\ncaf\xE9\n", 3, "save the file as UTF-8"},
+        {"UTF-16 with its byte-order mark", false,
+         std::string("\xFF\xFE#\0"
+                     "0\0\n\0x\0\n\0",
+                     12),
+         1, "save the file as UTF-8"},
+        {"a non-breaking space after the number", false, "#0\nx\n#1\xC2\xA0\ny\n", 3,
+         "\"#1\" is followed by a non-breaking space (U+00A0), which is no blank"},
+        {"a blank after the number", false, "#0\nx\n#1 \ny\n", 0, ""},
         // Characters the program cannot show, beside the ones it can.
         {"a sign outside Windows-1252", false, "#0\nAbove\n#1\nP \xE2\x89\xA5 2 bar\n", 4,
          "\"\xE2\x89\xA5\" (U+2265) is not in Windows-1252"},

@@ -74,6 +74,22 @@ bool CheckMarkup(const Source& source, SourceError& error) {
     return true;
 }
 
+// Why a line that begins with '#' starts no message. A non-breaking space, which editors put
+// in for a blank and show as one, is named.
+std::string NoMessageStart(std::string_view line, SourceEncoding encoding) {
+    const std::string_view nonBreaking = encoding == SourceEncoding::Utf8 ? "\xC2\xA0" : "\xA0";
+    std::string blanked(line);
+    for (size_t at; (at = blanked.find(nonBreaking)) != std::string::npos;)
+        blanked.replace(at, nonBreaking.size(), " ");
+    if (const std::string_view digits = MessageDigits(blanked); !digits.empty() && blanked != line)
+        return "\"#" + std::string(digits) +
+               "\" is followed by a non-breaking space (U+00A0), which is no blank: write \"#N\" with nothing after "
+               "the number but blanks and tabs";
+    return "\"" + std::string(line.substr(0, 20)) +
+           "\" is no message start: write \"#N\" with nothing but the number (a text line that begins with '#' is "
+           "written \\#, an explanation begins with \"## \")";
+}
+
 constexpr const char* NulReason =
     "a text holds no NUL byte: the program's text ends there, and what follows it is lost";
 
@@ -173,12 +189,10 @@ bool ParseSource(std::string_view text, Source& out, SourceError& error, SourceE
     out = Source{};
     std::vector<std::string>& texts = out.texts;
     std::string source(text);
-    maker::DropByteOrderMark(source);
-    if (encoding == SourceEncoding::Utf8) {
-        if (const int bad = maker::FirstNonUtf8Line(source); bad != 0) {
-            error = {bad, "not UTF-8 (write other bytes as \\xHH or give --cp1252)"};
-            return false;
-        }
+    if (encoding == SourceEncoding::Cp1252) {
+        maker::DropByteOrderMark(source);
+    } else {
+        // Read as every maker reads its source, with the same words for what it refuses.
         std::string reason;
         if (const int bad = maker::PrepareUtf8Source(source, reason); bad != 0) {
             error = {bad, reason};
@@ -220,9 +234,7 @@ bool ParseSource(std::string_view text, Source& out, SourceError& error, SourceE
             continue;
         }
         if (!line.empty() && line[0] == '#' && (line.size() < 2 || line[1] != '#')) {
-            error = {lineNumber, "\"" + std::string(line.substr(0, 20)) +
-                                     "\" is no message start: write \"#N\" with nothing but the number (a text "
-                                     "line that begins with '#' is written \\#, an explanation begins with \"## \")"};
+            error = {lineNumber, NoMessageStart(line, encoding)};
             return false;
         }
         if (!inMessage) {
