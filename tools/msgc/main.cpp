@@ -1,8 +1,8 @@
 // orv-msgc [--step] [--key K] [--header-key H] [--modulus M] [--version MAJOR.MINOR]
 //          [--stamp UNIX] [--formats F] [--cp1252] SOURCE OUT.MSG
 // Writes a message catalogue or conversion file from its source; --step first checks the
-// source as a step catalogue; --help prints the usage. A refused source is reported as "SOURCE:LINE: reason" and
-// nothing is written.
+// source as a step catalogue; --help prints the usage. A refused source is reported as
+// "SOURCE:LINE: reason" and nothing is written.
 #include <cstdint>
 #include <cstdio>
 #include <string>
