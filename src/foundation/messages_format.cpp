@@ -4,19 +4,13 @@
 #include <cstring>
 
 #include "foundation/messages.h"
+#include "foundation/messages_codes.h"
 
 namespace {
 
 // A formatted argument never grows beyond this.
 constexpr size_t PieceLimit = 80;
 constexpr int FieldLimit = 80;
-
-int HexValue(char c) {
-    if (c >= '1' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return 0;
-}
 
 // A conversion the formatter will run: flags, a width and a precision of at most 80, an
 // 'l' only before a number conversion, and a conversion of the known set. Anything else
@@ -167,19 +161,15 @@ char* TMessages::Get(unsigned n, std::span<const MessageArg> args) {
     const std::string source = Fetch(n);
     std::string text;
     text.reserve(source.size());
-    for (size_t i = 0; i < source.size(); ++i) {
-        const char c = source[i];
-        const char next = i + 1 < source.size() ? source[i + 1] : '\0';
-        if (c == '%' && HexValue(next) != 0) {
-            text += FormatArgument(n, HexValue(next), args);
-            ++i;
-        } else if (c == '%' && next == '#') {
-            if (Convert(std::string_view(source).substr(i)) != 0) text += External;
-            const size_t close = source.find(']', i);
-            i = close == std::string::npos ? source.size() : close;
-        } else {
-            text += c;
-        }
+    for (size_t i = 0; i < source.size();) {
+        const FormatCode code = ReadFormatCode(source, i);
+        if (code.Kind == FormatCodeKind::Argument)
+            text += FormatArgument(n, code.Argument, args);
+        else if (code.Kind == FormatCodeKind::Conversion && Convert(std::string_view(source).substr(i)) != 0)
+            text += External;
+        else if (code.Kind == FormatCodeKind::Text)
+            text += source[i];
+        i += code.Length;
     }
     Buffer = std::move(text);
     if (!(Flags & MsgfKeepMarkup)) {

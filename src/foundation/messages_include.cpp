@@ -1,12 +1,11 @@
 // Inclusions of other messages, redirections, and conversion lines from ".CNV" files.
 #include <algorithm>
-#include <cctype>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "foundation/crypt.h"
 #include "foundation/messages.h"
+#include "foundation/messages_codes.h"
 #include "platform/runtime/byte_order.h"
 #include "platform/runtime/paths.h"
 #include "platform/runtime/text_pieces.h"
@@ -14,53 +13,6 @@
 namespace {
 
 constexpr int CatalogueOpenMode = IOF_BINARY | IOF_KEEP;
-
-// What stands between "%@[" or "%#[" and its ']': a name and a number, or a number alone.
-struct Reference {
-    bool hasName = false;
-    bool hasNumber = false;
-    std::string name;
-    int number = 0;
-};
-
-bool ReadNumber(std::string_view text, size_t& i, int& number) {
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    const size_t start = i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    long long value = 0;
-    const size_t digits = i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-        value = std::min<long long>(value * 10 + (text[i++] - '0'), INT_MAX);
-    }
-    if (i == digits) {
-        i = start;
-        return false;
-    }
-    number = static_cast<int>(negative ? -value : value);
-    return true;
-}
-
-// What "%s %d" reads after the code: a name up to the first blank (a ']' included) and a
-// number; when that pair cannot be read, "%d" alone.
-Reference ParseReference(std::string_view afterCode) {
-    Reference ref;
-    size_t i = 0;
-    while (i < afterCode.size() && std::isspace(static_cast<unsigned char>(afterCode[i]))) ++i;
-    const size_t nameStart = i;
-    while (i < afterCode.size() && !std::isspace(static_cast<unsigned char>(afterCode[i]))) ++i;
-    int number = 0;
-    size_t after = i;
-    if (i > nameStart && ReadNumber(afterCode, after, number)) {
-        ref.hasName = ref.hasNumber = true;
-        ref.name = std::string(afterCode.substr(nameStart, i - nameStart));
-        ref.number = number;
-        return ref;
-    }
-    size_t from = 0;
-    ref.hasNumber = ReadNumber(afterCode, from, ref.number);
-    return ref;
-}
 
 bool ReadWord(TBFile& file, int64_t position, uint32_t& value) {
     uint8_t bytes[4];
@@ -73,52 +25,47 @@ bool ReadWord(TBFile& file, int64_t position, uint32_t& value) {
 
 std::string TMessages::Fetch(unsigned n) {
     const std::string source = GetRaw(n);
-    const size_t first = source.find("%@[");
-    if (first == std::string::npos && !(Flags & MsgfShowNumbers)) return source;
-    if (Flags & MsgfShowNumbers) return "#" + std::to_string(n) + (first != std::string::npos ? "@" : "");
+    const bool includes = source.find(InclusionCode) != std::string::npos;
+    if (Flags & MsgfShowNumbers) return "#" + std::to_string(n) + (includes ? "@" : "");
+    if (!includes) return source;
 
-    std::string result = source.substr(0, first);
-    size_t resume = std::string::npos;  // after the ']' of the previous inclusion
-    for (size_t at = first; at != std::string::npos; at = source.find("%@[", at + 3)) {
-        if (resume != std::string::npos && resume <= at) result += source.substr(resume, at - resume);
-        const Reference ref = ParseReference(std::string_view(source).substr(at + 3));
-        if (ref.hasName) {
-            const std::string name = ref.name == "?" && !AltName.empty() ? AltName : ref.name;
+    std::string result;
+    for (const FetchPiece& piece : CutForFetch(source)) {
+        if (!piece.Inclusion) {
+            result.append(source, piece.Begin, piece.End - piece.Begin);
+            continue;
+        }
+        const MessageReference& ref = piece.Reference;
+        if (ref.HasName) {
+            const std::string name = ref.Name == "?" && !AltName.empty() ? AltName : ref.Name;
             const std::string folder = File ? File->Dir : "";
-            if (ref.number >= 0) {
+            if (ref.Number >= 0) {
                 const std::string path = folder + "\\" + name + ".MSG";
-                if (ReadExternal(path, ref.number) != 0) result += External;
+                if (ReadExternal(path, ref.Number) != 0) result += External;
             } else {
                 const std::string base = BaseName(File ? File->Name : "");
                 AltName = name[0] == '.' ? std::string(File ? File->FullPath : "") + "\\" + name + "\\" + base + ".MSG"
                                          : name + "\\" + base + ".MSG";
             }
-        } else if (ref.hasNumber) {
-            result += GetRaw(static_cast<unsigned>(ref.number));
+        } else if (ref.HasNumber) {
+            result += GetRaw(static_cast<unsigned>(ref.Number));
         }
-        const size_t close = source.find(']', at + 3);
-        if (close == std::string::npos) {
-            resume = std::string::npos;
-            break;
-        }
-        resume = close + 1;
     }
-    if (resume != std::string::npos) result += source.substr(resume);
     if (!(Flags & MsgfKeepCrlf)) FixLineEnds(result);
     return result;
 }
 
 unsigned TMessages::Convert(std::string_view at) {
     if (at.size() < 3) return 0;
-    const Reference ref = ParseReference(at.substr(3));
-    if (!ref.hasNumber) return 0;
+    const MessageReference ref = ReadMessageReference(at.substr(3));
+    if (!ref.HasNumber) return 0;
     std::string name;
-    if (ref.hasName)
-        name = ref.name == "?" && !AltName.empty() ? AltName : ref.name;
+    if (ref.HasName)
+        name = ref.Name == "?" && !AltName.empty() ? AltName : ref.Name;
     else
         name = BaseName(File ? File->Name : "");
     const std::string path = std::string(File ? File->Dir : "") + "\\" + name + ".CNV";
-    if (ReadExternal(path, ref.number) == 0) return 0;
+    if (ReadExternal(path, ref.Number) == 0) return 0;
 
     std::vector<std::string> lines = rt::SplitPieces(External, '\n');
     if (CnvLine < 0 || static_cast<size_t>(CnvLine) >= lines.size()) {

@@ -1,14 +1,10 @@
 // Markup of message texts: segments of colour, style and font, removed from the text.
-#include <algorithm>
-#include <cstring>
+#include <string_view>
 
 #include "foundation/messages.h"
+#include "foundation/messages_codes.h"
 
 namespace {
-
-constexpr const char* ColourLetters = "rgukyw";
-constexpr const char* StyleLetters = "olsi";
-constexpr size_t FontNameLimit = 128;
 
 struct OpenSegment {
     size_t index;
@@ -35,36 +31,27 @@ char* TMessages::ParseMarkup(char* text) {
     std::string font = DefaultFont;
     std::vector<OpenSegment> open;
     unsigned pos = 0;
-    const size_t length = std::strlen(text);
+    // The codes are taken out in place: what remains moves left, never past what is still to read.
+    const std::string_view codes(text);
     size_t out = 0;
-    for (size_t in = 0; in < length;) {
-        const char c = text[in];
-        const char next = in + 1 < length ? text[in + 1] : '\0';
-        const char* colour = next != '\0' ? std::strchr(ColourLetters, next) : nullptr;
-        const char* style = next != '\0' ? std::strchr(StyleLetters, next) : nullptr;
-        if (c != '%') {
-            text[out++] = text[in++];
+    for (size_t in = 0; in < codes.size();) {
+        const MarkupCode code = ReadMarkupCode(codes, in);
+        switch (code.Kind) {
+        case MarkupCodeKind::Text:
+            text[out++] = text[in];
             ++pos;
-        } else if (colour != nullptr) {
-            attr = (attr & 0x0F) | static_cast<unsigned>((colour - ColourLetters + 1) * 16);
-            in += 2;
-        } else if (style != nullptr) {
-            attr |= static_cast<unsigned>(Power(2, static_cast<int>(style - StyleLetters)));
-            in += 2;
-        } else if (next == '$' && in + 2 < length && text[in + 2] == '[') {
-            const size_t nameStart = in + 3;
-            const char* close = std::strchr(text + nameStart, ']');
-            const size_t nameEnd = close != nullptr ? static_cast<size_t>(close - text) : length;
-            font.assign(text + nameStart, std::min(nameEnd - nameStart, FontNameLimit));
-            in = close != nullptr ? nameEnd + 1 : length;
-        } else if (next == '[') {
+            break;
+        case MarkupCodeKind::Colour: attr = (attr & 0x0F) | code.Colour * 16; break;
+        case MarkupCodeKind::Style: attr |= code.Style; break;
+        case MarkupCodeKind::Font: font.assign(code.FontName); break;
+        case MarkupCodeKind::SegmentOpen:
             open.push_back({SegStarts.size(), pos});
             SegStarts.push_back(pos);
             SegLengths.push_back(0);
             SegAttrs.push_back(attr);
             SegFonts.push_back(font);
-            in += 2;
-        } else if (next == ']') {
+            break;
+        case MarkupCodeKind::SegmentClose:
             if (!open.empty()) {
                 SegLengths[open.back().index] = pos - open.back().start;
                 open.pop_back();
@@ -76,11 +63,9 @@ char* TMessages::ParseMarkup(char* text) {
                 attr = defaultAttr;
                 font = DefaultFont;
             }
-            in += 2;
-        } else {
-            text[out++] = text[in++];
-            ++pos;
+            break;
         }
+        in += code.Length;
     }
     text[out] = '\0';
     return text;

@@ -218,6 +218,12 @@ TEST_F(MsgcCommandTest, CommandRefusesBadArguments) {
     const orv_test::MakerRun usage = Run({folder + "/src.txt"});
     EXPECT_EQ(usage.rc, 2);
     EXPECT_NE(usage.err.find("docs/authoring.md"), std::string::npos) << usage.err;
+    // Asked for, the usage goes to standard output, and nothing is wrong.
+    const orv_test::MakerRun help = orv_test::RunMaker(
+        "/bin/sh", {"-c", std::string(ORV_MSGC_PATH) + " --help >" + folder + "/usage.txt"}, temp.Host("stderr.txt"));
+    EXPECT_EQ(help.rc, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(Read("usage.txt"), usage.err);
     // A bad option value: the reason, then the usage.
     const struct {
         std::vector<std::string> options;
@@ -286,6 +292,19 @@ TEST_F(MsgcCommandTest, SourcesAndStepCataloguesTable) {
         {"a script name over 20 characters", true,
          Question(0, three, "K[2100:0200] BR1 PT1 LDEABCDEFGHIJKLMNOPQRSTU F2 P0:[-]"), 12, "): LDE: "},
         {"no document", true, Question(0, three, "K[2100:0200] BR1 PT1 LDE- F2 P0:[]"), 12, "): [...]: "},
+        // The program opens the document NAME.PDF: the name goes without its extension, in 23 characters.
+        {"the document with its extension", true, Question(0, three, "K[2100:0200] BR1 PT1 LDE- F0 P1:[RELIEF.PDF]"),
+         12,
+         "message #3 (context line of question 1): [RELIEF.PDF]: the document is named without its extension, "
+         "since the program opens NAME.PDF: write [RELIEF]"},
+        {"the extension in small letters", true, Question(0, three, "K[2100:0200] BR1 PT1 LDE- F0 P1:[relief.pdf]"), 12,
+         "): [relief.pdf]: the document is named without its extension"},
+        {"the document by its name", true, Question(0, three, "K[2100:0200] BR1 PT1 LDE- F0 P1:[RELIEF]"), 0, ""},
+        {"a document name of 23 characters", true,
+         Question(0, three, "K[2100:0200] BR1 PT1 LDE- F0 P1:[ABCDEFGHIJKLMNOPQRSTUVW]"), 0, ""},
+        {"a document name of 24 characters", true,
+         Question(0, three, "K[2100:0200] BR1 PT1 LDE- F0 P1:[ABCDEFGHIJKLMNOPQRSTUVWX]"), 12,
+         "): [...]: the document name is missing, longer than 23 characters"},
         {"negative points", true, Question(0, three, "K[2100:0200] BR1 PT-5 LDE- F2 P0:[-]"), 12, "): PT-5: "},
         {"an answer on an information page", true, Question(0, "", "K[2100:0200] BR1 PT0 LDE- F0 P0:[-]"), 9,
          "): BR1: an information page gives no answer"},
@@ -296,6 +315,20 @@ TEST_F(MsgcCommandTest, SourcesAndStepCataloguesTable) {
         {"a question short of a message", true, Question(0, three, good) + "#4\nHalf a question\n", 13,
          "messages #4 to #4 make no whole question"},
         {"the check only with --step", false, Question(0, three, "K[2100:0200] BR5 PTx LDE- F2 P0:[-]"), 0, ""},
+        // The source as editors save it, read as every maker reads its source.
+        {"two byte-order marks at the start", false, "\xEF\xBB\xBF\xEF\xBB\xBF#0\nx\n", 1,
+         "U+FEFF, a byte-order mark, stands inside the text"},
+        {"U+FEFF before a line that is not UTF-8", false, "#0\nsee\xEF\xBB\xBF\ncaf\xE9\n", 2,
+         "U+FEFF, a byte-order mark, stands inside the text"},
+        {"a line that is not UTF-8", false, "#0\nsee\ncaf\xE9\n", 3, "save the file as UTF-8"},
+        {"UTF-16 with its byte-order mark", false,
+         std::string("\xFF\xFE#\0"
+                     "0\0\n\0x\0\n\0",
+                     12),
+         1, "save the file as UTF-8"},
+        {"a non-breaking space after the number", false, "#0\nx\n#1\xC2\xA0\ny\n", 3,
+         "\"#1\" is followed by a non-breaking space (U+00A0), which is no blank"},
+        {"a blank after the number", false, "#0\nx\n#1 \ny\n", 0, ""},
         // Characters the program cannot show, beside the ones it can.
         {"a sign outside Windows-1252", false, "#0\nAbove\n#1\nP \xE2\x89\xA5 2 bar\n", 4,
          "\"\xE2\x89\xA5\" (U+2265) is not in Windows-1252"},
@@ -329,6 +362,37 @@ TEST_F(MsgcCommandTest, SourcesAndStepCataloguesTable) {
         {"a message number too large", false, "#0\na\n#99999999\nb\n", 3,
          "message #99999999 is too large: numbers go up to 1000000"},
         {"a message number in range", false, "#0\na\n#999\nb\n", 0, ""},
+        // The text of an inclusion of the same catalogue stands in place when the codes are read,
+        // as the program puts it in before it reads them.
+        {"an included '%' and the letter after it", false, "#0\nPressure 100%\n#1\n%@[0]ready\n", 4,
+         "message #1: the inclusion %@[0] and the text beside it make \"%r\", which the program then reads as a "
+         "colour: put a blank between them"},
+        {"an included '%' and a blank after it", false, "#0\nPressure 100%\n#1\n%@[0] ready\n", 0, ""},
+        {"an included '%' and a digit", false, "#0\nPressure 100%\n#1\n%@[0]1 bar\n", 4,
+         "make \"%1\", which the program then reads as argument 1"},
+        {"an included '%' and a '#'", false, "#0\nPressure 100%\n#1\n%@[0]# of tests, then %o%[bold%]\n", 4,
+         "make \"%#\", which the program then reads as a conversion"},
+        {"an empty inclusion between '%' and a letter", false, "#0\n50%%@[5]off\n", 2,
+         "the inclusion %@[5] and the text beside it make \"%o\""},
+        // A text only the program knows may begin with anything: no '%' right before it.
+        {"an included '%' before an argument", false, "#0\nPressure 100%\n#1\n%@[0]%1\n", 4,
+         "message #1: a \"%\" right before %1: the program puts that text in first"},
+        {"a '%' before an argument", false, "#0\nScore 50%%1\n", 2, "a \"%\" right before %1"},
+        {"a '%' and a blank before an argument", false, "#0\nScore 50% %1\n", 0, ""},
+        {"a '%' before a conversion", false, "#0\nBelow 50%%#[UNITS 3]\n", 2, "a \"%\" right before %#[UNITS 3]"},
+        {"a '%' before another catalogue's message", false, "#0\nFull 100%%@[GLOSSARY 0]\n", 2,
+         "a \"%\" right before a message of another catalogue"},
+        {"an argument in a font name", false, "#0\n%$[%1]text\n", 2,
+         "\"%$[\", a font, holds a text only the program knows"},
+        // Inclusions are put in one level deep.
+        {"an inclusion in an included text", false, "#0\nGas: %@[1]\n#1\n%@[2] (see the glossary)\n#2\nNitrogen\n", 2,
+         "message #0: %@[1] puts in message #1, which holds an inclusion itself (%@[2]): the program puts "
+         "inclusions in one level deep"},
+        {"each inclusion one level deep", false, "#0\nGas: %@[2]\n#1\n%@[2] (see the glossary)\n#2\nNitrogen\n", 0, ""},
+        {"a message including itself", false, "#0\nx\n#1\nsee\n%@[1]\n", 5,
+         "message #1: %@[1] includes message #1 itself"},
+        {"an included message at fault on its own line", false, "#0\nsee %@[1]\n#1\n%[open\n", 4,
+         "message #1: a segment %[ has no closing %]"},
         // Seven answers, beside six.
         {"seven answers", true, Question(0, "\n1\n2\n3\n4\n5\n6\n7", "K[2100:0200] BR1 PT1 LDE- F0 P0:[-]"), 11,
          "message #1 (answers of question 1): 7 answers, but a question shows at most 6"},

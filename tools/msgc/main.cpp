@@ -1,8 +1,8 @@
 // orv-msgc [--step] [--key K] [--header-key H] [--modulus M] [--version MAJOR.MINOR]
 //          [--stamp UNIX] [--formats F] [--cp1252] SOURCE OUT.MSG
 // Writes a message catalogue or conversion file from its source; --step first checks the
-// source as a step catalogue. A refused source is reported as "SOURCE:LINE: reason" and
-// nothing is written.
+// source as a step catalogue; --help prints the usage. A refused source is reported as
+// "SOURCE:LINE: reason" and nothing is written.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -13,16 +13,21 @@
 
 namespace {
 
+void PrintUsage(std::FILE* out) {
+    std::fprintf(out, "usage: orv-msgc [--step] [--key K] [--header-key H] [--modulus M] [--version MAJOR.MINOR]\n"
+                      "                [--stamp UNIX] [--formats F] [--cp1252] SOURCE OUT.MSG\n"
+                      "SOURCE: a line \"#N\" starts message N (ascending); the lines after it are its text.\n"
+                      "A text line may begin with '#' only as \"##\" (an explanation); write \\# for a text '#'.\n"
+                      "Every '\\' begins an escape: \\\\ \\# \\r \\xHH give a backslash, '#', CR and any byte.\n"
+                      "The source is UTF-8, converted to cp1252; --cp1252 takes its bytes as they are.\n"
+                      "--step: the source is a step catalogue; each question's context line is checked.\n"
+                      "A catalogue named COMMON gets the stamp the program accepts unless --stamp is given.\n"
+                      "The formats and the catalogues a product needs: docs/authoring.md.\n");
+}
+
+// A wrong command line: the usage, exit code 2.
 int Usage() {
-    std::fprintf(stderr, "usage: orv-msgc [--step] [--key K] [--header-key H] [--modulus M] [--version MAJOR.MINOR]\n"
-                         "                [--stamp UNIX] [--formats F] [--cp1252] SOURCE OUT.MSG\n"
-                         "SOURCE: a line \"#N\" starts message N (ascending); the lines after it are its text.\n"
-                         "A text line may begin with '#' only as \"##\" (an explanation); write \\# for a text '#'.\n"
-                         "Every '\\' begins an escape: \\\\ \\# \\r \\xHH give a backslash, '#', CR and any byte.\n"
-                         "The source is UTF-8, converted to cp1252; --cp1252 takes its bytes as they are.\n"
-                         "--step: the source is a step catalogue; each question's context line is checked.\n"
-                         "A catalogue named COMMON gets the stamp the program accepts unless --stamp is given.\n"
-                         "The formats and the catalogues a product needs: docs/authoring.md.\n");
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -80,6 +85,9 @@ int main(int argc, char** argv) {
                 return BadOption("--version takes MAJOR.MINOR, two numbers from 0 to 255, not \"" + version + "\"");
             spec.major = static_cast<uint8_t>(major);
             spec.minor = static_cast<uint8_t>(minor);
+        } else if (arg == "--help") {
+            PrintUsage(stdout);
+            return 0;
         } else if (arg == "--step") {
             stepCatalogue = true;
         } else if (arg == "--cp1252") {

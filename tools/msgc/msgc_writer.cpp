@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "foundation/crypt.h"
+#include "foundation/messages_codes.h"
 #include "platform/runtime/byte_order.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/text_pieces.h"
@@ -44,20 +45,49 @@ bool MessageNumber(std::string_view digits, size_t next, unsigned long& number, 
     return true;
 }
 
-// False with the line of the first code the program would misread.
+// False with the line of the code the program would misread in message m.
+bool CheckMessageMarkup(const Source& source, size_t m, SourceError& error) {
+    std::string reason;
+    const size_t at = MarkupFault(source.texts, m, reason);
+    if (at == std::string_view::npos) return true;
+    // An escaped line feed is no source line: the line is the one the code was written on.
+    const std::vector<size_t>& starts = source.lineStarts[m];
+    const auto after = std::upper_bound(starts.begin(), starts.end(), at);
+    error = {source.lines[m] + static_cast<int>(after - starts.begin()),
+             "message #" + std::to_string(m) + ": " + reason};
+    return false;
+}
+
+// False with the line of the first code the program would misread. The messages a message
+// includes are checked before it, so a fault of their own is named where it is written.
 bool CheckMarkup(const Source& source, SourceError& error) {
     for (size_t m = 0; m < source.texts.size(); ++m) {
-        std::string reason;
-        const size_t at = MarkupFault(source.texts[m], reason);
-        if (at == std::string_view::npos) continue;
-        // An escaped line feed is no source line: the line is the one the code was written on.
-        const std::vector<size_t>& starts = source.lineStarts[m];
-        const auto after = std::upper_bound(starts.begin(), starts.end(), at);
-        error = {source.lines[m] + static_cast<int>(after - starts.begin()),
-                 "message #" + std::to_string(m) + ": " + reason};
-        return false;
+        for (const FetchPiece& piece : CutForFetch(source.texts[m])) {
+            const MessageReference& ref = piece.Reference;
+            const auto included = static_cast<size_t>(ref.Number);
+            if (piece.Inclusion && !ref.HasName && ref.HasNumber && ref.Number >= 0 && included < source.texts.size() &&
+                included != m && !CheckMessageMarkup(source, included, error))
+                return false;
+        }
+        if (!CheckMessageMarkup(source, m, error)) return false;
     }
     return true;
+}
+
+// Why a line that begins with '#' starts no message. A non-breaking space, which editors put
+// in for a blank and show as one, is named.
+std::string NoMessageStart(std::string_view line, SourceEncoding encoding) {
+    const std::string_view nonBreaking = encoding == SourceEncoding::Utf8 ? "\xC2\xA0" : "\xA0";
+    std::string blanked(line);
+    for (size_t at; (at = blanked.find(nonBreaking)) != std::string::npos;)
+        blanked.replace(at, nonBreaking.size(), " ");
+    if (const std::string_view digits = MessageDigits(blanked); !digits.empty() && blanked != line)
+        return "\"#" + std::string(digits) +
+               "\" is followed by a non-breaking space (U+00A0), which is no blank: write \"#N\" with nothing after "
+               "the number but blanks and tabs";
+    return "\"" + std::string(line.substr(0, 20)) +
+           "\" is no message start: write \"#N\" with nothing but the number (a text line that begins with '#' is "
+           "written \\#, an explanation begins with \"## \")";
 }
 
 constexpr const char* NulReason =
@@ -159,12 +189,10 @@ bool ParseSource(std::string_view text, Source& out, SourceError& error, SourceE
     out = Source{};
     std::vector<std::string>& texts = out.texts;
     std::string source(text);
-    maker::DropByteOrderMark(source);
-    if (encoding == SourceEncoding::Utf8) {
-        if (const int bad = maker::FirstNonUtf8Line(source); bad != 0) {
-            error = {bad, "not UTF-8 (write other bytes as \\xHH or give --cp1252)"};
-            return false;
-        }
+    if (encoding == SourceEncoding::Cp1252) {
+        maker::DropByteOrderMark(source);
+    } else {
+        // Read as every maker reads its source, with the same words for what it refuses.
         std::string reason;
         if (const int bad = maker::PrepareUtf8Source(source, reason); bad != 0) {
             error = {bad, reason};
@@ -206,9 +234,7 @@ bool ParseSource(std::string_view text, Source& out, SourceError& error, SourceE
             continue;
         }
         if (!line.empty() && line[0] == '#' && (line.size() < 2 || line[1] != '#')) {
-            error = {lineNumber, "\"" + std::string(line.substr(0, 20)) +
-                                     "\" is no message start: write \"#N\" with nothing but the number (a text "
-                                     "line that begins with '#' is written \\#, an explanation begins with \"## \")"};
+            error = {lineNumber, NoMessageStart(line, encoding)};
             return false;
         }
         if (!inMessage) {

@@ -62,8 +62,9 @@ struct SourceError {
 // (an explanation); any other line beginning with '#' is refused, so a mistyped message start
 // never joins the message before it. Every '\' in a text begins an escape: "\\", "\#", "\r"
 // and "\xHH" give a backslash, '#', CR and any byte; any other is refused. A UTF-8 source is
-// converted to cp1252 (bytes that are not UTF-8, and characters cp1252 has not, are an
-// error, and so is U+FEFF past the start); a cp1252 source is taken byte for byte. A text
+// read as every maker reads one (maker::PrepareUtf8Source: bytes that are not UTF-8 are an
+// error, and so is U+FEFF past the start) and converted to cp1252 (characters cp1252 has not
+// are an error); a cp1252 source is taken byte for byte. A text
 // holds no NUL byte, and its codes read as they stand (MarkupFault). Message numbers go up
 // to 1000000.
 bool ParseSource(std::string_view source, Source& out, SourceError& error,

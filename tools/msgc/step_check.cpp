@@ -1,6 +1,8 @@
 #include "tools/msgc/step_check.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include "app/context_line.h"
 #include "app/run_texts.h"
@@ -10,6 +12,15 @@ namespace msgc {
 namespace {
 
 constexpr const char* LineForm = "K[2100:0200] BR1 PT10 LDEscript F0 P0:[document]";
+
+constexpr std::string_view PdfExtension = ".PDF";
+
+// Whether a document name ends in the extension the program puts after it, in any case.
+bool NamesExtension(std::string_view doc) {
+    return doc.size() > PdfExtension.size() &&
+           std::equal(PdfExtension.begin(), PdfExtension.end(), doc.end() - PdfExtension.size(),
+                      [](char a, char b) { return a == std::toupper(static_cast<unsigned char>(b)); });
+}
 
 // What the field that stopped the reading needs; ValuesRead names it.
 std::string MissingField(int valuesRead) {
@@ -82,6 +93,9 @@ std::string ContextFault(const std::string& line, const AnswerLines& answers) {
     if (std::string fault = RightAnswerFault(context, answers); !fault.empty()) return fault;
     if (context.Points < 0) return "PT" + std::to_string(context.Points) + ": points are 0 or more";
     if (context.Page < 0) return "P" + std::to_string(context.Page) + ": the page is 0 or more";
+    if (const std::string& doc = context.DocName; NamesExtension(doc))
+        return "[" + doc + "]: the document is named without its extension, since the program opens NAME.PDF: write [" +
+               doc.substr(0, doc.size() - PdfExtension.size()) + "]";
     return {};
 }
 
