@@ -132,12 +132,9 @@ TEST(MakerOutput, ABomAtTheStartAndCrLfGiveTheBytesOfThePlainSource) {
              "U+FEFF, a byte-order mark"},
             {"old Mac line ends", cr, 1, "the file has old Mac line ends (CR only)"},
             {"UTF-16", utf16, 1, "UTF-16 (NUL bytes every other byte), as some Windows editors save"},
-            // orv-msgc names this one itself.
-            {"UTF-16 with its mark", "\xFF\xFE" + utf16, std::string(s.maker) == "orv-msgc" ? 0 : 1,
-             "UTF-16 (a UTF-16 byte-order mark at its start)"},
+            {"UTF-16 with its mark", "\xFF\xFE" + utf16, 1, "UTF-16 (a UTF-16 byte-order mark at its start)"},
         };
         for (const auto& r : refusals) {
-            if (r.line == 0) continue;
             SCOPED_TRACE(r.name);
             const orv_test::MakerRun refused = run(r.source, r.name);
             EXPECT_EQ(refused.rc, 1);
@@ -153,6 +150,7 @@ TEST(MakerOutput, ABomAtTheStartAndCrLfGiveTheBytesOfThePlainSource) {
 TEST(MakerOutput, HelpGivesTheUsage) {
     const orv_test::TempFolder folder;
     for (const auto& [name, tool] : std::initializer_list<std::pair<std::string, const char*>>{
+             {"orv-msgc", ORV_MSGC_PATH},
              {"orv-lde", ORV_LDE_PATH},
              {"orv-pdf", ORV_PDF_PATH},
              {"orv-bmp", ORV_BMP_PATH},

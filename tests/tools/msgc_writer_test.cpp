@@ -326,6 +326,11 @@ TEST_F(MsgcCommandTest, SourcesAndStepCataloguesTable) {
                      "0\0\n\0x\0\n\0",
                      12),
          1, "save the file as UTF-8"},
+        {"UTF-16 without a byte-order mark", false,
+         std::string("#\0"
+                     "0\0\n\0x\0\n\0",
+                     10),
+         1, "UTF-16 (NUL bytes every other byte)"},
         {"a non-breaking space after the number", false, "#0\nx\n#1\xC2\xA0\ny\n", 3,
          "\"#1\" is followed by a non-breaking space (U+00A0), which is no blank"},
         {"a blank after the number", false, "#0\nx\n#1 \ny\n", 0, ""},
