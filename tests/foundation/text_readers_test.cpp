@@ -25,7 +25,10 @@ TEST_F(TextReaders, EachSkipsAByteOrderMarkAndReadsCrLfLines) {
     };
     const Case cases[] = {
         {"program INI file", "orvane.INI", mark + "Language=GB\r\nUnit=SI\r\n",
-         [] { return LoadIniFile() == 0 ? std::string(AppConfig.Get(CfgLanguage)) + AppConfig.Get(CfgUnit) : "-"; },
+         [] {
+             AppConfig.Clear();
+             return LoadIniFile() == 0 ? std::string(AppConfig.Get(CfgLanguage)) + AppConfig.Get(CfgUnit) : "-";
+         },
          "GBSI"},
         {"group INI file", "INI.002", mark + "CheckID=1\r\nEvaluate=4\r\n",
          [&] {
