@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "foundation/bfile.h"
-#include "foundation/logerr.h"
 #include "foundation/config.h"
 #include "foundation/crypt.h"
+#include "foundation/logerr.h"
 #include "foundation/name_table.h"
 #include "foundation/numeric_key.h"
 #include "forms/folder_path.h"

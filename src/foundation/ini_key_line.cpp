@@ -40,7 +40,7 @@ IniKeyLine FindIniKeyLine(const std::string& path, int slot) {
     if (!reader.IsOpen) return found;
     const std::string_view key = NameTable[slot];
     if (reader.Utf16) {
-        found.unread = path + ":1: UTF-16 text, which the program cannot read: save the file as ANSI (Windows-1252)";
+        found.unread = path + ":1: " + TLogerr::Utf16Reason;
         return found;
     }
     std::string line;

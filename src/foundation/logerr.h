@@ -26,6 +26,9 @@ public:
     bool Utf8 = false;
     // The file begins with a UTF-16 mark: its lines cannot be read as text.
     bool Utf16 = false;
+    // What a box about such a file says of it.
+    static constexpr const char* Utf16Reason =
+        "UTF-16 text, which the program cannot read: save the file as ANSI (Windows-1252)";
 
     // Unopened: every read and write does nothing until Open.
     TLogerr();

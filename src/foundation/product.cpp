@@ -123,7 +123,7 @@ int Product::Read(ProductTableError& error) {
     Told told = Nothing;
     error = {0, fullPath, 0, "no line for the language \"" + std::string(language) + "\""};
     if (reader.Utf16) {
-        error = {0, fullPath, 1, "UTF-16 text, which the program cannot read: save the file as ANSI (Windows-1252)"};
+        error = {0, fullPath, 1, TLogerr::Utf16Reason};
         told = Decisive;
     }
     std::string line;
