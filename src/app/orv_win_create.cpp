@@ -12,6 +12,7 @@
 #include "foundation/common_messages.h"
 #include "foundation/config.h"
 #include "foundation/ini_file.h"
+#include "foundation/ini_key_line.h"
 #include "foundation/logerr.h"
 #include "foundation/messages.h"
 #include "foundation/numeric_key.h"
@@ -70,6 +71,19 @@ bool ScanNumber(const char*& text, int32_t& value) {
     return true;
 }
 
+// The product table's own text, then the line of the table that tells why none fitted and
+// where Language= came from, so that the box names the cause and not only its consequence.
+std::string BadVersionText(const ProductTableError& unmatched) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s: bad version %lX:%lX", "PRODUCT.DAT",
+                  static_cast<unsigned long>(DataVersionHigh), static_cast<unsigned long>(DataVersionLow));
+    const IniKeyLine language = FindIniKeyLine(ProgramIniPath(), CfgLanguage);
+    const std::string current = AppConfig.Get(CfgLanguage);
+    const std::string origin =
+        current == language.value ? language.Note() : "the command line's -l sets Language= to \"" + current + "\"";
+    return std::string(text) + "\n" + unmatched.Text() + "\n" + origin;
+}
+
 // A pace the answer timer can count in milliseconds.
 int32_t BoundedDelay(int32_t seconds) { return std::clamp(seconds, int32_t{0}, MaxAnswerDelay); }
 
@@ -94,12 +108,10 @@ bool TOrvWin::StartUp() {
 
     delete AppProduct;
     AppProduct = new Product();
-    const int loaded = AppProduct->Load();
+    ProductTableError unmatched;
+    const int loaded = AppProduct->Load(&unmatched);
     if (loaded == 0) {
-        char text[96];
-        std::snprintf(text, sizeof text, "%s: bad version %lX:%lX", "PRODUCT.DAT",
-                      static_cast<unsigned long>(DataVersionHigh), static_cast<unsigned long>(DataVersionLow));
-        SystemErrorBox(text, ErrorInvalidData);
+        SystemErrorBox(BadVersionText(unmatched).c_str(), ErrorInvalidData);
         return false;
     }
     if (loaded != 1) return false;

@@ -5,6 +5,8 @@
 #include "app/temporary_box.h"
 #include "foundation/common_messages.h"
 #include "foundation/config.h"
+#include "foundation/ini_file.h"
+#include "foundation/ini_key_line.h"
 #include "foundation/messages.h"
 #include "foundation/msg_box.h"
 #include "foundation/product.h"
@@ -17,7 +19,10 @@ bool TOrvWin::ConnectServer() {
     const long port = std::atol(AppConfig.Get(CfgIpPort));
     Server = std::make_unique<rmIsam>(host, static_cast<uint16_t>(port), static_cast<int32_t>(ServerTimeoutMs));
     if (!Server->Connect()) {
-        const std::string text = CommonMessages->Get(CmServerUnreachable, {host, static_cast<int>(port)});
+        std::string text = CommonMessages->Get(CmServerUnreachable, {host, static_cast<int>(port)});
+        // A server nobody asked for: the program's INI file gives no IPserv= line it reads.
+        const IniKeyLine server = FindIniKeyLine(ProgramIniPath(), CfgIpServ);
+        if (server.number == 0) text += "\n" + server.Note();
         ShowTemporaryBox(this, text, AppProduct->NameText(), BbOk, BiError);
         return false;
     }

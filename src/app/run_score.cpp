@@ -126,7 +126,9 @@ void TOrvWin::ShowInfo(const std::string& text, const std::string& position, con
     // The text box fills the panel inside its border.
     InfoText->SetBounds(InfoText->Left(), InfoText->Top(), std::max(0, size.Width - 2 * InfoText->Left()),
                         std::max(0, size.Height - 2 * InfoText->Top()));
-    PanelInfo->SetLeft(p.X != 0 ? p.X : (Image->Width() - Panel1->Width() - PanelInfo->Width()) / 2);
+    // Centred over the scene. The image here is the scene alone, left of the question panel,
+    // so the panel's width is not taken off it a second time.
+    PanelInfo->SetLeft(p.X != 0 ? p.X : (Image->Width() - PanelInfo->Width()) / 2);
     PanelInfo->Show();
     PanelInfo->Repaint();
     InfoText->Repaint();

@@ -6,6 +6,7 @@
 #include "foundation/bfile.h"
 #include "foundation/config.h"
 #include "foundation/crypt.h"
+#include "foundation/logerr.h"
 #include "foundation/name_table.h"
 #include "foundation/numeric_key.h"
 #include "forms/folder_path.h"
@@ -52,12 +53,12 @@ void DrawKey(ui::TBitmap& picture) {
     canvas->FillRect({6, 13, 11, 18});
 }
 
+// The first line, read as every text file of the program is read.
 std::string DefaultStoredPassword() {
-    TBFile file(NameTable[NtPasswordText], IOF_KEEP);
-    if (!file.IsOpen) return "";
-    char line[TPasswd::DefaultLineMax + 1] = {};
-    if (file.ReadLine(line, sizeof line, '\n') <= 0) return "";
-    return line;
+    TLogerr file(NameTable[NtPasswordText], IOF_KEEP, '\n');
+    std::string line;
+    if (!file.IsOpen || !file.ReadLine(line, 0)) return "";
+    return line.substr(0, TPasswd::DefaultLineMax);
 }
 
 }  // namespace

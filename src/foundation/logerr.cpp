@@ -3,9 +3,11 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "foundation/format_text.h"
+#include "platform/runtime/text.h"
 
 TLogerr::TLogerr() = default;
 
@@ -26,16 +28,38 @@ int TLogerr::Open(std::string_view path, std::string_view folder, int mode, char
     return IsOpen;
 }
 
+namespace {
+
+// Reads the first bytes of a stream at its start: the length of a UTF-8 mark there (the
+// stream stays behind it), else 0 with the stream back at the start.
+long SkipUtf8Mark(std::FILE* stream, bool& utf16) {
+    char head[3];
+    const size_t got = std::fread(head, 1, sizeof head, stream);
+    const std::string_view start(head, got);
+    if (start == rt::Utf8ByteOrderMark) return static_cast<long>(got);
+    utf16 = start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF");
+    std::fseek(stream, 0, SEEK_SET);
+    return 0;
+}
+
+}  // namespace
+
 void TLogerr::IndexLines(char delimiter) {
     Delimiter = delimiter;
     CurrentLine = 1;
+    Utf8 = Utf16 = false;
     LineStarts.Clear();
     if (!StreamOpen()) return;
-    if (Seek(0, SEEK_SET)) LineStarts.Insert(LineStarts.Base + LineStarts.Count, 0, 1);
+    const bool atStart = Seek(0, SEEK_SET) != 0;
     Io->SwitchTo(ioBFile::OpRead);
+    const long first = atStart ? SkipUtf8Mark(Io->Stream, Utf16) : 0;
+    if (atStart) LineStarts.Insert(LineStarts.Base + LineStarts.Count, first, 1);
+    // Only a marked file is kept, to tell whether all of it is UTF-8.
+    std::string marked;
     unsigned length = 0;
     int c;
     while ((c = std::getc(Io->Stream)) != EOF) {
+        if (first > 0) marked.push_back(static_cast<char>(c));
         if (static_cast<char>(c) != delimiter) {
             ++length;
             continue;
@@ -47,7 +71,8 @@ void TLogerr::IndexLines(char delimiter) {
     }
     // A long last line without a delimiter is measured too, so that it reads whole.
     if (length >= MaxLine) MaxLine = length + 1;
-    Seek(0, SEEK_SET);
+    Utf8 = first > 0 && rt::IsUtf8(marked);
+    Seek(first, SEEK_SET);
 }
 
 int TLogerr::ReadLine(char* buffer, unsigned n) {
@@ -64,6 +89,10 @@ int TLogerr::ReadLine(char* buffer, unsigned n) {
     if (read > 0 && static_cast<unsigned>(read) == MaxLine - 1 && buffer[read - 1] != '\0') {
         const int next = std::getc(Io->Stream);
         if (next != EOF && static_cast<char>(next) != Delimiter) std::ungetc(next, Io->Stream);
+    }
+    if (Utf8) {
+        const std::string text = rt::Utf8ToCp1252(buffer);
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
     }
     ++CurrentLine;
     return 1;

@@ -18,8 +18,17 @@ public:
     unsigned MaxLine = 0;
     // Number (from 1) of the line the next sequential ReadLine reads.
     unsigned CurrentLine = 0;
-    // Offset of each line's start: entry k belongs to line k + 1.
+    // Offset of each line's start: entry k belongs to line k + 1. Line 1 starts behind a
+    // UTF-8 byte-order mark, which is no part of the text.
     TArray<long> LineStarts{10};
+    // The file began with a UTF-8 mark and is UTF-8 throughout: ReadLine gives its lines in
+    // Windows-1252, as every other file is read.
+    bool Utf8 = false;
+    // The file begins with a UTF-16 mark: its lines cannot be read as text.
+    bool Utf16 = false;
+    // What a box about such a file says of it.
+    static constexpr const char* Utf16Reason =
+        "UTF-16 text, which the program cannot read: save the file as ANSI (Windows-1252)";
 
     // Unopened: every read and write does nothing until Open.
     TLogerr();
@@ -30,7 +39,8 @@ public:
     int Open(std::string_view path, std::string_view folder, int mode, char delimiter);
     void IndexLines(char delimiter);
     // Reads line n (n > 0) or line CurrentLine (n = 0) without its delimiter into a buffer of
-    // MaxLine bytes; 1 on success, 0 past the last line or without a stream.
+    // MaxLine bytes (converted from UTF-8 in a Utf8 file, which only shortens it); 1 on
+    // success, 0 past the last line or without a stream.
     int ReadLine(char* buffer, unsigned n);
     // The same into a string, which needs no sizing by the caller.
     int ReadLine(std::string& line, unsigned n);

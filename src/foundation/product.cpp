@@ -34,6 +34,11 @@ std::string ProductTablePath() {
     return WithProgramDrive(std::move(path));
 }
 
+// Groups are read in order up to the first empty one.
+std::string MissingGroupText(unsigned found) {
+    return "group " + std::to_string(found + 1) + " of its eight [...] groups is empty or missing";
+}
+
 const char* FirstText(TArray<char*>& list) {
     if (list.Count == 0) return "";
     const char* text = list.At(list.Base);
@@ -91,44 +96,78 @@ std::string Product::CodeToLastDot() {
     return dot == std::string::npos ? std::string() : code.substr(0, dot);
 }
 
+std::string ProductTableError::Text() const {
+    std::string text = path;
+    if (line > 0) text.append(":").append(std::to_string(line));
+    if (!reason.empty()) text.append(": ").append(reason);
+    return text;
+}
+
 int Product::Read(ProductTableError& error) {
     const std::string path = ProductTablePath();
     TLogerr reader(path, IOF_KEEP, '\n');
     if (!reader.IsOpen) {
-        error = {rt::ERROR_FILE_NOT_FOUND, path};
+        error = {rt::ERROR_FILE_NOT_FOUND, path, 0, ""};
         return -1;
     }
     Empty();
-    const int wanted = ParseVersionPair(DataVersionText().c_str());
+    // A line of the table is named with the file's full path, as the box of a broken line
+    // shows it.
+    const std::string fullPath = rt::FullPathName(path);
+    const std::string wanted = DataVersionText();
+    const int wantedValue = ParseVersionPair(wanted.c_str());
+    const char* language = AppConfig.Get(CfgLanguage);
+    // Why no line fitted, from the line that tells most: one of the language with another
+    // data version, else the first that could not be split into its eight groups.
+    enum Told { Nothing, BrokenLine, Decisive };
+    Told told = Nothing;
+    error = {0, fullPath, 0, "no line for the language \"" + std::string(language) + "\""};
+    if (reader.Utf16) {
+        error = {0, fullPath, 1, TLogerr::Utf16Reason};
+        told = Decisive;
+    }
     std::string line;
-    while (reader.ReadLine(line, 0)) {
+    for (int number = 1; reader.ReadLine(line, 0); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
-        if (strcasecmp(GetField(line.c_str(), 8, '[', ']'), AppConfig.Get(CfgLanguage)) != 0) continue;
-        const std::string version = GetField(line.c_str(), 5, '[', ']');
-        if (ParseVersionPair(version.c_str()) != wanted) continue;
-
         TArray<char*> groups;
         SplitBracketFields(groups, line.c_str(), '[');
-        if (groups.Count < GroupCount) {
-            FreeFieldTexts(groups);
-            error = {rt::ERROR_WRITE_PROTECT, path};
+        const unsigned found = groups.Count;
+        const bool ofLanguage = strcasecmp(GetField(line.c_str(), 8, '[', ']'), language) == 0;
+        const std::string version = GetField(line.c_str(), 5, '[', ']');
+        const bool ofVersion = ParseVersionPair(version.c_str()) == wantedValue;
+        if (ofLanguage && ofVersion && found >= GroupCount) Take(groups);
+        FreeFieldTexts(groups);
+        if (ofLanguage && ofVersion) {
+            if (found >= GroupCount) {
+                error = {};
+                return 1;
+            }
+            error = {rt::ERROR_WRITE_PROTECT, fullPath, number, MissingGroupText(found)};
             return -1;
         }
-        const std::string directory = WithProgramDrive(groups.At(groups.Base + 2));
-        AppendCopy(Name, groups.At(groups.Base + 0));
-        AppendCopy(Info, groups.At(groups.Base + 1));
-        AppendCopy(Directory, directory);
-        AppendCopy(Code, groups.At(groups.Base + 3));
-        AppendCopy(Version, groups.At(groups.Base + 4));
-        Loaded.Insert(Loaded.Base + static_cast<int>(Loaded.Count), 1, 1);
-        AppendCopy(Extra, groups.At(groups.Base + 6));
-        AppendCopy(Language, groups.At(groups.Base + 7));
-        Spare.Insert(Spare.Base + static_cast<int>(Spare.Count), 0, 1);
-        FreeFieldTexts(groups);
-        // A product at a drive root or above the program keeps to the folders it owns.
-        rt::SetProductRoot(directory, {"LDE", "CTX", CodeToFirstDot(), CodeToLastDot()});
-        return 1;
+        if (ofLanguage && told < Decisive) {
+            error = {0, fullPath, number, "data version \"" + version + "\"; this program reads " + wanted};
+            told = Decisive;
+        } else if (!ofLanguage && found < GroupCount && told < BrokenLine) {
+            error = {0, fullPath, number, MissingGroupText(found) + ", so its language is not read"};
+            told = BrokenLine;
+        }
     }
     return 0;
+}
+
+void Product::Take(TArray<char*>& groups) {
+    const std::string directory = WithProgramDrive(groups.At(groups.Base + 2));
+    AppendCopy(Name, groups.At(groups.Base + 0));
+    AppendCopy(Info, groups.At(groups.Base + 1));
+    AppendCopy(Directory, directory);
+    AppendCopy(Code, groups.At(groups.Base + 3));
+    AppendCopy(Version, groups.At(groups.Base + 4));
+    Loaded.Insert(Loaded.Base + static_cast<int>(Loaded.Count), 1, 1);
+    AppendCopy(Extra, groups.At(groups.Base + 6));
+    AppendCopy(Language, groups.At(groups.Base + 7));
+    Spare.Insert(Spare.Base + static_cast<int>(Spare.Count), 0, 1);
+    // A product at a drive root or above the program keeps to the folders it owns.
+    rt::SetProductRoot(directory, {"LDE", "CTX", CodeToFirstDot(), CodeToLastDot()});
 }

@@ -12,11 +12,16 @@ inline constexpr int DataVersionLow = 0x200;
 // "2100:0200".
 std::string DataVersionText();
 
-// Why the product table was refused: the system error (2 missing, 19 malformed line) and
-// the table's path.
+// Why the product table was refused (the system error: 2 missing, 19 malformed line), or
+// why no line fitted: the table's path and the line (0 for none) that says why.
 struct ProductTableError {
     uint32_t code = 0;
     std::string path;
+    int line = 0;
+    std::string reason;
+
+    // "PATH", "PATH: reason" or "PATH:LINE: reason".
+    std::string Text() const;
 };
 
 class Product {
@@ -28,11 +33,12 @@ public:
 
     // Fills the lists from the first line of the product table (RootDir=, or "." when empty)
     // whose language is Language= (case ignored) and whose data version matches.
-    // 1 loaded; 0 no line matched; -1 the file is missing or the matching line is
-    // incomplete (after a system-error box; code 2 or 19). The box is drawn, so Load is in
-    // orv_foundation; the core has Read.
-    int Load();
-    // Load without the box: on -1, error says what the box would show.
+    // 1 loaded; 0 no line matched (unmatched, when given, says which line of the table
+    // tells why); -1 the file is missing or the matching line is incomplete (after a
+    // system-error box; code 2 or 19). The box is drawn, so Load is in orv_foundation; the
+    // core has Read.
+    int Load(ProductTableError* unmatched = nullptr);
+    // Load without the box: on -1 error says what the box would show, on 0 why no line fitted.
     int Read(ProductTableError& error);
 
     // The first entry of Name, Directory and Code, or the empty text before a load.
@@ -56,6 +62,8 @@ public:
 
 private:
     void Empty();
+    // Fills every list from the eight groups of the line that fitted.
+    void Take(TArray<char*>& groups);
 };
 
 // The program's product, made by start-up.

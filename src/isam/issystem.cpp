@@ -3,12 +3,14 @@
 
 #include "platform/runtime/files.h"
 #include "platform/runtime/locks.h"
+#include "platform/runtime/text.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -29,12 +31,15 @@ std::string is_link_resolve(const std::string& name) {
     std::string link = name + ".lnk";
     FILE* stream = rt::OpenStream(link, "r");
     if (!stream) return name;
-    char line[256];
+    // Room for a mark before a name of 254 characters and its line end.
+    char line[3 + 256];
     std::string base = link;
     if (std::fgets(line, sizeof line, stream)) {
-        size_t length = std::strcspn(line, "\r\n");
+        // An editor's byte-order mark is no part of the name.
+        const char* name = std::string_view(line).starts_with(rt::Utf8ByteOrderMark) ? line + 3 : line;
+        size_t length = std::strcspn(name, "\r\n");
         if (length > 254) length = 254;
-        if (length > 0) base.assign(line, length);
+        if (length > 0) base.assign(name, length);
     }
     std::fclose(stream);
     return base;

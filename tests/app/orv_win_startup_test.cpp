@@ -92,8 +92,22 @@ TEST_F(OrvWinTest, EachStartUpFailureEndsAfterItsBox) {
         {"product of another data version", [&] { WriteIni(), WriteProduct("TRN.01", "2200:0200"), WriteCommon(); },
          [&] {
              ASSERT_EQ(systemBoxes.size(), 1u);
-             EXPECT_EQ(systemBoxes[0].text, "PRODUCT.DAT: bad version 2100:200");
+             EXPECT_EQ(systemBoxes[0].text, "PRODUCT.DAT: bad version 2100:200\n" + folder.Win("PRODUCT.DAT") +
+                                                ":1: data version \"2200:0200\"; this program reads 2100:0200\n" +
+                                                folder.Win("orvane.INI") + ":1 sets Language= to \"GB\"");
              EXPECT_EQ(systemBoxes[0].caption, SystemCaption(13));
+         }},
+        {"INI key after a blank",
+         [&] {
+             folder.Write("orvane.INI", "IPserv=127.0.0.1\r\n Language=GB\r\n");
+             WriteProduct(), WriteCommon();
+         },
+         [&] {
+             ASSERT_EQ(systemBoxes.size(), 1u);
+             EXPECT_EQ(systemBoxes[0].text, "PRODUCT.DAT: bad version 2100:200\n" + folder.Win("PRODUCT.DAT") +
+                                                ": no line for the language \"\"\n" + folder.Win("orvane.INI") +
+                                                ":2 is not read as Language=: a key must begin its line, with no "
+                                                "blank or hidden character before it or its \"=\"");
          }},
         {"product table missing", [&] { WriteIni(), WriteCommon(); }, [&] { EXPECT_EQ(systemBoxes.size(), 1u); }},
         {"COMMON missing", [&] { WriteIni(), WriteProduct(); },
@@ -114,6 +128,15 @@ TEST_F(OrvWinTest, EachStartUpFailureEndsAfterItsBox) {
              EXPECT_EQ(winBoxes[0].caption, "Trainer");
              EXPECT_EQ(winBoxes[0].text, "no server :1");
              EXPECT_NE(win->Server, nullptr);
+         }},
+        {"no server line",
+         [&] {
+             folder.Write("orvane.INI", "Language=GB\nIPport=1\n");
+             WriteProduct(), WriteCommon("GB", {{81, "no server %1:%2"}});
+         },
+         [&] {
+             ASSERT_EQ(winBoxes.size(), 1u);
+             EXPECT_EQ(winBoxes[0].text, "no server :1\nno line of " + folder.Win("orvane.INI") + " sets IPserv=");
          }},
         {"resolution refused",
          [&] {
@@ -142,6 +165,14 @@ TEST_F(OrvWinTest, EachStartUpFailureEndsAfterItsBox) {
         win->FormShow(win);
         EXPECT_EQ(win->Caption(), caption);
     }
+}
+
+TEST_F(OrvWinTest, StartsFromAnIniSavedWithAByteOrderMarkAndCrLf) {
+    WriteProduct(), WriteCommon();
+    folder.Write("orvane.INI", "\xEF\xBB\xBFLanguage=GB\r\nIPserv=127.0.0.1\r\nFlag=-w\r\n");
+    EXPECT_TRUE(StartWindow());
+    EXPECT_TRUE(systemBoxes.empty());
+    EXPECT_STREQ(AppConfig.Get(CfgLanguage), "GB");
 }
 
 TEST_F(OrvWinTest, OptionLettersSetFlagsPaceAndPresetRun) {

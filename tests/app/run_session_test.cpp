@@ -56,6 +56,10 @@ TEST_F(RunTest, RunFromFirstQuestionToTheEnd) {
     Key('1');
     EXPECT_EQ(win->Panel2->Text(), "Answer 1 is wrong");
     EXPECT_EQ(win->InfoText->Text(), "Too low");
+    // An empty placement line keeps the previous explanation's top and centres the panel
+    // over the scene, the 708 pixels left of the question panel.
+    EXPECT_EQ(win->PanelInfo->Top(), 50);
+    EXPECT_EQ(win->PanelInfo->Left(), (708 - win->PanelInfo->Width()) / 2);
 
     win->BitBtn1->Click();
     EXPECT_EQ(win->Label40->Text(), "Well done");

@@ -59,15 +59,20 @@ TEST_F(PassTest, ComparesTheTrimmedUpperCaseEntryWithTheUnscrambledPassword) {
 TEST_F(PassTest, DefaultPasswordIsTheFirstLineOfThePasswordFileCutToItsLength) {
     EXPECT_EQ(Passwd->StoredPassword, "");
     const std::string longLine(50, 'p');
-    temp.Write("PWD.DAT", longLine + "\nsecond\n");
-    auto* prompt = ui::NewForm<TPasswd>(nullptr);
-    EXPECT_EQ(prompt->StoredPassword, longLine.substr(0, TPasswd::DefaultLineMax));
-    prompt->Free();
-
-    temp.Write("PWD.DAT", "short\n");
-    prompt = ui::NewForm<TPasswd>(nullptr);
-    EXPECT_EQ(prompt->StoredPassword, "short");
-    prompt->Free();
+    const struct {
+        std::string file;
+        std::string stored;
+    } cases[] = {
+        {longLine + "\nsecond\n", longLine.substr(0, TPasswd::DefaultLineMax)},
+        {"short\n", "short"},
+        {"\xEF\xBB\xBFshort\r\nsecond\r\n", "short"},  // as an editor on Windows saves it
+    };
+    for (const auto& c : cases) {
+        temp.Write("PWD.DAT", c.file);
+        auto* prompt = ui::NewForm<TPasswd>(nullptr);
+        EXPECT_EQ(prompt->StoredPassword, c.stored) << c.file;
+        prompt->Free();
+    }
 }
 
 }  // namespace

@@ -143,6 +143,18 @@ TEST_F(UserOptionTest, GroupIniIsPreselectedAndOkWritesTheUserIni) {
     EXPECT_NE(written.find("Unit=SI\n"), std::string::npos);
 }
 
+TEST_F(UserOptionTest, GasListSavedWithAByteOrderMarkAndCrLfPreselectsItsFirstGas) {
+    folder.Write("PRD/FLUID.DAT", "\xEF\xBB\xBFN2\r\n; comment\r\nO2\r\n");
+    folder.Write("DATA/INI.003", "\xEF\xBB\xBFGaz=N2\r\n");
+    Create();
+    Show([](TUserOption& shown) {
+        EXPECT_EQ(shown.ComboBox2->Items()->Items(), std::vector<std::string>({"N2", "O2"}));
+        EXPECT_EQ(shown.ComboBox2->ItemIndex(), 0);
+        shown.BitBtn2->Click();
+    });
+    EXPECT_STREQ(AppConfig.Get(CfgGaz), "N2");
+}
+
 TEST_F(UserOptionTest, CancelKeepsTheValuesReadAtTheShowing) {
     folder.Write("DATA/INI.003", "Unit=US\n");
     folder.Write("DATA/INI007.003", "Unit=SI\nGaz=N2\n");

@@ -40,6 +40,8 @@ protected:
         AppConfig.Set(CfgLanguage, "GB");
     }
     std::string TablePath() const { return folder + "\\PRODUCT.DAT"; }
+    // How a line of the table is named.
+    std::string FullTablePath() const { return rt::FullPathName(TablePath()); }
 };
 
 TEST_F(ProductTable, SelectsTheFirstLineOfTheLanguageAndDataVersion) {
@@ -109,22 +111,54 @@ TEST_F(ProductTable, CodeIsCutAtItsFirstAndLastDotAndEmptyWithoutOne) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(ProductTable, MalformedMatchingLineGivesTheCode19Box) {
+TEST_F(ProductTable, MalformedMatchingLineGivesTheCode19BoxWithItsLine) {
     const std::string complete = Line("Complete", "2100:0200", "GB");
-    const std::string malformed[] = {
-        "[A][B][][D.E][2100:0200][f][g][GB]\n" + complete,  // an empty group among the eight
-        "[][B][C][D.E][2100:0200][f][g][GB]\n" + complete,  // an empty first group
+    const struct {
+        std::string lines;
+        std::string where;
+    } malformed[] = {
+        {"[A][B][][D.E][2100:0200][f][g][GB]\n" + complete, ":1: group 3 of its eight"},
+        {"# products\n[][B][C][D.E][2100:0200][f][g][GB]\n" + complete, ":2: group 1 of its eight"},
     };
-    for (const auto& lines : malformed) {
-        WriteFile("PRODUCT.DAT", lines);
+    for (const auto& c : malformed) {
+        WriteFile("PRODUCT.DAT", c.lines);
         boxes.clear();
         Product product;
-        EXPECT_EQ(product.Load(), -1) << lines;
+        EXPECT_EQ(product.Load(), -1) << c.lines;
         EXPECT_EQ(product.Name.Count, 0u);
-        ASSERT_EQ(boxes.size(), 1u) << lines;
-        EXPECT_EQ(boxes[0].text, TablePath());
+        ASSERT_EQ(boxes.size(), 1u) << c.lines;
+        EXPECT_EQ(boxes[0].text, FullTablePath() + c.where + " [...] groups is empty or missing");
         EXPECT_EQ(boxes[0].caption, SystemCaption(rt::ERROR_WRITE_PROTECT));
     }
+}
+
+TEST_F(ProductTable, NoFittingLineSaysWhichLineTellsWhy) {
+    struct Case {
+        const char* what;
+        std::string lines;
+        std::string why;  // after the path
+    };
+    const Case cases[] = {
+        {"empty table", "", ": no line for the language \"GB\""},
+        {"other languages only", Line("Fr", "2100:0200", "FR"), ": no line for the language \"GB\""},
+        {"a line of another version", Line("Fr", "2100:0200", "FR") + Line("Old", "2000:0200", "GB"),
+         ":2: data version \"2000:0200\"; this program reads 2100:0200"},
+        {"seven groups", "[Name][Info][.][TRN.1][2100:0200][-][GB]\n",
+         ":1: group 8 of its eight [...] groups is empty or missing, so its language is not read"},
+        {"another version tells more than a broken line", "[x]\n" + Line("Old", "2000:0200", "gb"),
+         ":2: data version \"2000:0200\"; this program reads 2100:0200"},
+        {"UTF-16", std::string("\xFF\xFE[\0", 4),
+         ":1: UTF-16 text, which the program cannot read: save the file as ANSI (Windows-1252)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("PRODUCT.DAT", c.lines);
+        Product product;
+        ProductTableError why;
+        EXPECT_EQ(product.Load(&why), 0);
+        EXPECT_EQ(why.Text(), FullTablePath() + c.why);
+    }
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(ProductTable, MissingTableGivesTheNotFoundBoxAndKeepsTheProduct) {

@@ -161,15 +161,20 @@ TEST_F(IsamFiles, HandlesOfOneNameShareTheFile) {
 
 TEST_F(IsamFiles, LinkFileNamesTheBase) {
     std::filesystem::create_directory(Path("real"));
-    std::string base = MakeFile("real/DATA", 1);
-    WriteBytes(Path("ALIAS.lnk"), std::vector<uint8_t>(base.begin(), base.end()));
-    std::string alias = Path("ALIAS");
-    int h = isopen(alias.c_str(), ISM_INPUT);
-    ASSERT_GE(h, 0);
-    uint8_t record[96];
-    EXPECT_EQ(isread(h, record, ISR_FIRST), 0);
-    EXPECT_EQ(is_get_long(record + 4), 1);
-    EXPECT_FALSE(std::filesystem::exists(alias + ".idx"));
+    const std::string base = MakeFile("real/DATA", 1);
+    const std::string alias = Path("ALIAS");
+    // Also as an editor on Windows saves it: a byte-order mark first, CR LF after the name.
+    for (const std::string& link : {base, "\xEF\xBB\xBF" + base + "\r\n"}) {
+        SCOPED_TRACE(link.size());
+        WriteBytes(Path("ALIAS.lnk"), std::vector<uint8_t>(link.begin(), link.end()));
+        int h = isopen(alias.c_str(), ISM_INPUT);
+        ASSERT_GE(h, 0);
+        uint8_t record[96];
+        EXPECT_EQ(isread(h, record, ISR_FIRST), 0);
+        EXPECT_EQ(is_get_long(record + 4), 1);
+        EXPECT_EQ(isclose(h), 0);
+        EXPECT_FALSE(std::filesystem::exists(alias + ".idx"));
+    }
 }
 
 TEST_F(IsamFiles, EraseAndRename) {
