@@ -15,9 +15,8 @@ bool BeginsWithKey(std::string_view line, std::string_view key) {
 }
 
 // The line without what an editor may show as nothing: blanks, tabs, non-breaking spaces
-// and byte-order marks, which a file read from UTF-8 holds as the '?' of a character that
-// Windows-1252 lacks.
-std::string WithoutHiddenCharacters(std::string_view line, bool fromUtf8) {
+// and byte-order marks.
+std::string WithoutHiddenCharacters(std::string_view line) {
     std::string kept;
     for (size_t i = 0; i < line.size(); ++i) {
         if (line.substr(i, 3) == "\xEF\xBB\xBF") {
@@ -25,7 +24,7 @@ std::string WithoutHiddenCharacters(std::string_view line, bool fromUtf8) {
             continue;
         }
         const char c = line[i];
-        if (c != ' ' && c != '\t' && c != '\xA0' && !(fromUtf8 && c == '?')) kept.push_back(c);
+        if (c != ' ' && c != '\t' && c != '\xA0') kept.push_back(c);
     }
     return kept;
 }
@@ -49,7 +48,7 @@ IniKeyLine FindIniKeyLine(const std::string& path, int slot) {
         if (BeginsWithKey(line, key)) {
             found.number = number;
             found.value = line.substr(key.size());
-        } else if (found.unread.empty() && BeginsWithKey(WithoutHiddenCharacters(line, reader.Utf8), key)) {
+        } else if (found.unread.empty() && BeginsWithKey(WithoutHiddenCharacters(line), key)) {
             found.unread = path + ":" + std::to_string(number) + " is not read as " + std::string(key) +
                            ": a key must begin its line, with no blank or hidden character before it or its \"=\"";
         }

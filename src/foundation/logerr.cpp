@@ -3,7 +3,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "foundation/format_text.h"
@@ -47,19 +46,16 @@ long SkipUtf8Mark(std::FILE* stream, bool& utf16) {
 void TLogerr::IndexLines(char delimiter) {
     Delimiter = delimiter;
     CurrentLine = 1;
-    Utf8 = Utf16 = false;
+    Utf16 = false;
     LineStarts.Clear();
     if (!StreamOpen()) return;
     const bool atStart = Seek(0, SEEK_SET) != 0;
     Io->SwitchTo(ioBFile::OpRead);
     const long first = atStart ? SkipUtf8Mark(Io->Stream, Utf16) : 0;
     if (atStart) LineStarts.Insert(LineStarts.Base + LineStarts.Count, first, 1);
-    // Only a marked file is kept, to tell whether all of it is UTF-8.
-    std::string marked;
     unsigned length = 0;
     int c;
     while ((c = std::getc(Io->Stream)) != EOF) {
-        if (first > 0) marked.push_back(static_cast<char>(c));
         if (static_cast<char>(c) != delimiter) {
             ++length;
             continue;
@@ -71,7 +67,6 @@ void TLogerr::IndexLines(char delimiter) {
     }
     // A long last line without a delimiter is measured too, so that it reads whole.
     if (length >= MaxLine) MaxLine = length + 1;
-    Utf8 = first > 0 && rt::IsUtf8(marked);
     Seek(first, SEEK_SET);
 }
 
@@ -89,10 +84,6 @@ int TLogerr::ReadLine(char* buffer, unsigned n) {
     if (read > 0 && static_cast<unsigned>(read) == MaxLine - 1 && buffer[read - 1] != '\0') {
         const int next = std::getc(Io->Stream);
         if (next != EOF && static_cast<char>(next) != Delimiter) std::ungetc(next, Io->Stream);
-    }
-    if (Utf8) {
-        const std::string text = rt::Utf8ToCp1252(buffer);
-        std::memcpy(buffer, text.c_str(), text.size() + 1);
     }
     ++CurrentLine;
     return 1;

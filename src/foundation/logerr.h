@@ -21,9 +21,6 @@ public:
     // Offset of each line's start: entry k belongs to line k + 1. Line 1 starts behind a
     // UTF-8 byte-order mark, which is no part of the text.
     TArray<long> LineStarts{10};
-    // The file began with a UTF-8 mark and is UTF-8 throughout: ReadLine gives its lines in
-    // Windows-1252, as every other file is read.
-    bool Utf8 = false;
     // The file begins with a UTF-16 mark: its lines cannot be read as text.
     bool Utf16 = false;
     // What a box about such a file says of it.
@@ -39,8 +36,7 @@ public:
     int Open(std::string_view path, std::string_view folder, int mode, char delimiter);
     void IndexLines(char delimiter);
     // Reads line n (n > 0) or line CurrentLine (n = 0) without its delimiter into a buffer of
-    // MaxLine bytes (converted from UTF-8 in a Utf8 file, which only shortens it); 1 on
-    // success, 0 past the last line or without a stream.
+    // MaxLine bytes; 1 on success, 0 past the last line or without a stream.
     int ReadLine(char* buffer, unsigned n);
     // The same into a string, which needs no sizing by the caller.
     int ReadLine(std::string& line, unsigned n);

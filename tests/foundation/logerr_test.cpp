@@ -127,23 +127,17 @@ TEST_F(LogerrTest, AByteOrderMarkAtTheStartIsNoPartOfTheFirstLine) {
         std::string bytes;
         std::vector<long> starts;
         std::vector<std::string> lines;
-        bool utf8, utf16;
+        bool utf16;
     };
+    // The lines keep their bytes: a marked file is not read as UTF-8.
     const Case cases[] = {
-        {"mark and CR LF", "\xEF\xBB\xBFone\r\ntwo\r\n", {3, 8, 13}, {"one", "two", ""}, true, false},
-        {"UTF-8 throughout",
-         "\xEF\xBB\xBF\x43\x61\x66\xC3\xA9 \xE2\x82\xAC\n",
-         {3, 13},
-         {"Caf\xE9 \x80", ""},
-         true,
-         false},
-        {"beyond Windows-1252", "\xEF\xBB\xBFx\xE2\x89\xA5y", {3}, {"x?y"}, true, false},
-        {"marked, not UTF-8", "\xEF\xBB\xBF\x43\x61\x66\xE9\n", {3, 8}, {"Caf\xE9", ""}, false, false},
-        {"UTF-8 without a mark", "Caf\xC3\xA9", {0}, {"Caf\xC3\xA9"}, false, false},
-        {"the mark alone", "\xEF\xBB\xBF", {3}, {""}, true, false},
-        {"half a mark", "\xEF\xBB\n", {0, 3}, {"\xEF\xBB", ""}, false, false},
-        {"a mark further on", "a\n\xEF\xBB\xBF\x62", {0, 2}, {"a", "\xEF\xBB\xBF\x62"}, false, false},
-        {"UTF-16", std::string("\xFF\xFEL\0\n\0", 6), {0, 5}, {"", "\xFEL"}, false, true},
+        {"mark and CR LF", "\xEF\xBB\xBFone\r\ntwo\r\n", {3, 8, 13}, {"one", "two", ""}, false},
+        {"UTF-8 after the mark", "\xEF\xBB\xBF\x43\x61\x66\xC3\xA9\n", {3, 9}, {"Caf\xC3\xA9", ""}, false},
+        {"Windows-1252 after the mark", "\xEF\xBB\xBF\x43\x61\x66\xE9\n", {3, 8}, {"Caf\xE9", ""}, false},
+        {"the mark alone", "\xEF\xBB\xBF", {3}, {""}, false},
+        {"half a mark", "\xEF\xBB\n", {0, 3}, {"\xEF\xBB", ""}, false},
+        {"a mark further on", "a\n\xEF\xBB\xBF\x62", {0, 2}, {"a", "\xEF\xBB\xBF\x62"}, false},
+        {"UTF-16", std::string("\xFF\xFEL\0\n\0", 6), {0, 5}, {"", "\xFEL"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,7 +145,6 @@ TEST_F(LogerrTest, AByteOrderMarkAtTheStartIsNoPartOfTheFirstLine) {
         TLogerr log(Win("MARK.INI"), IOF_KEEP, '\n');
         ASSERT_EQ(log.IsOpen, 1);
         EXPECT_EQ(Starts(log), c.starts);
-        EXPECT_EQ(log.Utf8, c.utf8);
         EXPECT_EQ(log.Utf16, c.utf16);
         EXPECT_EQ(ReadAllLines(log), c.lines);
         std::string first;

@@ -37,8 +37,7 @@ TEST_F(TextReaders, EachSkipsAByteOrderMarkAndReadsCrLfLines) {
              return std::string(config.Get(CfgCheckId)) + config.Get(CfgEvaluate);
          },
          "14"},
-        {"product table in UTF-8", "PRODUCT.DAT",
-         mark + "[Initiation \xC3\xA0 l'hydraulique][i][.][HYD.1][2100:0200][-][x][GB]\r\n",
+        {"product table", "PRODUCT.DAT", mark + "[Initiation \xE0 l'hydraulique][i][.][HYD.1][2100:0200][-][x][GB]\r\n",
          [] {
              Product product;
              return product.Load() == 1 ? std::string(product.NameText()) : "-";

@@ -42,12 +42,12 @@ char ByteOfChar(char32_t c) {
 }
 
 // Decodes one UTF-8 character at pos and moves past it; a malformed sequence counts as one
-// byte and gives false.
-bool DecodeChar(std::string_view text, size_t& pos, char32_t& c) {
+// byte and gives U+FFFD.
+char32_t NextChar(std::string_view text, size_t& pos) {
     unsigned char lead = static_cast<unsigned char>(text[pos++]);
-    c = lead;
-    if (lead < 0x80) return true;
+    if (lead < 0x80) return lead;
     int extra;
+    char32_t c;
     char32_t minimum;
     if ((lead & 0xE0) == 0xC0) {
         extra = 1, c = lead & 0x1F, minimum = 0x80;
@@ -56,16 +56,17 @@ bool DecodeChar(std::string_view text, size_t& pos, char32_t& c) {
     } else if ((lead & 0xF8) == 0xF0) {
         extra = 3, c = lead & 0x07, minimum = 0x10000;
     } else {
-        return false;
+        return 0xFFFD;
     }
-    if (pos + static_cast<size_t>(extra) > text.size()) return false;
+    if (pos + static_cast<size_t>(extra) > text.size()) return 0xFFFD;
     for (int i = 0; i < extra; ++i) {
         unsigned char next = static_cast<unsigned char>(text[pos + static_cast<size_t>(i)]);
-        if ((next & 0xC0) != 0x80) return false;
+        if ((next & 0xC0) != 0x80) return 0xFFFD;
         c = (c << 6) | (next & 0x3F);
     }
     pos += static_cast<size_t>(extra);
-    return c >= minimum && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0xFFFD;
+    return c;
 }
 
 }  // namespace
@@ -81,17 +82,8 @@ std::string Utf8ToCp1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     size_t pos = 0;
-    char32_t c = 0;
-    while (pos < utf8.size()) out += DecodeChar(utf8, pos, c) ? ByteOfChar(c) : '?';
+    while (pos < utf8.size()) out += ByteOfChar(NextChar(utf8, pos));
     return out;
-}
-
-bool IsUtf8(std::string_view text) {
-    size_t pos = 0;
-    char32_t c = 0;
-    while (pos < text.size())
-        if (!DecodeChar(text, pos, c)) return false;
-    return true;
 }
 
 }  // namespace rt

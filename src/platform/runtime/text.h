@@ -13,8 +13,5 @@ std::string Utf8ToCp1252(std::string_view utf8);
 
 // The mark an editor may write at the very start of a UTF-8 text file.
 inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
-// True when every byte belongs to a well-formed UTF-8 character (no overlong form, no
-// surrogate, nothing past U+10FFFF).
-bool IsUtf8(std::string_view text);
 
 }  // namespace rt

@@ -42,25 +42,4 @@ TEST(RuntimeTextTest, CharactersWithoutAByteBecomeQuestionMarks) {
     EXPECT_EQ(rt::Utf8ToCp1252(""), "");
 }
 
-TEST(RuntimeTextTest, IsUtf8TakesOnlyWellFormedCharacters) {
-    struct Row {
-        const char* what;
-        std::string text;
-        bool utf8;
-    };
-    const Row rows[] = {
-        {"empty", "", true},
-        {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true},
-        {"the replacement character itself", "\xEF\xBF\xBD", true},
-        {"a cp1252 byte", "caf\xE9", false},
-        {"overlong slash", "\xC0\xAF", false},
-        {"overlong three bytes", "\xE0\x80\xAF", false},
-        {"surrogate", "\xED\xA0\x80", false},
-        {"past U+10FFFF", "\xF4\x90\x80\x80", false},
-        {"cut short", "x\xE2\x82", false},
-        {"a lone continuation byte", "\x80", false},
-    };
-    for (const Row& row : rows) EXPECT_EQ(rt::IsUtf8(row.text), row.utf8) << row.what;
-}
-
 }  // namespace
