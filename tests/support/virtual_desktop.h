@@ -48,8 +48,14 @@ inline pid_t StartProgram(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // A process group of its own, which stopping it ends whole (the session bus xfwm4 needs).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int failed = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return failed == 0 ? pid : 0;
 }
@@ -58,9 +64,9 @@ inline bool Running(pid_t pid) { return pid != 0 && waitpid(pid, nullptr, WNOHAN
 
 inline void StopProgram(pid_t& pid) {
     if (pid == 0) return;
-    kill(pid, SIGTERM);
+    kill(-pid, SIGTERM);
     for (int i = 0; i < 50 && Running(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (Running(pid)) kill(pid, SIGKILL);
+    kill(-pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     pid = 0;
 }
@@ -107,7 +113,10 @@ public:
         std::filesystem::permissions(tools + "/fbsetbg", std::filesystem::perms::owner_all);
         const char* path = std::getenv("PATH");
         setenv("PATH", (tools + ":" + (path != nullptr ? path : "")).c_str(), 1);
-        const std::vector<std::string> argv{windowManager};
+        // xfwm4 reads its settings over a session bus of its own.
+        const std::vector<std::string> argv = windowManager == "xfwm4"
+                                                  ? std::vector<std::string>{"dbus-run-session", "--", "xfwm4"}
+                                                  : std::vector<std::string>{windowManager};
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (ProgramOutput({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") == std::string::npos) {
             if (std::chrono::steady_clock::now() > deadline) return windowManager + " did not start";
