@@ -96,7 +96,7 @@ protected:
 
         VirtualDesktop::Activate(*main);
         VirtualDesktop::Keys("alt+h");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!WaitMenuOpen()) return "Alt+H opened no menu";
         VirtualDesktop::Keys("a");
         if (std::string reason = SeenOnScreen("^About Trainer$", Apropos, "about"); !reason.empty())
             return "the about box: " + reason;
@@ -143,9 +143,20 @@ protected:
             // A caret or a focus frame may change a few pixels between the two pictures.
             if (all > 0 && same * 10 >= all * 9) return "";
             if (std::chrono::steady_clock::now() > deadline)
-                return std::to_string(all - same) + " of " + std::to_string(all) + " pixels at its place are not its own (" +
-                       path + ")";
+                return std::to_string(all - same) + " of " + std::to_string(all) +
+                       " pixels at its place are not its own (" + path + ")";
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    }
+
+    static bool WaitMenuOpen() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            bool open = false;
+            OnForms([&] { open = QApplication::activePopupWidget() != nullptr; });
+            if (open) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
 
@@ -201,7 +212,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!orv_test::Installed("Xvfb") || !orv_test::Installed(WindowManager()) || !VirtualDesktop::HasTools()) {
-        std::printf("SKIPPED: this test needs Xvfb, %s, xdotool, xprop, xwininfo and import\n", WindowManager().c_str());
+        std::printf("SKIPPED: this test needs Xvfb, %s, xdotool, xprop, xwininfo and import\n",
+                    WindowManager().c_str());
         return Skipped;
     }
     std::filesystem::create_directories(ShotsFolder());

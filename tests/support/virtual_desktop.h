@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,8 +40,9 @@ inline bool Installed(const std::string& program) {
     return false;
 }
 
-// Starts a program found on PATH, its output thrown away; 0 when it cannot start.
-inline pid_t StartProgram(const std::vector<std::string>& argv) {
+// Starts a program found on PATH, its output thrown away, and the descriptor given (if any)
+// as its descriptor 3; 0 when it cannot start.
+inline pid_t StartProgram(const std::vector<std::string>& argv, int third = -1) {
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -48,6 +50,7 @@ inline pid_t StartProgram(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (third >= 0) posix_spawn_file_actions_adddup2(&actions, third, 3);
     // A process group of its own, which stopping it ends whole (the session bus xfwm4 needs).
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -101,7 +104,7 @@ public:
     // Starts Xvfb and the window manager, whose settings go to the folder; an empty result
     // when both run, else why not.
     std::string Start(const std::string& windowManager, const std::string& folder) {
-        if (!StartServer()) return "Xvfb did not start on any display from :200 to :299";
+        if (!StartServer()) return "Xvfb did not start";
         setenv("DISPLAY", (":" + std::to_string(display_)).c_str(), 1);
         setenv("HOME", folder.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
@@ -200,23 +203,26 @@ public:
     }
 
 private:
+    // The server takes the first display number no other server holds, atomically, and
+    // tells it once it accepts clients.
     bool StartServer() {
-        for (int number = 200; number < 300; ++number) {
-            if (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
-            server_ = StartProgram({"Xvfb", ":" + std::to_string(number), "-screen", "0", "1280x1024x24", "-nolisten",
-                                    "tcp"});
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            for (int i = 0; i < 200 && Running(server_); ++i) {
-                if (std::filesystem::exists(socket)) {
-                    display_ = number;
-                    return true;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            // Another server took the number first.
-            StopProgram(server_);
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) return false;
+        server_ =
+            StartProgram({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, pipeEnds[1]);
+        close(pipeEnds[1]);
+        std::string told;
+        pollfd wait{pipeEnds[0], POLLIN, 0};
+        char chunk[16];
+        while (server_ != 0 && told.find('\n') == std::string::npos && poll(&wait, 1, 20000) > 0) {
+            const ssize_t n = read(pipeEnds[0], chunk, sizeof chunk);
+            if (n <= 0) break;
+            told.append(chunk, static_cast<size_t>(n));
         }
-        return false;
+        close(pipeEnds[0]);
+        if (told.find('\n') == std::string::npos) return false;
+        display_ = std::stoi(told);
+        return true;
     }
 
     pid_t server_ = 0;
