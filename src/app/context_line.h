@@ -27,6 +27,9 @@ struct ContextLine {
     }
 };
 
+// A document name that names none: "-", or nothing at all.
+inline bool NamesNoDocument(std::string_view docName) { return docName.empty() || docName == "-"; }
+
 struct ContextLineResult {
     bool Empty = false;
     // Values read from the front of the line, 0..8; the fields after them keep their defaults.

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/context_line.h"
 #include "app/document_title.h"
 #include "app/orv_win.h"
 #include "foundation/common_messages.h"
@@ -74,7 +75,7 @@ ui::HWND TOrvWin::FindWindowByTitle(const std::string& text, const std::string& 
 
 ui::HWND TOrvWin::FindDocWindow() {
     const std::string& name = Run.Question.DocName;
-    if (name == "-" || name.empty()) return nullptr;
+    if (NamesNoDocument(name)) return nullptr;
     return FindWindowByTitle(DocumentTitle(name), name + ".PDF");
 }
 
@@ -86,7 +87,7 @@ void TOrvWin::InfoTextMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState 
     // The second press of a double click comes before the viewer its first press started
     // can show a window, so the scan could not find it yet.
     if ((shift & ui::ssDouble) != 0) return;
-    if (Run.Question.DocName == "-") return;
+    if (NamesNoDocument(Run.Question.DocName)) return;
     if (FindDocWindow() != nullptr) return;
     const std::string path = ProgramFolderPrefix() + "MSG\\" + AppConfig.Get(CfgLanguage) + "\\COMMON\\" +
                              AppConfig.Get(CfgUnit) + "\\" + Run.Question.DocName + ".PDF";

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/context_line.h"
 #include "app/info_panel_size.h"
 #include "app/orv_win.h"
 #include "app/run_catalogue.h"
@@ -75,7 +76,7 @@ void TOrvWin::EvaluateAnswer() {
         }
         Panel2->SetFont(font);
     }
-    InfoText->SetCursor(q.DocName == "-" ? ui::crArrow : ui::crHandPoint);
+    InfoText->SetCursor(NamesNoDocument(q.DocName) ? ui::crArrow : ui::crHandPoint);
     Run.WriteHistory(HistoryFile, OptionFlags, ConfigText(CfgDirectory));
 
     TMessages catalogue;

@@ -23,6 +23,8 @@ TEST(DocumentTitleTest, ViewersTitlesShowTheDocumentByItsCaptionOrItsFileName) {
         {"C:\\ORVANE\\MSG\\GB\\COMMON\\SI\\GAUGES.PDF", true},
         {"[GAUGES.PDF]", true},
         {"GAUGES.PDF\xA0- Viewer", true},
+        // Found past an occurrence inside another name.
+        {"MYGAUGES.PDF - " + path + "GAUGES.PDF", true},
         // Other files, whose names hold this one's.
         {"MYGAUGES.PDF - 1/1 (100 dpi)", false},
         {"OLD-GAUGES.PDF", false},

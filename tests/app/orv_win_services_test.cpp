@@ -139,6 +139,23 @@ TEST_F(ServicesTest, MissingQuestionDocumentIsNamedOnlyInDebug) {
     }
 }
 
+// "-" and an empty name both mean no document: a click looks for no file, even in debug.
+TEST_F(ServicesTest, AQuestionWithoutADocumentOpensNothingOnAClick) {
+    ini[CfgFlag] = "-w -D";
+    WriteProgramFolder();
+    WriteCommon("GB", {{54, "Document %1"}});
+    ASSERT_TRUE(StartWindow());
+    WriteRecordingOpener();
+    const size_t before = systemBoxes.size();
+    for (const char* document : {"-", ""}) {
+        SCOPED_TRACE(document);
+        win->Run.Question.DocName = document;
+        win->InfoTextMouseDown(win->InfoText, ui::mbLeft, 0, 0, 0);
+        EXPECT_EQ(systemBoxes.size(), before);
+    }
+    EXPECT_TRUE(OpenerRuns().empty());
+}
+
 TEST_F(ServicesTest, FailedLaunchShowsTheRuntimeText) {
     WriteProgramFolder();
     WriteCommon("GB", {{76, "Launch"}});

@@ -61,6 +61,10 @@ void TApplication::Terminate() {
 void TApplication::ProcessMessages() {
     detail::EnsureQtApplication();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Freed controls' widgets wait for a deferred delete, which only an event loop's exec
+    // delivers on its own. Pumped from outside every event, no widget is inside a handler of
+    // its own, so they go now; pumped from a handler, they wait for the loop.
+    if (!detail::DeliveringEvent()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TApplication::SetIcon(const TIcon* icon) {

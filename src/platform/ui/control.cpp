@@ -101,7 +101,8 @@ TControl::~TControl() {
     if (parent_ != nullptr) parent_->RemoveControl(this);
     detail::UnregisterWidget(widget_);
     // The widget may be inside one of its own events (a handler freeing its control), so it
-    // is taken out of sight now and deleted when the event loop next runs.
+    // is taken out of sight now and deleted when the event loop next runs, or when the
+    // program pumps messages from outside every event.
     // Deleting the bridge takes it off every widget it listens on and ends the control's
     // signal connections.
     delete bridge_;

@@ -83,11 +83,17 @@ TForm*& LastShown() {
     return form;
 }
 
-bool AnyOtherFormOnTop(const TForm* self) {
-    for (TForm* form : detail::TopLevelForms()) {
-        if (form != self && form->Visible() && form->OnTop()) return true;
+// A visible form other than this one that stays above the others: the latest modal one,
+// else one that stays on top by its style.
+TForm* OtherFormOnTop(const TForm* self) {
+    const std::vector<TForm*>& modals = Modals();
+    for (auto it = modals.rbegin(); it != modals.rend(); ++it) {
+        if (*it != self && (*it)->Visible() && (*it)->OnTop()) return *it;
     }
-    return false;
+    for (TForm* form : detail::TopLevelForms()) {
+        if (form != self && form->Visible() && form->OnTop()) return form;
+    }
+    return nullptr;
 }
 
 // The offscreen platform used by tests has no window stacking to change.
@@ -311,9 +317,15 @@ void TForm::ApplyWindowFlags() {
 }
 
 void TForm::ApplyOwner() {
-    // The window system keeps a window above the one it is transient for.
+    // The window system keeps a window above the one it is transient for. Some window
+    // managers (fluxbox) also keep it in that window's layer, whatever state it asks for: a
+    // box of an ordinary form is made transient for the form that stays on top, or the
+    // form's layer would hold the box below it.
     TForm* owner = modal_ ? ModalOwner() : nullptr;
     if (owner != nullptr && !owner->Visible()) owner = nullptr;
+    if (modal_ && onTopWhileModal_ && (owner == nullptr || !owner->OnTop())) {
+        if (TForm* above = OtherFormOnTop(this)) owner = above;
+    }
     if (owner == nullptr && Widget()->windowHandle() == nullptr) return;
     Widget()->winId();
     Widget()->windowHandle()->setTransientParent(owner != nullptr ? owner->Widget()->windowHandle() : nullptr);
@@ -401,7 +413,7 @@ TModalResult TForm::ShowModal() {
     TForm* owner = ActiveForm();
     modalOwner_ = owner != this ? owner : nullptr;
     modalOwnerAlive_ = modalOwner_ != nullptr ? modalOwner_->AliveToken() : std::weak_ptr<void>();
-    onTopWhileModal_ = AnyOtherFormOnTop(this);
+    onTopWhileModal_ = OtherFormOnTop(this) != nullptr;
     modal_ = true;
     modalResult_ = mrNone;
     modalCloseAction_ = caHide;

@@ -19,6 +19,19 @@ std::unordered_map<const QWidget*, TControl*>& Registry() {
     return registry;
 }
 
+// Events being delivered now, one inside another.
+int& DeliveryDepth() {
+    static int depth = 0;
+    return depth;
+}
+
+struct DeliveryScope {
+    DeliveryScope() { ++DeliveryDepth(); }
+    ~DeliveryScope() { --DeliveryDepth(); }
+    DeliveryScope(const DeliveryScope&) = delete;
+    DeliveryScope& operator=(const DeliveryScope&) = delete;
+};
+
 // A key press or a mouse event reaches notify once, and Qt then passes it up the parent
 // widgets inside the base notify; routing it here (not in an event filter, which sees every
 // one of those steps) previews it once.
@@ -26,6 +39,7 @@ class RoutingApplication : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
+        const DeliveryScope scope;
         if (event->type() == QEvent::KeyPress && receiver->isWidgetType() &&
             RouteKeyPress(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(event))) {
             return true;
@@ -36,6 +50,8 @@ public:
 };
 
 }  // namespace
+
+bool DeliveringEvent() { return DeliveryDepth() > 0; }
 
 void EnsureQtApplication() {
     if (QApplication::instance() != nullptr) return;

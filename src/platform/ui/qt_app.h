@@ -21,6 +21,9 @@ namespace ui::detail {
 // Application.Initialize runs); its notify routes every key press through the forms once.
 void EnsureQtApplication();
 
+// Whether an event is being delivered now: some widget's event handler is on the stack.
+bool DeliveringEvent();
+
 template <class W, class... A>
 W* NewWidget(A&&... args) {
     EnsureQtApplication();

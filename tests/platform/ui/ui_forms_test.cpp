@@ -2,7 +2,10 @@
 // deferred freeing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -177,6 +180,44 @@ TEST_F(FormsTest, CaFreeOnAModalFormFreesItAfterShowModalReturns) {
     EXPECT_TRUE(alive.expired());
 }
 
+// Outside an event loop's exec (a tool's or a test's own loop), freed forms must not pile up:
+// each left three widgets behind, and every further one slowed the next.
+TEST_F(FormsTest, FormsFreedWhileOnlyProcessMessagesPumpsLeaveNoWidgetsBehind) {
+    Application->ProcessMessages();
+    const qsizetype before = QApplication::allWidgets().size();
+    for (int i = 0; i < 500; ++i) {
+        DialogFixture d;
+        d.form->Show();
+        Application->ProcessMessages();
+    }
+    Application->ProcessMessages();
+    EXPECT_EQ(QApplication::allWidgets().size(), before);
+}
+
+// A handler that frees its own form and pumps messages is still inside the widget's event:
+// the widget goes only once that event is over.
+TEST_F(FormsTest, AWidgetFreedInsideItsOwnEventOutlivesAPumpThere) {
+    struct Probe {
+        DialogFixture* dialog = new DialogFixture;
+        QPointer<QWidget> widget = dialog->ok->Widget();
+        bool keptInside = false;
+    } probe;
+    probe.dialog->form->Show();
+    probe.dialog->ok->OnMouseDown = [&probe](TObject*, TMouseButton, TShiftState, int, int) {
+        // Taken before the handler goes with its control.
+        Probe& p = probe;
+        delete p.dialog;
+        Application->ProcessMessages();
+        p.keptInside = !p.widget.isNull();
+    };
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(probe.widget, &press);
+    EXPECT_TRUE(probe.keptInside);
+    Application->ProcessMessages();
+    EXPECT_TRUE(probe.widget.isNull());
+}
+
 TEST_F(FormsTest, CloseQueryRefusalKeepsAModelessFormShown) {
     DialogFixture d;
     bool allow = false;
@@ -229,6 +270,31 @@ TEST_F(FormsTest, AModalFormIsOwnedByTheActiveFormAndKeptAboveAStayOnTopOne) {
     EXPECT_EQ(prompt.form->ModalOwner(), nullptr);
     EXPECT_FALSE(prompt.form->OnTop());
     EXPECT_EQ(prompt.form->Widget()->windowHandle()->transientParent(), nullptr);
+    list->Free();
+}
+
+// A box of the main window while the list stays up: owned by the main window, but transient
+// for the list, since a window manager that keeps a transient window in its parent's layer
+// would otherwise hold the box under the list.
+TEST_F(FormsTest, ABoxOfAnOrdinaryFormIsTransientForTheFormThatStaysOnTop) {
+    TForm* list = new TForm(nullptr);
+    list->SetFormStyle(fsStayOnTop);
+    list->Show();
+    TForm* main = new TForm(nullptr);
+    main->Show();
+    DialogFixture box;
+    bool checked = false;
+    test::ModalHookScope hook([&](TForm& shown) {
+        EXPECT_EQ(shown.ModalOwner(), main);
+        EXPECT_TRUE(shown.OnTop());
+        ASSERT_NE(shown.Widget()->windowHandle(), nullptr);
+        EXPECT_EQ(shown.Widget()->windowHandle()->transientParent(), list->Widget()->windowHandle());
+        checked = true;
+    });
+    box.form->ShowModal();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(box.form->Widget()->windowHandle()->transientParent(), nullptr);
+    main->Free();
     list->Free();
 }
 
