@@ -80,13 +80,18 @@ protected:
         if (!list || !main) return "the main window and the user list did not both show";
 
         for (const char* way : {"alt+F4", "close button"}) {
-            if (std::string(way) == "alt+F4") {
-                VirtualDesktop::Activate(*main);
-                VirtualDesktop::Keys("alt+F4");
-            } else {
-                const auto button = VirtualDesktop::CloseButton(*main);
-                if (!button) return "the window manager tells no frame extents of the main window";
-                VirtualDesktop::Click(button->first, button->second);
+            // A window manager that has just started may not yet have bound its keys or
+            // framed the window: the trainee tries again, as a person would.
+            for (int attempt = 0; attempt < 3 && VirtualDesktop::Windows("^Quit$").empty(); ++attempt) {
+                if (std::string(way) == "alt+F4") {
+                    VirtualDesktop::Activate(*main);
+                    VirtualDesktop::Keys("alt+F4");
+                } else {
+                    const auto button = VirtualDesktop::CloseButton(*main);
+                    if (!button) return "the window manager tells no frame extents of the main window";
+                    VirtualDesktop::Click(button->first, button->second);
+                }
+                VirtualDesktop::WaitWindow("^Quit$", 5);
             }
             if (std::string reason = SeenOnScreen("^Quit$", WinBox, std::string("quit-") + way); !reason.empty())
                 return "the closing question from " + std::string(way) + ": " + reason;
