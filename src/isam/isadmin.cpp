@@ -15,7 +15,9 @@ isctx* find_sharer(const isctx* ctx) {
     return nullptr;
 }
 
-void close_phys(isphys& phys) {
+}  // namespace
+
+void is_phys_close(isphys& phys) {
     is_view_release(phys);
     for (int* fd : {&phys.indexFd, &phys.dataFd, &phys.lockFd}) {
         if (*fd >= 0) rt::FileClose(*fd);
@@ -24,6 +26,8 @@ void close_phys(isphys& phys) {
     is_journal_close(phys);
 }
 
+namespace {
+
 void open_files(isctx* ctx) {
     ctx->phys->indexFd = is_file_open_fd(ctx, IskIndex);
     uint8_t length[2];
@@ -31,19 +35,22 @@ void open_files(isctx* ctx) {
     if (is_get_be16(length) != 0) ctx->phys->dataFd = is_file_open_fd(ctx, IskData);
 }
 
+// A build comes with its lock file open and the file held alone, and keeps it should the
+// attach fail: it removes what it made before it lets go.
 void attach(isctx* ctx) {
-    if (isctx* other = find_sharer(ctx)) {
+    bool handedIn = ctx->phys != nullptr;
+    if (isctx* other = handedIn ? nullptr : find_sharer(ctx)) {
         if ((other->mode | ctx->mode) & ISM_EXCLUSIVE) is_raise(ctx, ISE_FILELOCKED);
         // Shared descriptors opened without locks (read-only) cannot serve a locking handle.
         if ((other->mode ^ ctx->mode) & ISM_NOLOCK) is_raise(ctx, ISE_FILELOCKED);
         ctx->phys = other->phys;
         return;
     }
-    ctx->phys = std::make_shared<isphys>();
+    if (!handedIn) ctx->phys = std::make_shared<isphys>();
     try {
         open_files(ctx);
         if (!(ctx->mode & ISM_NOLOCK)) {
-            ctx->phys->lockFd = is_file_open_fd(ctx, IskLock);
+            if (ctx->phys->lockFd < 0) ctx->phys->lockFd = is_file_open_fd(ctx, IskLock);
             if (ctx->mode & ISM_EXCLUSIVE)
                 is_open_lock_excl(ctx);
             else
@@ -59,7 +66,8 @@ void attach(isctx* ctx) {
             is_journal_settle_open(ctx);
         }
     } catch (const IsRaised&) {
-        close_phys(*ctx->phys);
+        if (handedIn) throw;
+        is_phys_close(*ctx->phys);
         ctx->phys.reset();
         ctx->lockState = 0;
         throw;
@@ -75,7 +83,7 @@ void detach(isctx* ctx) {
         } catch (const IsRaised&) {
             // Best effort: closing the lock file just below drops its locks anyway.
         }
-        close_phys(*ctx->phys);
+        is_phys_close(*ctx->phys);
     }
     ctx->phys.reset();
 }

@@ -81,10 +81,9 @@ int copy_struct(isctx* ctx, const char* newName) {
     if (ok) ok = write_kept(copy, kept) == 0;
     if (ok) return copy;
     int error = is_error;
-    std::string lockFile = is_file_name(is_lookup(copy), IskLock);
     isclose(copy);
+    // The lock file stays, as after any erase: a build of the name may have it open.
     iserase(newName);
-    rt::FileDelete(lockFile);
     is_error = error;
     return -1;
 }

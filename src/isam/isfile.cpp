@@ -14,12 +14,40 @@
 //   33/37  4  last data record, last node    others    0
 // Key descriptors: iskeydesc.cpp; tree nodes: isidxio.cpp; free lists: isfree.cpp; data
 // slots: isslot.cpp; lock ranges: islock.cpp; journal: isjournal_format.cpp.
+//
+// Who may make, take over or remove the parts of a name. A live builder holds the lock
+// file's exclusive open range from before it makes N.idx until the file is whole; the
+// system drops it when the builder is killed. N.lck is made when missing and never
+// removed, so that every process locks the same file.
+//   build     opens N.lck and waits while another holds the range (a build in progress,
+//             an exclusive open), then takes it without waiting:
+//     taken     N.idx made new (O_EXCL): the build's. N.idx there and empty: a killed
+//               build's, taken over. Not empty: a file (a killed build's half-written
+//               one the next open completes from its journal): EEXIST, nothing touched.
+//               N.dat made, or taken when empty; a stale N.jnl removed; the first bytes
+//               go through a new journal; synced, registered, and only then the range
+//               becomes the builder's shared byte.
+//     refused   others hold the file open: N.idx not empty is a file, EEXIST. Missing or
+//               empty, another build is about to begin or has just failed: it looks
+//               again. A holder that outlasts the wait: EEXIST when N.idx is there, else
+//               ISE_FILELOCKED.
+//   failing   removes N.idx, N.dat, N.jnl in that order before it lets go, so that a kill
+//             in between leaves parts the next build takes over.
+//   open      meets a half-built set as a short index file or a refused open lock; it
+//             changes nothing there.
+//   erase     of a name without a file (no N.idx, or an empty one) takes the range and
+//             removes what is left; a file it opens alone, as before.
+// So a build told EEXIST finds the builder gone and the file whole, and can open it.
 #include "isam/isframe.h"
 
 #include "platform/runtime/files.h"
+#include "platform/runtime/locks.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -90,17 +118,41 @@ void take_dynamic_fields(isctx* ctx) {
         is_fatal(ctx, "ISSYSTEM", 11);
 }
 
-bool is_empty_file(isctx* ctx, int kind) {
-    int fd = rt::FileOpen(is_file_name(ctx, kind), rt::OF_READ);
-    if (fd < 0) return false;
-    bool empty = rt::FileSize(fd) == 0;
+// The file's length; none when it cannot be opened (there is no such file).
+std::optional<int64_t> file_length(const std::string& path) {
+    int fd = rt::FileOpen(path, rt::OF_READ);
+    if (fd < 0) return std::nullopt;
+    int64_t length = rt::FileSize(fd);
     rt::FileClose(fd);
-    return empty;
+    return length;
 }
 
-void remove_created(isctx* ctx, bool indexMade, bool dataMade) {
-    if (indexMade) rt::FileDelete(is_file_name(ctx, IskIndex));
+std::optional<int64_t> file_length(const isctx* ctx, int kind) { return file_length(is_file_name(ctx, kind)); }
+
+// The name for a build, as the table at the top has it: its index file made new, or a
+// killed build's empty one taken over; EEXIST for a file.
+void claim_name(isctx* ctx) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(rt::LockWaitLimitMs());
+    for (;;) {
+        bool waited = is_open_excl_wait(ctx);
+        if (waited && is_open_lock_try_excl(ctx)) {
+            if (is_file_create(ctx, IskIndex) || file_length(ctx, IskIndex) == 0) return;
+            is_raise(ctx, EEXIST, IskIndex + IsioCreate);
+        }
+        std::optional<int64_t> index = file_length(ctx, IskIndex);
+        if (index && (*index > 0 || !waited)) is_raise(ctx, EEXIST, IskIndex + IsioCreate);
+        if (!waited || std::chrono::steady_clock::now() >= deadline) is_raise(ctx, ISE_FILELOCKED);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// What a build that failed had made or taken, removed while the name is still its own.
+// The index goes first: a kill in between leaves parts that the next build takes over.
+void remove_made(isctx* ctx, bool indexMade, bool dataMade) {
+    if (!indexMade) return;
+    rt::FileDelete(is_file_name(ctx, IskIndex));
     if (dataMade) rt::FileDelete(is_file_name(ctx, IskData));
+    is_journal_erase(ctx->base);
 }
 
 isctx* new_context(const char* name, int mode) {
@@ -115,6 +167,14 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
     if (mode < ISM_NOLOCK) mode |= ISM_MANLOCK;
     isctx* ctx = new_context(name, mode);
     bool indexMade = false, dataMade = false;
+    auto fail = [&](int number) {
+        remove_made(ctx, indexMade, dataMade);
+        if (ctx->phys && !is_registered(ctx)) is_phys_close(*ctx->phys);
+        is_error_detail = ctx->detail;
+        is_ctx_free(ctx);
+        is_error = number;
+        return -1;
+    };
     try {
         is_enter(ctx, ISOP_ADMIN);
         if (!name || !*name || !key) is_raise(ctx, ISE_BADARG);
@@ -129,18 +189,19 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
         if (mode & ISM_RECMASK) ctx->slotSize += 4;
         if (recordLength == 0 && (ctx->slotSize > 1 || (mode & ISM_AUTOLOCK))) is_raise(ctx, ISE_BADARG);
         if (!is_keydesc_check(*key, recordLength)) is_raise(ctx, ISE_BADKEY);
-        // Empty files are what a build killed before its first bytes leaves: taken over.
-        bool leftover = is_empty_file(ctx, IskIndex);
-        if (!leftover) is_file_create(ctx, IskIndex);
+        ctx->phys = std::make_shared<isphys>();
+        ctx->phys->journal.syncWrites = is_power_safe();
+        if (!(mode & ISM_NOLOCK)) ctx->phys->lockFd = is_file_open_fd(ctx, IskLock);
+        claim_name(ctx);
         indexMade = true;
         if (recordLength != 0) {
-            if (!leftover || !is_empty_file(ctx, IskData)) is_file_create(ctx, IskData);
+            // Held alone, an empty data file is a failed or killed build's.
+            if (!is_file_create(ctx, IskData) && file_length(ctx, IskData) != 0)
+                is_raise(ctx, EEXIST, IskData + IsioCreate);
             dataMade = true;
         }
         // A journal left beside a file deleted behind the engine's back is not this file's.
         is_journal_erase(ctx->base);
-        ctx->phys = std::make_shared<isphys>();
-        ctx->phys->journal.syncWrites = is_power_safe();
         ctx->phys->indexFd = is_file_open_fd(ctx, IskIndex);
         is_header_init(ctx);
         // The first bytes go through the journal as every change does: the next open finds
@@ -153,7 +214,7 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
         is_journal_close(*ctx->phys);
         is_view_release(*ctx->phys);
         rt::FileClose(ctx->phys->indexFd);
-        ctx->phys.reset();
+        ctx->phys->indexFd = -1;
         ctx->indexes.clear();
         ctx->state &= ~IssPhysical;
         is_register(ctx);
@@ -167,28 +228,52 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
         ctx->curIndex = (ctx->state & IssPhysical) ? ctx->nindex() : 0;
         ctx->state |= IssNextIsCurrent;
         if (ctx->physicalOrder()) ctx->curRecord = ctx->recnum = 1;
+        // Whole now: others may open it.
+        if (!(mode & ISM_EXCLUSIVE)) is_open_lock_downgrade(ctx);
         ctx->curOp = 0;
         is_record_number = ctx->recnum;
         is_record_length = ctx->reclenStatus;
         return handle;
     } catch (const IsRaised& raised) {
-        if (ctx->phys && !is_registered(ctx)) {
-            is_journal_close(*ctx->phys);
-            is_view_release(*ctx->phys);
-            if (ctx->phys->indexFd >= 0) rt::FileClose(ctx->phys->indexFd);
-            ctx->phys->indexFd = -1;
-        }
-        remove_created(ctx, indexMade, dataMade);
-        is_error_detail = ctx->detail;
-        is_ctx_free(ctx);
-        is_error = raised.number;
-        return -1;
+        return fail(raised.number);
     } catch (const std::bad_alloc&) {
-        remove_created(ctx, indexMade, dataMade);
-        is_ctx_free(ctx);
-        is_error = ISE_NOMEMORY;
-        return -1;
+        return fail(ISE_NOMEMORY);
     }
+}
+
+// A name without a file: what a killed or failed build left (a data file, a journal, an
+// empty index file), removed under the exclusive open lock, which a live build holds
+// throughout. False when the index file holds a file or the name holds nothing.
+bool erase_leftovers(const char* name) {
+    isctx* ctx = new_context(name, ISM_EXCLUSIVE | ISM_INPUT);
+    auto leftover = [&] {
+        std::optional<int64_t> index = file_length(ctx, IskIndex);
+        return index ? *index == 0 : file_length(ctx, IskData) || file_length(ctx->base + ".jnl");
+    };
+    auto release = [&] {
+        if (ctx->phys) is_phys_close(*ctx->phys);
+        is_ctx_free(ctx);
+    };
+    bool erased = false;
+    try {
+        is_enter(ctx, ISOP_ADMIN);
+        if (name && *name && leftover()) {
+            ctx->phys = std::make_shared<isphys>();
+            ctx->phys->lockFd = is_file_open_fd(ctx, IskLock);
+            is_open_lock_excl(ctx);
+            erased = leftover();
+        }
+        if (erased) {
+            for (int kind : {IskIndex, IskData}) rt::FileDelete(is_file_name(ctx, kind));
+            is_journal_erase(ctx->base);
+            if (!is_folder_sync(is_file_name(ctx, IskIndex))) is_raise(ctx, is_os_errno(errno), IskIndex + IsioErase);
+        }
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+    return erased;
 }
 
 // Erase and rename open the file alone, exclusively, to read its record length.
@@ -449,6 +534,7 @@ int iscloseall() {
 
 int iserase(const char* name) {
     return is_admin_call([&] {
+        if (erase_leftovers(name)) return 0;
         isctx* ctx = admin_open(name);
         try {
             is_file_erase(ctx, IskIndex);

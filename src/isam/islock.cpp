@@ -4,7 +4,8 @@
 //   0                 4           opener counter (big-endian, last id given), locked while
 //                                 an id is taken
 //   id                1           shared open lock of opener id (4 <= id < 0x20000000)
-//   0                 0x20000000  exclusive open lock
+//   0                 0x20000000  exclusive open lock; a build holds it until its file is
+//                                 whole (isfile.cpp)
 //   0x20000000 + id   1           per-operation read lock
 //   0x20000000        0x20000000  per-operation write lock
 //   0x40000000 + n    1           lock of record n
@@ -23,6 +24,7 @@ constexpr uint64_t OpBase = 0x20000000;
 constexpr uint64_t ClassLength = 0x20000000;
 constexpr uint64_t RecordBase = 0x40000000;
 constexpr uint64_t RecordLength = 0x40000000;
+constexpr uint64_t CounterLength = 4;
 constexpr int32_t FirstId = 4;
 
 namespace {
@@ -81,7 +83,7 @@ int free_slot(isctx* ctx) {
 int32_t is_lock_id(isctx* ctx) {
     if (no_locks(ctx)) return 0;
     if (ctx->openerId != 0) return ctx->openerId;
-    is_range_lock(ctx, IskLock, 0, 4, true, ISE_FILELOCKED);
+    is_range_lock(ctx, IskLock, 0, CounterLength, true, ISE_FILELOCKED);
     uint8_t counter[4];
     uint32_t id = FirstId;
     try {
@@ -98,26 +100,36 @@ int32_t is_lock_id(isctx* ctx) {
         is_file_write(ctx, IskLock, counter, 4, 0);
     } catch (const IsRaised&) {
         try {
-            is_range_unlock(ctx, IskLock, 0, 4);
+            is_range_unlock(ctx, IskLock, 0, CounterLength);
         } catch (const IsRaised&) {
             // The counter write's error is rethrown below; it is the one the caller needs.
         }
         throw;
     }
-    is_range_unlock(ctx, IskLock, 0, 4);
+    is_range_unlock(ctx, IskLock, 0, CounterLength);
     ctx->openerId = static_cast<int32_t>(id);
     return ctx->openerId;
 }
 
+// A build holds the exclusive lock when it registers, and turns it into the shared one
+// only once the file is whole.
 void is_open_lock(isctx* ctx) {
-    if (no_locks(ctx) || (ctx->lockState & IslOpenShared)) return;
+    if (no_locks(ctx) || (ctx->lockState & (IslOpenShared | IslOpenExcl))) return;
     if (!take_class(ctx, OpenBase, IslOpenShared, IslOpenExcl, false, false)) is_raise(ctx, ISE_FILELOCKED);
 }
 
-void is_open_lock_excl(isctx* ctx) {
-    if (no_locks(ctx) || (ctx->lockState & IslOpenExcl)) return;
-    if (!take_class(ctx, OpenBase, IslOpenShared, IslOpenExcl, true, false)) is_raise(ctx, ISE_FILELOCKED);
+bool is_open_lock_try_excl(isctx* ctx) {
+    if (no_locks(ctx) || (ctx->lockState & IslOpenExcl)) return true;
+    return take_class(ctx, OpenBase, IslOpenShared, IslOpenExcl, true, false);
 }
+
+void is_open_lock_excl(isctx* ctx) {
+    if (!is_open_lock_try_excl(ctx)) is_raise(ctx, ISE_FILELOCKED);
+}
+
+// The exclusive range covers the opener counter's bytes, which others lock only for the
+// moment of taking an id: while they stay locked, another has the file alone.
+bool is_open_excl_wait(isctx* ctx) { return no_locks(ctx) || is_range_wait_free(ctx, IskLock, 0, CounterLength); }
 
 // The exclusive range is asked for while the own byte is still held, so a refusal leaves
 // the shared lock in place.

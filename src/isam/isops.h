@@ -21,6 +21,8 @@ isctx* is_lookup(int handle);
 void is_register(isctx* ctx);
 void is_unregister(isctx* ctx);
 bool is_registered(const isctx* ctx);
+// Closes a physical file's descriptors, its lock file's with its locks.
+void is_phys_close(isphys& phys);
 bool is_held_by_other(isctx* ctx, int32_t recordNumber);
 // Another handle of this process works on the same physical file.
 bool is_shared_in_process(const isctx* ctx);
@@ -30,7 +32,8 @@ void is_table_clear();
 // ISSYSTEM: files and range locks.
 std::string is_link_resolve(const std::string& name);
 std::string is_file_name(const isctx* ctx, int kind);
-void is_file_create(isctx* ctx, int kind);
+// Makes the kind's file, new; false when it exists.
+bool is_file_create(isctx* ctx, int kind);
 int is_file_open_fd(isctx* ctx, int kind);
 void is_file_read(isctx* ctx, int kind, void* buffer, size_t length, int64_t offset);
 void is_file_write(isctx* ctx, int kind, const void* buffer, size_t length, int64_t offset);
@@ -45,6 +48,8 @@ int is_range_lock(isctx* ctx, int kind, uint64_t offset, uint64_t length, bool w
 void is_range_unlock(isctx* ctx, int kind, uint64_t offset, uint64_t length);
 // Whether another opener holds a lock that conflicts with an exclusive one on the range.
 bool is_range_held(isctx* ctx, int kind, uint64_t offset, uint64_t length);
+// Waits, as a waiting lock would, until no other opener holds the range; false at the limit.
+bool is_range_wait_free(isctx* ctx, int kind, uint64_t offset, uint64_t length);
 
 // ISMEMORY.
 void* is_alloc(isctx* ctx, size_t size);
@@ -55,6 +60,12 @@ void is_mem_free(void* block);
 int32_t is_lock_id(isctx* ctx);
 void is_open_lock(isctx* ctx);
 void is_open_lock_excl(isctx* ctx);
+// The exclusive open lock without waiting; false, holding nothing of the class, while
+// another opener has the file open or builds it.
+bool is_open_lock_try_excl(isctx* ctx);
+// Waits while another opener has the file alone (an exclusive open, a build in progress);
+// false when it still has it at the wait limit.
+bool is_open_excl_wait(isctx* ctx);
 // Turns the shared open lock into the exclusive one (ISE_FILELOCKED while others have the
 // file open) and back.
 void is_open_lock_upgrade(isctx* ctx);

@@ -47,11 +47,13 @@ std::string is_link_resolve(const std::string& name) {
 
 std::string is_file_name(const isctx* ctx, int kind) { return ctx->base + extension(kind); }
 
-void is_file_create(isctx* ctx, int kind) {
+bool is_file_create(isctx* ctx, int kind) {
     errno = 0;
     int fd = rt::FileOpen(is_file_name(ctx, kind), rt::OF_READWRITE | rt::OF_CREATE | rt::OF_EXCL);
+    if (fd < 0 && errno == EEXIST) return false;
     if (fd < 0) raise_os(ctx, errno, kind + IsioCreate);
     rt::FileClose(fd);
+    return true;
 }
 
 int is_file_open_fd(isctx* ctx, int kind) {
@@ -119,24 +121,43 @@ void is_file_rename(isctx* ctx, int kind, const std::string& newName) {
     if (!rt::FileRename(is_file_name(ctx, kind), target)) raise_os(ctx, errno, kind + IsioErase);
 }
 
-int is_range_lock(isctx* ctx, int kind, uint64_t offset, uint64_t length, bool wait, int busyError) {
-    int fd = ctx->fd(kind);
-    if (fd < 0) return 1;
+namespace {
+
+// Asks again, pausing briefly between tries, until granted or the lock wait limit passes.
+template <class Try>
+bool retry_within_limit(Try granted) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(rt::LockWaitLimitMs());
     auto pause = std::chrono::microseconds(200);
     for (;;) {
-        errno = 0;
-        rt::LockResult result = rt::RangeLock(fd, offset, length, true);
-        if (result == rt::LockResult::Granted) return 1;
-        if (result == rt::LockResult::Failed) {
-            if (errno == EINTR || errno == EDEADLK) continue;
-            raise_os(ctx, errno, kind + IsioLock);
-        }
-        if (!wait) return 0;
-        if (std::chrono::steady_clock::now() >= deadline) is_raise(ctx, busyError);
+        if (granted()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(pause);
         if (pause < std::chrono::milliseconds(5)) pause *= 2;
     }
+}
+
+}  // namespace
+
+int is_range_lock(isctx* ctx, int kind, uint64_t offset, uint64_t length, bool wait, int busyError) {
+    int fd = ctx->fd(kind);
+    if (fd < 0) return 1;
+    auto granted = [&] {
+        for (;;) {
+            errno = 0;
+            rt::LockResult result = rt::RangeLock(fd, offset, length, true);
+            if (result == rt::LockResult::Granted) return true;
+            if (result == rt::LockResult::Busy) return false;
+            if (errno != EINTR && errno != EDEADLK) raise_os(ctx, errno, kind + IsioLock);
+        }
+    };
+    if (granted()) return 1;
+    if (!wait) return 0;
+    if (!retry_within_limit(granted)) is_raise(ctx, busyError);
+    return 1;
+}
+
+bool is_range_wait_free(isctx* ctx, int kind, uint64_t offset, uint64_t length) {
+    return retry_within_limit([&] { return !is_range_held(ctx, kind, offset, length); });
 }
 
 bool is_range_held(isctx* ctx, int kind, uint64_t offset, uint64_t length) {

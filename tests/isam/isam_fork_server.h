@@ -4,7 +4,11 @@
 
 #include "isam/isops.h"
 
+#include <fstream>
 #include <functional>
+#include <poll.h>
+#include <string>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -36,6 +40,24 @@ inline ForkedServer ForkServer(const std::function<void(int commands, int answer
     close(toChild[0]);
     close(fromChild[1]);
     return {pid, toChild[1], fromChild[0]};
+}
+
+// Waits until the process pid either answers on answers or sleeps in a lock wait (the
+// engine's only sleep); true for the wait. Bounded: a process that does neither counts as
+// answering.
+inline bool SleepsInALockWait(pid_t pid, int answers) {
+    for (int i = 0; i < 100000; ++i) {
+        pollfd ready{answers, POLLIN, 0};
+        if (poll(&ready, 1, 0) > 0) return false;
+        long call = -1;
+        std::ifstream("/proc/" + std::to_string(pid) + "/syscall") >> call;
+#ifdef SYS_nanosleep
+        if (call == SYS_nanosleep) return true;
+#endif
+        if (call == SYS_clock_nanosleep) return true;
+        usleep(100);
+    }
+    return false;
 }
 
 }  // namespace isamtest

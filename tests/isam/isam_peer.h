@@ -41,12 +41,14 @@ public:
         int detail;
     };
 
-    // Commands: open MODE, lock N (keyed read keeping the lock), read N (keyed read),
+    // Commands: open MODE, build MODE (a file of this record length keyed on the long),
+    // lock N (keyed read keeping the lock), read N (keyed read),
     // write N, delete N, wrcurr N (write and make current), faults N (of the writes from
     // now on, the 2nd to the (N+1)-th fail with ENOSPC), failw MASK (of the writes from now
     // on, the i-th fails with ENOSPC where bit i - 1 is set), killidx (the process is killed
     // at its first write to the index file from now, as between a journal record and its
-    // header), limit MS (the lock wait limit), close, holdop (the per-operation write range,
+    // header), stopidx (the same write stops it instead, once; see Stopped), limit MS (the
+    // lock wait limit), close, holdop (the per-operation write range,
     // as a writer in progress holds it), releaseop, exit.
     Answer Ask(const char* command, int argument) {
         Send(command, argument);
@@ -87,6 +89,25 @@ public:
         if (write(out_, line, sizeof line - 1) == sizeof line - 1) End();
     }
 
+    // The same, wherever the peer is, stopped or inside a call.
+    void Kill() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        End();
+    }
+
+    // Inside the command sent, the peer sleeps in a lock wait (false: it answered).
+    bool WaitsForALock() const { return pid_ > 0 && SleepsInALockWait(pid_, in_); }
+
+    // The peer has stopped itself (stopidx); Resume lets it go on.
+    bool Stopped() {
+        int status = 0;
+        return pid_ > 0 && waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+    }
+    void Resume() {
+        if (pid_ > 0) kill(pid_, SIGCONT);
+    }
+
 private:
     void End() {
         close(out_);
@@ -109,6 +130,11 @@ private:
             is_put_long(argument, record.data() + keyAt_);
             if (command == "open") {
                 result = handle = isopen(path_.c_str(), argument);
+            } else if (command == "build") {
+                iskeyspec key{};
+                key.nparts = 1;
+                key.parts[0] = {static_cast<int16_t>(keyAt_), 4, KT_LONG};
+                result = handle = isbuild(path_.c_str(), recordLength_, &key, argument);
             } else if (command == "lock") {
                 result = isread(handle, record.data(), ISR_EQUAL | ISR_KEEPLOCK);
             } else if (command == "read") {
@@ -123,12 +149,16 @@ private:
                 rt::SetIoFaultHook([writes = 0, mask = argument](rt::IoOp op, int) mutable {
                     return op == rt::IoOp::Write && ++writes <= 31 && (mask >> (writes - 1)) & 1 ? ENOSPC : 0;
                 });
-            } else if (command == "killidx") {
-                rt::SetIoFaultHook([index = path_ + ".idx"](rt::IoOp op, int fd) {
+            } else if (command == "killidx" || command == "stopidx") {
+                int signal = command == "killidx" ? SIGKILL : SIGSTOP;
+                rt::SetIoFaultHook([index = path_ + ".idx", signal, done = false](rt::IoOp op, int fd) mutable {
                     char link[64], target[4096] = {};
                     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
                     ssize_t n = readlink(link, target, sizeof target - 1);
-                    if (op == rt::IoOp::Write && n > 0 && index == target) kill(getpid(), SIGKILL);
+                    if (!done && op == rt::IoOp::Write && n > 0 && index == target) {
+                        done = true;
+                        kill(getpid(), signal);
+                    }
                     return 0;
                 });
             } else if (command == "limit") {

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <functional>
 #include <set>
-#include <unistd.h>
 
 using isamtest::Key;
 using isamtest::Peer;
@@ -101,38 +100,48 @@ protected:
     }
 
     // Small changes of this process until the rest of the ring's lap has room for a
-    // record of fits bytes and not for one of fitsNot.
+    // record of fits bytes and not for one of fitsNot: of the header alone, of a record's
+    // slot as well, and of the slot and a key moved in the second index.
     void PlaceTail(int64_t fits, int64_t fitsNot) {
         ASSERT_LT(fits, fitsNot);
         int h = isopen(path_.c_str(), Shared);
         ASSERT_GE(h, 0);
-        int32_t unique = 1, value = 0;
-        auto header = [&] { return issetunique(h, ++unique); };
+        int32_t unique = 1, value = 0, group = 0;
         std::vector<uint8_t> row = Row(3, 0);
-        auto rewrite = [&] {
-            is_put_long(++value, row.data() + 8);
-            return isrewrite(h, row.data());
+        const std::function<int()> changes[] = {
+            [&] { return issetunique(h, ++unique); },
+            [&] {
+                is_put_long(++value, row.data() + 8);
+                return isrewrite(h, row.data());
+            },
+            [&] {
+                is_put_long(group ^= 1, row.data() + 4);
+                return isrewrite(h, row.data());
+            },
         };
-        int64_t at = Tail();
-        ASSERT_EQ(header(), 0);
-        int64_t small = Tail() - at;
-        at = Tail();
-        ASSERT_EQ(rewrite(), 0);
-        int64_t large = Tail() - at;
-        ASSERT_GT(large, small);
-        // Counts of both whose bytes take the room into the window.
-        int64_t room = Room(), low = room - fitsNot + 1, high = room - fits;
-        int smalls = -1, larges = 0;
-        for (; larges < 1000; ++larges) {
-            int64_t rest = low - large * larges;
-            int64_t count = rest <= 0 ? 0 : (rest + small - 1) / small;
-            if (count * small + large * larges > high) continue;
-            smalls = static_cast<int>(count);
-            break;
+        int64_t sizes[3];
+        for (int i = 0; i < 3; ++i) {
+            int64_t at = Tail();
+            ASSERT_EQ(changes[i](), 0);
+            sizes[i] = Tail() - at;
         }
-        ASSERT_GE(smalls, 0);
-        for (int i = 0; i < smalls; ++i) ASSERT_EQ(header(), 0);
-        for (int i = 0; i < larges; ++i) ASSERT_EQ(rewrite(), 0);
+        // Counts of each whose bytes take the room into the window.
+        int64_t room = Room(), low = room - fitsNot + 1, high = room - fits;
+        int64_t counts[3] = {-1, 0, 0};
+        for (int64_t moved = 0; moved < 200 && counts[0] < 0; ++moved) {
+            for (int64_t slots = 0; slots < 1000 && counts[0] < 0; ++slots) {
+                int64_t rest = low - sizes[1] * slots - sizes[2] * moved;
+                int64_t headers = rest <= 0 ? 0 : (rest + sizes[0] - 1) / sizes[0];
+                if (headers * sizes[0] + slots * sizes[1] + moved * sizes[2] <= high) {
+                    counts[0] = headers;
+                    counts[1] = slots;
+                    counts[2] = moved;
+                }
+            }
+        }
+        ASSERT_GE(counts[0], 0);
+        for (int i = 0; i < 3; ++i)
+            for (int64_t n = 0; n < counts[i]; ++n) ASSERT_EQ(changes[i](), 0);
         ASSERT_EQ(isclose(h), 0);
         ASSERT_GE(Room(), fits);
         ASSERT_LT(Room(), fitsNot);
@@ -242,9 +251,7 @@ TEST_F(IsamSharedJournal, AHeldChangeSurvivesItsHolder) {
         case Then::ReadWaitsWhileItEnds:
             b.Ask("limit", 20000);
             b.Send("read", 500);
-            // Time for b to reach its wait; should it come later, it finds A gone, a case
-            // the next one covers.
-            usleep(100 * 1000);
+            EXPECT_TRUE(b.WaitsForALock()) << "the read did not wait for the held change";
             a.Die();
             ExpectAnswer(b.Receive(), 0);
             break;
@@ -309,11 +316,33 @@ TEST_F(IsamSharedJournal, AWriteThatMovesToItsRecordWhileHeldMovesThere) {
         [&](rt::IoOp op, int) { return op == rt::IoOp::Write && ++writes >= 2 && writes <= 4 ? ENOSPC : 0; });
     EXPECT_EQ(iswrcurr(h, Row(500, 2).data()), 0) << is_error << "/" << is_error_detail;
     rt::SetIoFaultHook(nullptr);
+    ASSERT_TRUE(isamtest::WriteLockKept(path_)) << "the change was not held";
     std::vector<uint8_t> row(Length);
     ASSERT_EQ(isread(h, row.data(), ISR_CURRENT), 0) << is_error;
     EXPECT_EQ(row, Row(500, 2));
     EXPECT_EQ(isclose(h), 0);
     ExpectFile({500}, {});
+}
+
+// A held write whose record fills the rest of the ring's lap exactly, its last byte the
+// lap's last: its holder ends, and the next opener completes the change from that record.
+TEST_F(IsamSharedJournal, AHeldRecordThatFillsTheLapSurvivesItsHolder) {
+    for (bool durable : {false, true}) {
+        SCOPED_TRACE(durable ? "durable" : "unsynced");
+        Prepare(durable ? "FILLSYNC" : "FILL");
+        if (durable) MakeRoom();
+        int64_t writeSize = RecordSize([](int h) { return iswrite(h, Row(100).data()); });
+        PlaceTail(writeSize, writeSize + 1);
+        if (durable) unsetenv("ORV_ISAM_SYNC");
+        Peer a(path_, Length, 0);
+        ASSERT_GE(a.Ask("open", Shared).result, 0);
+        a.Ask("faults", HeldFaults);
+        ExpectAnswer(a.Ask("write", 100), 0);
+        EXPECT_TRUE(isamtest::WriteLockKept(path_)) << "the change was not held";
+        a.Die();
+        ExpectFile({100}, {});
+        setenv("ORV_ISAM_SYNC", "0", 1);
+    }
 }
 
 // This process's reads of the index file fail from the n-th of a change on: once, or every

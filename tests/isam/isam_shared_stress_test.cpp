@@ -45,9 +45,10 @@ std::vector<StressRun> Seeds() {
 INSTANTIATE_TEST_SUITE_P(Seeds, IsamSharedStress, ::testing::ValuesIn(Seeds()));
 
 // The tool's runs that found faults, each long enough to pass the call that found it (the
-// suite's seed 4 found one too).
+// suite's seed 4 found one too; 1788, one in the judge: a locked read stopped inside its
+// call holds the lock another is refused).
 INSTANTIATE_TEST_SUITE_P(Found, IsamSharedStress,
                          ::testing::Values(StressRun{27, 200}, StressRun{39, 1100}, StressRun{87, 200},
-                                           StressRun{161, 100, false, true}));
+                                           StressRun{161, 100, false, true}, StressRun{1788, 200}));
 
 }  // namespace

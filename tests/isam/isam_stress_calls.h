@@ -74,7 +74,8 @@ struct StressProcess {
     bool cursor = false;
     int32_t cursorKey = 0;
     StressCall pending{StressCall::Kind::Open};
-    int number = 0;  // of the call pending
+    bool calling = false;  // the pending call is under way: sent, not yet answered
+    int number = 0;        // of the call pending
     bool heldBefore = false;
 };
 

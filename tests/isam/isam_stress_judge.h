@@ -36,12 +36,19 @@ private:
         if (!fault.empty()) Fail(fault);
     }
 
-    // Whether another live process holds (surely, or perhaps) the record lock of key.
+    // Whether another live process holds (surely, or perhaps) the record lock of key. One
+    // stopped inside a call holds it perhaps where the call takes it (a locked read of key)
+    // or lets go of it (a close, a delete of key).
     bool LockedByOther(int s, int32_t key, bool surely) const {
         for (int t = 0; t < static_cast<int>(all_.size()); ++t) {
             if (t == s) continue;
             const StressProcess& other = all_[static_cast<size_t>(t)];
-            if (other.locks.count(key) || (!surely && other.maybeLocks.count(key))) return true;
+            const StressCall& c = other.pending;
+            bool takes = other.calling && c.kind == Kind::Read && c.lock && c.key == key;
+            bool releases = other.calling && (c.kind == Kind::Close || (c.kind == Kind::Delete && c.key == key));
+            bool held = other.locks.count(key) != 0;
+            if (held && !releases) return true;
+            if (!surely && (held || takes || other.maybeLocks.count(key))) return true;
         }
         return false;
     }

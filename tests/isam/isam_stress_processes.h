@@ -91,6 +91,7 @@ public:
         StressProcess& slot = slots_[s];
         if (!Ok() || (call.kind == StressCall::Kind::Open) == slot.open) return false;
         slot.pending = call;
+        slot.calling = true;
         slot.heldBefore = Held();
         slot.number = ++outcome_.calls;
         if (!verifying_) ++workCalls_;
@@ -200,6 +201,7 @@ private:
     void Judge(int s, const StressWorker::Reply& reply) {
         StressProcess& slot = slots_[s];
         const StressCall& c = slot.pending;
+        slot.calling = false;
         if (s == stopped_) stopped_ = -1;
         std::string line = "#" + std::to_string(slot.number) + " " + slot.name + " " + c.Text() + " -> ";
         if (reply.status == StressWorker::Status::Dead) {

@@ -15,12 +15,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <poll.h>
 #include <random>
 #include <sstream>
 #include <string>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -153,22 +150,8 @@ public:
     }
     void Resume() { kill(pid_, SIGCONT); }
 
-    // Waits until the process either answers or sleeps in a lock wait (the engine's only
-    // sleep); true for the wait. Bounded: a process that does neither counts as answering.
-    bool WaitsForALock() {
-        for (int i = 0; alive() && i < 100000; ++i) {
-            pollfd ready{in_, POLLIN, 0};
-            if (poll(&ready, 1, 0) > 0) return false;
-            long call = -1;
-            std::ifstream("/proc/" + std::to_string(pid_) + "/syscall") >> call;
-#ifdef SYS_nanosleep
-            if (call == SYS_nanosleep) return true;
-#endif
-            if (call == SYS_clock_nanosleep) return true;
-            usleep(100);
-        }
-        return false;
-    }
+    // Waits until the process either answers or sleeps in a lock wait; true for the wait.
+    bool WaitsForALock() { return alive() && SleepsInALockWait(pid_, in_); }
 
 private:
     void Reap() {

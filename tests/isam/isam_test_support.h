@@ -3,6 +3,7 @@
 #pragma once
 
 #include "isam/isam.h"
+#include "platform/runtime/files.h"
 #include "platform/runtime/locks.h"
 #include "support/temp_folder.h"
 
@@ -76,6 +77,16 @@ inline std::string PathOfDescriptor(int fd) {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
     return error ? std::string() : path.string();
+}
+
+// Whether an opener holds the file's per-operation write range (0x20000000 for 0x20000000
+// bytes of the lock file), seen from a descriptor of the caller's own: between calls only
+// one that keeps a change reported done and not yet in the files does.
+inline bool WriteLockKept(const std::string& path) {
+    int fd = rt::FileOpen(path + ".lck", rt::OF_READWRITE);
+    bool held = fd >= 0 && rt::RangeHeldByOther(fd, 0x20000000, 0x20000000);
+    if (fd >= 0) rt::FileClose(fd);
+    return held;
 }
 
 // Every record of the file in byId's order, by the id its first four bytes hold.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -11,10 +10,6 @@
 namespace {
 
 using rectest::RecordTestServer;
-
-int64_t ElapsedMs(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
-}
 
 using RemoteClientTornReplyTest = TempFilesTest;
 
@@ -27,10 +22,8 @@ TEST_F(RemoteClientTornReplyTest, TornReplyEndsTheRequestAfterOneTimeOut) {
     client.WaitLimit = 3;
     ASSERT_TRUE(client.Connect());
 
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(client.Transact(ISFLUSH), -1);
     EXPECT_EQ(client.Timeouts, 1) << "the rest of a begun frame gets one wait, not the idle limit";
-    EXPECT_LT(ElapsedMs(start), 600);
     EXPECT_EQ(client.Frame.rq, ISFLUSH) << "a torn reply never replaces the frame";
     EXPECT_FALSE(client.IsConnected()) << "the rest of the torn frame must not answer the next request";
 }

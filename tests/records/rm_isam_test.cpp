@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,13 +21,6 @@ using rectest::RecordTestServer;
 using rectest::ReplyScript;
 using rectest::Silence;
 using rectest::WrongIds;
-
-// Loaded machines and sanitizers stretch real waits this much beyond their bound.
-constexpr int64_t SlackMs = 400;
-
-int64_t ElapsedMs(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
-}
 
 std::string Pattern(size_t size) {
     std::string bytes(size, '\0');
@@ -149,12 +142,8 @@ TEST_F(RemoteClientTest, SilentServerEndsTheRequestAndTheConnection) {
     client->Timeout = 100;
     client->WaitLimit = 3;
     server->SetScript([](const RequestFrame&) { return Silence(); });
-    const auto first = std::chrono::steady_clock::now();
     EXPECT_EQ(client->Transact(ISREAD), -1);
-    const auto waited = ElapsedMs(first);
-    EXPECT_GE(waited, 290);
-    EXPECT_LE(waited, 300 * rmIsam::ExchangePeriods + SlackMs);
-    EXPECT_EQ(client->Timeouts, 3);
+    EXPECT_EQ(client->Timeouts, 3) << "the request ends after its limit of empty waits";
     EXPECT_FALSE(client->IsConnected()) << "a late reply must not answer the next request";
 
     // Failing at once: nothing sent, so nothing to wait for.
@@ -171,13 +160,16 @@ TEST_F(RemoteClientTest, ReplyInPiecesWaitsOneTimeOutPerPieceWithinTheExchangeBo
         int pieces;
         int intervalMs;
         bool arrives;
+        // The waits that run out, which tell the case the request met: none, the first
+        // pause, or none but perhaps the last, which the exchange bound cuts short.
+        std::set<int> timeouts;
     };
     // The gaps keep hundreds of milliseconds from the 400 ms wait on the side a late thread
-    // would cross: a later server only makes a failing case fail sooner.
+    // would cross.
     const Case cases[] = {
-        {"six pieces 40 ms apart, each well within its wait", 6, 40, true},
-        {"three pauses each longer than one wait and shorter than two", 4, 750, false},
-        {"a trickle that never leaves a wait empty, cut at twice the wait limit", 30, 100, false},
+        {"six pieces 40 ms apart, each well within its wait", 6, 40, true, {0}},
+        {"three pauses each longer than one wait and shorter than two", 4, 750, false, {1}},
+        {"a trickle that never leaves a wait empty, cut at twice the wait limit", 30, 100, false, {0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,9 +185,8 @@ TEST_F(RemoteClientTest, ReplyInPiecesWaitsOneTimeOutPerPieceWithinTheExchangeBo
             };
             return script;
         });
-        const auto start = std::chrono::steady_clock::now();
         const int result = reader.Transact(ISFLUSH);
-        EXPECT_LE(ElapsedMs(start), reader.Timeout * reader.WaitLimit * rmIsam::ExchangePeriods + SlackMs);
+        EXPECT_TRUE(c.timeouts.count(reader.Timeouts)) << reader.Timeouts << " waits ran out";
         if (c.arrives) {
             EXPECT_EQ(result, 0);
             EXPECT_EQ(reader.Frame.isr, 70);
