@@ -39,7 +39,8 @@ class Desktop:
         for name in ("QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"):
             self.env.pop(name, None)
         deadline = time.monotonic() + 20
-        while "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False):
+        check = ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]
+        while "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in self.run(check, check=False):
             if time.monotonic() > deadline:
                 self.close()
                 raise Failure(f"{window_manager} did not start")
@@ -185,8 +186,6 @@ class Picture:
         x, y, w, h = rect
         x0, y0 = max(x, 0), max(y, 0)
         x1, y1 = min(x + w, self.width), min(y + h, self.height)
-        if x1 <= x0:
-            return
         for row in range(y0, y1):
             line = self.pixels[(row * self.width + x0) * 3:(row * self.width + x1) * 3]
             yield from zip(line[0::3], line[1::3], line[2::3])
