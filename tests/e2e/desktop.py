@@ -3,6 +3,7 @@ windows, the mouse and keys, and screenshots read back as pixels."""
 
 import os
 import re
+import select
 import shutil
 import subprocess
 import time
@@ -24,47 +25,53 @@ def need(tool):
 
 
 class Desktop:
-    def __init__(self, width, height, settings=None):
+    def __init__(self, width, height, settings=None, window_manager="openbox"):
         """settings: environment variables of the desktop's own (the XDG folders)."""
         if shutil.which("Xvfb") is None:
             raise SkipTest("Xvfb is not installed")
-        for tool in ("openbox", "xdotool", "xwininfo", "xprop", "import", "convert"):
+        for tool in (window_manager, "xdotool", "xwininfo", "xprop", "import", "convert"):
             need(tool)
         self.width, self.height = width, height
+        self.wm = None
         number = self.start_server(width, height)
         self.env = dict(os.environ, DISPLAY=f":{number}", QT_QPA_PLATFORM="xcb", **(settings or {}))
         # A bare desktop: xdg-open takes the viewer registered in the settings' folders.
         for name in ("QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"):
             self.env.pop(name, None)
-        self.wm = None
         deadline = time.monotonic() + 20
-        while "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False):
+        check = ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]
+        while "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in self.run(check, check=False):
             if time.monotonic() > deadline:
                 self.close()
-                raise Failure("openbox did not start")
-            # Started while the fresh server still settles, openbox may give up: start it again.
+                raise Failure(f"{window_manager} did not start")
+            # Started while the fresh server still settles, a window manager may give up: start it again.
             if self.wm is None or self.wm.poll() is not None:
-                self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                self.wm = subprocess.Popen([window_manager], env=self.env, stdout=subprocess.DEVNULL,
                                            stderr=subprocess.DEVNULL)
             time.sleep(0.2)
 
     def start_server(self, width, height):
-        """Starts Xvfb on the first display number from 100 that no server holds; the number."""
-        for number in range(100, 200):
-            if os.path.exists(f"/tmp/.X{number}-lock"):
-                continue
-            self.server = subprocess.Popen(
-                ["Xvfb", f":{number}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            deadline = time.monotonic() + 10
-            while self.server.poll() is None and time.monotonic() < deadline:
-                if os.path.exists(f"/tmp/.X11-unix/X{number}"):
-                    return number
-                time.sleep(0.05)
-            if self.server.poll() is None:
-                self.server.kill()
-            self.server.wait()
-        raise SkipTest("Xvfb did not start on any display from :100 to :199")
+        """Starts Xvfb on a display it finds free itself, which no other server, walk or test
+        started beside this one can take at the same time; the display's number."""
+        read, write = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        # The number comes once the server takes connections; an end of file says it gave up.
+        text = b""
+        with os.fdopen(read, "rb", buffering=0) as numbers:
+            deadline = time.monotonic() + 30
+            while not text.endswith(b"\n") and time.monotonic() < deadline:
+                if select.select([numbers], [], [], 0.5)[0]:
+                    piece = numbers.read(16)
+                    if not piece:
+                        break
+                    text += piece
+        if not text.strip().isdigit():
+            self.close()
+            raise SkipTest("Xvfb did not start")
+        return int(text)
 
     def close(self):
         for process in (self.wm, self.server):
@@ -84,10 +91,23 @@ class Desktop:
 
     # ---- windows -------------------------------------------------------------------------
 
-    def visible_windows(self, title_pattern):
-        """Ids of the shown windows whose title matches, in the order the X server lists them."""
-        out = self.run(["xdotool", "search", "--onlyvisible", "--name", title_pattern], check=False)
-        return [int(w) for w in out.split()]
+    def visible_windows(self, finder):
+        """Ids of the shown windows the finder names, in the order the X server lists them: a
+        title pattern, or for windows without a title {"class": pattern} with "type" (an atom of
+        _NET_WM_WINDOW_TYPE: a splash) or "unmanaged" (the window manager does not frame it: a
+        menu)."""
+        if isinstance(finder, str):
+            out = self.run(["xdotool", "search", "--onlyvisible", "--name", finder], check=False)
+            return [int(w) for w in out.split()]
+        out = self.run(["xdotool", "search", "--onlyvisible", "--class", finder.get("class", ".")], check=False)
+        found = [int(w) for w in out.split()]
+        if "type" in finder:
+            found = [w for w in found
+                     if finder["type"] in self.run(["xprop", "-id", str(w), "_NET_WM_WINDOW_TYPE"], check=False)]
+        if finder.get("unmanaged"):
+            found = [w for w in found
+                     if "Override Redirect State: yes" in self.run(["xwininfo", "-id", str(w)], check=False)]
+        return found
 
     def geometry(self, window):
         """The window's inner area on the screen: (x, y, width, height)."""
@@ -95,28 +115,18 @@ class Desktop:
         value = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
         return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"))
 
+    def title(self, window):
+        return self.run(["xdotool", "getwindowname", str(window)], check=False).strip() if window else ""
+
+    def active_window(self):
+        """The window the window manager gave the input focus; None when there is none."""
+        out = self.run(["xdotool", "getactivewindow"], check=False).strip()
+        return int(out) if out.isdigit() else None
+
     def stacking(self):
         """Managed windows from bottom to top, as the window manager stacks them."""
         out = self.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"])
         return [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out)]
-
-    def wait_window(self, title_pattern, seconds):
-        deadline = time.monotonic() + seconds
-        while True:
-            found = self.visible_windows(title_pattern)
-            if found:
-                return found[-1]
-            if time.monotonic() > deadline:
-                return None
-            time.sleep(0.1)
-
-    def wait_gone(self, title_pattern, seconds):
-        deadline = time.monotonic() + seconds
-        while self.visible_windows(title_pattern):
-            if time.monotonic() > deadline:
-                return False
-            time.sleep(0.1)
-        return True
 
     # ---- input ---------------------------------------------------------------------------
 
@@ -133,7 +143,18 @@ class Desktop:
         self.run(["xdotool", "windowminimize", str(window)])
 
     def keys(self, names):
-        self.run(["xdotool", "key", "--delay", "60"] + list(names))
+        """Each key, or chord of modifiers and a key, as a person types it: the modifiers held a
+        moment before the key (a chord sent at once is sometimes not taken for one)."""
+        for name in names:
+            *modifiers, key = name.split("+")
+            for modifier in modifiers:
+                self.run(["xdotool", "keydown", modifier])
+            if modifiers:
+                time.sleep(0.1)
+            self.run(["xdotool", "key", key])
+            for modifier in reversed(modifiers):
+                self.run(["xdotool", "keyup", modifier])
+            time.sleep(0.06)
 
     def type(self, text):
         self.run(["xdotool", "type", "--delay", "60", text])
@@ -160,14 +181,11 @@ class Picture:
         width, height = int(fields.group(1)), int(fields.group(2))
         return Picture(path, width, height, data[fields.end():])
 
-    def pixel(self, x, y):
-        i = (y * self.width + x) * 3
-        return self.pixels[i], self.pixels[i + 1], self.pixels[i + 2]
-
     def region(self, rect):
+        """The area's pixels as (r, g, b), row by row; the part off the screen left out."""
         x, y, w, h = rect
         x0, y0 = max(x, 0), max(y, 0)
         x1, y1 = min(x + w, self.width), min(y + h, self.height)
         for row in range(y0, y1):
-            for col in range(x0, x1):
-                yield self.pixel(col, row)
+            line = self.pixels[(row * self.width + x0) * 3:(row * self.width + x1) * 3]
+            yield from zip(line[0::3], line[1::3], line[2::3])

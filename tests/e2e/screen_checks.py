@@ -13,8 +13,16 @@ def parse_rgb(text):
     return int(text[0:2], 16), int(text[2:4], 16), int(text[4:6], 16)
 
 
-def near(a, b, tolerance):
-    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+def count_near(shot, rect, colour, tolerance):
+    """The area's pixels within the tolerance of the colour in each of red, green and blue; the
+    number of them and of all."""
+    r, g, b = colour
+    found = total = 0
+    for pr, pg, pb in shot.region(rect):
+        total += 1
+        if abs(pr - r) <= tolerance and abs(pg - g) <= tolerance and abs(pb - b) <= tolerance:
+            found += 1
+    return found, total
 
 
 def on_top(desktop, shot, before, window):
@@ -54,26 +62,22 @@ def readable(shot, rect, min_glyph_pixels=20, min_contrast=96):
 
 def painted(shot, rect, not_colour, max_share=0.5):
     """The area is painted by its control, not left in its parent's colour."""
-    pixels = list(shot.region(rect))
-    colour = parse_rgb(not_colour)
-    same = sum(1 for p in pixels if near(p, colour, 8))
-    if not pixels or same > max_share * len(pixels):
-        return f"{same} of {len(pixels)} pixels in {rect} are {not_colour}: the area is not painted"
+    same, total = count_near(shot, rect, parse_rgb(not_colour), 8)
+    if not total or same > max_share * total:
+        return f"{same} of {total} pixels in {rect} are {not_colour}: the area is not painted"
     return None
 
 
 def shows_colour(shot, rect, colour_text, min_pixels=6, tolerance=24):
     """The area holds a picture of that colour (a menu picture, a flag, a red answer)."""
-    colour = parse_rgb(colour_text)
-    found = sum(1 for p in shot.region(rect) if near(p, colour, tolerance))
+    found, _ = count_near(shot, rect, parse_rgb(colour_text), tolerance)
     if found < min_pixels:
         return f"only {found} pixels of colour {colour_text} in {rect}"
     return None
 
 
 def lacks_colour(shot, rect, colour_text, max_pixels=0, tolerance=24):
-    colour = parse_rgb(colour_text)
-    found = sum(1 for p in shot.region(rect) if near(p, colour, tolerance))
+    found, _ = count_near(shot, rect, parse_rgb(colour_text), tolerance)
     if found > max_pixels:
         return f"{found} pixels of colour {colour_text} in {rect}"
     return None

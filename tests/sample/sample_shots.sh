@@ -6,14 +6,22 @@
 # Usage: sample_shots.sh PROGRAM OUTDIR. 77 = skipped where the X tools are missing.
 program="$1"
 out="$2"
-for tool in xvfb-run openbox xdotool xwininfo import convert; do
+for tool in Xvfb openbox xdotool xwininfo import convert; do
   command -v "$tool" >/dev/null 2>&1 || { echo "sample_shots: $tool is missing"; exit 77; }
 done
-[ -n "$DISPLAY_INSIDE" ] || exec env DISPLAY_INSIDE=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 
 set -e
 work=$(mktemp -d)
-trap 'kill $app $wm 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $app $wm $server 2>/dev/null; rm -rf "$work"' EXIT
+# A display Xvfb finds free itself: tests and X servers started beside this one keep theirs.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+server=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "sample_shots: Xvfb did not start"; exit 77; }
+export DISPLAY=":$(cat "$work/display")"
 folder=$(dirname "$program")
 for item in AVI BMP CTX CURSORS DEMO LDE MSG SND PRODUCT.DAT FLUID.DAT PWD.DAT orvane.INI; do
   cp -r "$folder/$item" "$work/"
