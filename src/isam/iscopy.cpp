@@ -19,7 +19,7 @@ struct KeptHeader {
     bool physical = false;
 };
 
-uint8_t* user_area(isctx* ctx) { return ctx->header.data() + ctx->nodeSize - IsUserAreaBack; }
+uint8_t* user_area(isctx* ctx) { return ctx->header.data() + ctx->nodeSize - IshUserAreaFromEnd; }
 
 bool read_kept(isctx* ctx, KeptHeader& kept) {
     try {
@@ -60,8 +60,9 @@ int write_kept(int handle, const KeptHeader& kept) {
     });
 }
 
-// The new handle, or -1 with is_error set; a failed copy leaves no file behind.
-int copy_struct(isctx* ctx, const char* newName) {
+// The new handle, or -1 with is_error set; a failed copy leaves no file behind. A scratch
+// copy is written without the journal.
+int copy_struct(isctx* ctx, const char* newName, bool scratch) {
     if (!newName || !*newName) {
         is_error = ISE_BADARG;
         return -1;
@@ -73,8 +74,9 @@ int copy_struct(isctx* ctx, const char* newName) {
     int mode = (ctx->mode & (ISM_VARLEN | ISM_RECMASK)) | ISM_INOUT | (lockBits ? lockBits : ISM_MANLOCK);
     iskeyspec first{};
     if (ctx->nindex() > 0) first = ctx->indexes[0]->desc;
-    int copy = (mode & ISM_VARLEN) ? isbuildvar(newName, ctx->recordLength, ctx->maxLength, &first, mode)
-                                   : isbuild(newName, ctx->recordLength, &first, mode);
+    int copy = scratch               ? is_build_scratch(newName, ctx->recordLength, ctx->maxLength, &first, mode)
+               : (mode & ISM_VARLEN) ? isbuildvar(newName, ctx->recordLength, ctx->maxLength, &first, mode)
+                                     : isbuild(newName, ctx->recordLength, &first, mode);
     if (copy < 0) return -1;
     bool ok = true;
     for (int i = 1; i < ctx->nindex() && ok; ++i) ok = isaddindex(copy, &ctx->indexes[i]->desc) == 0;
@@ -253,7 +255,7 @@ int iscopystruct(int handle, const char* newName) {
         return -1;
     }
     int earlier = is_error;
-    int copy = copy_struct(ctx, newName);
+    int copy = copy_struct(ctx, newName, false);
     if (copy < 0) return -1;
     publish_new(copy, earlier);
     return copy;
@@ -293,7 +295,6 @@ int iscluster(int handle, const iskeyspec* key) {
         return -1;
     }
     auto give_up = [&](int copy) {
-        is_journal_scratch("");
         int error = is_error;
         if (copy >= 0) isclose(copy);
         remove_temp(temp);
@@ -301,11 +302,9 @@ int iscluster(int handle, const iskeyspec* key) {
         is_error = error;
         return -1;
     };
-    is_journal_scratch(is_link_resolve(temp));
-    int copy = copy_struct(ctx, temp.c_str());
+    int copy = copy_struct(ctx, temp.c_str(), true);
     if (copy < 0) return give_up(-1);
     if (copy_records(is_lookup(copy), ctx, key) < 0) return give_up(copy);
-    is_journal_scratch("");
     isclose(copy);
     isclose(handle);
     if (!put_in_place(temp, base)) return -1;

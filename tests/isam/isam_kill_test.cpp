@@ -348,13 +348,12 @@ TEST_F(IsamRing, AKillAtEachStepOfChangesAndTheirCheckpointLeavesACompletedPrefi
 // checkpoint is then written in this build's layout.
 TEST_F(IsamRing, AnOlderBuildsJournalIsReplayedAsItWasWritten) {
     Prepare("OLDER");
-    const std::vector<uint8_t> journal = isamtest::ReadBytes(path_ + ".jnl");
-    ASSERT_EQ(std::string(journal.begin() + 4096, journal.begin() + 4100), "OIJK");
-    const int64_t checkpoint = (int64_t{isamtest::GetBe32(journal, 4104)} << 32) | isamtest::GetBe32(journal, 4108);
-    int fd = rt::FileOpen(path_ + ".jnl", rt::OF_READWRITE);
-    ASSERT_GE(fd, 0);
-    ASSERT_TRUE(is_jblock_write(fd, 4096, "OIJC", 0, checkpoint));
-    rt::FileClose(fd);
+    std::vector<uint8_t> journal = isamtest::ReadBytes(path_ + ".jnl");
+    std::optional<isjplace> checkpoint = is_jblock_take(journal.data() + IsCheckpointAt, IsCheckpointMagic);
+    ASSERT_TRUE(checkpoint);
+    const auto old = is_jblock_make(IsOldCheckpointMagic, 0, checkpoint->position);
+    std::copy(old.begin(), old.end(), journal.begin() + IsCheckpointAt);
+    isamtest::WriteBytes(path_ + ".jnl", journal);
     ASSERT_TRUE(KilledAt(INT_MAX, [&] {
         int w = isopen(path_.c_str(), ISM_INOUT | ISM_MANLOCK);
         for (const Op& op : RingOps) Perform(w, op);
@@ -367,7 +366,7 @@ TEST_F(IsamRing, AnOlderBuildsJournalIsReplayedAsItWasWritten) {
     isclose(h);
     ExpectSound();
     const std::vector<uint8_t> after = isamtest::ReadBytes(path_ + ".jnl");
-    EXPECT_EQ(std::string(after.begin() + 4096, after.begin() + 4100), "OIJK");
+    EXPECT_TRUE(is_jblock_take(after.data() + IsCheckpointAt, IsCheckpointMagic));
 }
 
 // A power cut after the calls returned, with the default setting: the journal's synced
@@ -423,7 +422,7 @@ TEST_F(IsamRing, AChangeLargerThanTheRingIsReplayedWhole) {
         int w = isopen(path_.c_str(), ISM_INOUT | ISM_EXCLUSIVE);
         if (isaddindex(w, &byValue) == 0) kill(getpid(), SIGKILL);
     }));
-    ASSERT_GT(std::filesystem::file_size(path_ + ".jnl"), 12288u + 512 * 1024);
+    ASSERT_GT(std::filesystem::file_size(path_ + ".jnl"), static_cast<uintmax_t>(IsRingEnd));
     Restore({".idx", ".dat"});
     h = isopen(path_.c_str(), ISM_INOUT);
     ASSERT_GE(h, 0) << is_error;
