@@ -1,5 +1,8 @@
 // The ring's reader: records where the ring's order puts them, the chain they make, the
-// checkpoint, progress and anchor blocks. The layout is at the top of isjournal_format.cpp.
+// checkpoint, progress and anchor blocks. Every length read from the journal is bounded
+// before anything is allocated for it: a record by the rest of its lap (from a lap's start,
+// by the file's end, and read whole only once its check is found right), the anchor by the
+// file's end in the same way. The layout is at the top of isjournal_format.cpp.
 #include "isam/isjournal_ring.h"
 
 #include "platform/runtime/files.h"
@@ -7,6 +10,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+namespace {
+
+// The pieces a long record's check is read in.
+constexpr size_t CheckPiece = 64 * 1024;
+
+IsRingReadHook readHook = nullptr;
+
+}  // namespace
+
+void is_set_ring_read_hook(IsRingReadHook hook) { readHook = hook; }
 
 std::optional<size_t> isjchain::standing(uint32_t now) const {
     if (from ? *from == now : !records.empty() && records.front().before == now) return 0;
@@ -41,17 +55,33 @@ int64_t isjreader::size() const {
     return size;
 }
 
+bool isjreader::checkedInPieces(int64_t at, uint32_t total, uint64_t seed) const {
+    const int64_t checked = total - IsRecordCheck;
+    isjcheck check(static_cast<uint64_t>(checked - IsRecordTotalAt), seed);
+    std::vector<uint8_t> piece(CheckPiece);
+    for (int64_t from = IsRecordTotalAt; from < checked; from += static_cast<int64_t>(CheckPiece)) {
+        size_t length = static_cast<size_t>(std::min<int64_t>(checked - from, static_cast<int64_t>(CheckPiece)));
+        if (read(piece.data(), length, at + from) != static_cast<int64_t>(length)) return false;
+        check.add(piece.data(), length);
+    }
+    uint8_t stored[IsRecordCheck];
+    return read(stored, IsRecordCheck, at + checked) == IsRecordCheck &&
+           is_jrec_check(stored, IsRecordCheck) == check.value();
+}
+
 std::optional<isjrecord> isjreader::recordAt(int64_t position) const {
     uint8_t head[IsRecordHead];
     int64_t at = is_ring_offset(position);
     if (read(head, IsRecordHead, at) != IsRecordHead || !is_jrec_magic(head) || head[IsRecordStateAt] != IsRingState)
         return std::nullopt;
     uint32_t total = is_jrec_total(head);
-    if (total < IsRecordHead + IsRecordCheck || total > IsMaxRecord ||
-        (position % IsRingBytes != 0 && total > is_lap_room(position)))
+    if (total < IsRecordHead + IsRecordCheck || total > IsMaxRecord) return std::nullopt;
+    // Only a record larger than a lap runs past it, from a lap's start and not past the
+    // file's end.
+    if (total > is_lap_room(position) && (position % IsRingBytes != 0 || at + static_cast<int64_t>(total) > size() ||
+                                          !checkedInPieces(at, total, static_cast<uint64_t>(position))))
         return std::nullopt;
-    // Only a record larger than a lap runs past it: it cannot run past the file's end.
-    if (total > is_lap_room(position) && at + static_cast<int64_t>(total) > size()) return std::nullopt;
+    if (readHook) readHook(total);
     isjrecord record;
     record.bytes.resize(total);
     std::vector<isjentry> entries;
@@ -125,7 +155,12 @@ std::vector<uint8_t> isjreader::anchor() const {
     if (read(head, IsRecordHead, IsAnchorAt) != IsRecordHead || head[IsRecordStateAt] == IsJournalDone) return {};
     const std::vector<uint8_t> torn(1);
     uint32_t total = is_jrec_total(head);
-    if (total < IsRecordHead + IsRecordCheck || total > IsMaxRecord || size() < total) return torn;
+    // An intent fits its page; an older build's change may be longer, and is read whole
+    // only once its check is found right.
+    if (total < IsRecordHead + IsRecordCheck || total > IsMaxRecord || size() < total ||
+        (total > IsCheckpointAt && !checkedInPieces(IsAnchorAt, total, 0)))
+        return torn;
+    if (readHook) readHook(total);
     std::vector<uint8_t> record(total);
     if (read(record.data(), total, IsAnchorAt) != total) return torn;
     return record;

@@ -23,6 +23,8 @@ struct isjchain {
 // Reads of the journal: from the ring's view where it covers them (mapped on first use),
 // else from the file. A failing read is the call's I/O error; a short one is no record.
 // Without a context (settling names before an open) a failing read is no record either.
+// Nothing is allocated for a record beyond the rest of its lap, but for a whole record
+// larger than a lap: one that the file holds from a lap's start and whose check is right.
 class isjreader {
 public:
     isjreader(isctx* ctx, isjfile& file);
@@ -49,6 +51,8 @@ private:
     int64_t read(void* buffer, size_t length, int64_t at) const;
     std::optional<isjrecord> recordAt(int64_t position) const;
     bool headChains(int64_t position, std::optional<uint32_t> counter) const;
+    // A record longer than a lap is read whole only once its check is found right.
+    bool checkedInPieces(int64_t at, uint32_t total, uint64_t seed) const;
     std::optional<isjplace> block(int64_t at, const char* magic) const;
 
     isctx* ctx_;
@@ -80,6 +84,11 @@ private:
 
     isjfile& file_;
 };
+
+// Tests see each record the reader is about to read whole, by its length, through this
+// hook; nothing else sets it.
+using IsRingReadHook = void (*)(uint32_t total);
+void is_set_ring_read_hook(IsRingReadHook hook);
 
 // isjournal_open.cpp
 // The journal's file, opened on first use; without create, false when there is none.
