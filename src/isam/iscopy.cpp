@@ -3,6 +3,7 @@
 
 #include "platform/runtime/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace {
+
+constexpr char TempPrefix[] = "ist";
 
 // What the header holds beyond the structure, carried over to a copy.
 struct KeptHeader {
@@ -194,15 +197,6 @@ void remove_temp(const std::string& temp) {
     }
 }
 
-// The handle's folder, as its files are found through a link, and a name of this process.
-std::string temp_name(const std::string& base) {
-    size_t cut = base.size() > 1 ? base.find_last_of("/\\:") : std::string::npos;
-    std::string folder = cut == std::string::npos || cut == 0 ? "" : base.substr(0, cut + 1);
-    char name[32];
-    std::snprintf(name, sizeof name, "ist%05ld", static_cast<long>(rt::ProcessId()));
-    return folder + name;
-}
-
 // The clustered files take the old names by rename, data first. The swap is announced in
 // the journal first: a process killed between the two renames leaves an intent that the
 // next open completes. The intent stays until the folder is synced, so that renames a
@@ -246,7 +240,28 @@ void cluster_error(isctx* ctx, int number) {
     is_error = number;
 }
 
+// The handle's folder, as its files are found through a link.
+std::string temp_folder(const std::string& base) {
+    size_t cut = base.size() > 1 ? base.find_last_of("/\\:") : std::string::npos;
+    return cut == std::string::npos || cut == 0 ? "" : base.substr(0, cut + 1);
+}
+
 }  // namespace
+
+std::string is_temp_name(const std::string& base) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%05ld", TempPrefix, static_cast<long>(rt::ProcessId()));
+    return temp_folder(base) + name;
+}
+
+bool is_temp_name_of(const std::string& base, const std::string& temp) {
+    const std::string folder = temp_folder(base);
+    const size_t prefix = folder.size() + sizeof TempPrefix - 1;
+    return temp.size() > prefix && temp.size() <= prefix + 20 && temp.compare(0, folder.size(), folder) == 0 &&
+           temp.compare(folder.size(), sizeof TempPrefix - 1, TempPrefix) == 0 &&
+           std::all_of(temp.begin() + static_cast<std::ptrdiff_t>(prefix), temp.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
 
 int iscopystruct(int handle, const char* newName) {
     isctx* ctx = is_lookup(handle);
@@ -288,7 +303,7 @@ int iscluster(int handle, const iskeyspec* key) {
     int earlier = is_error;
     std::string name = ctx->name, base = ctx->base;
     int mode = ctx->mode;
-    std::string temp = temp_name(base);
+    std::string temp = is_temp_name(base);
     // A killed reorganisation's files are removed by the next open of this name.
     if (!is_journal_intent(base, IsJournalBuilding, temp)) {
         cluster_error(ctx, is_os_errno(errno));

@@ -189,6 +189,12 @@ bool is_journal_settle_names(const std::string& base) {
     if (!record.empty() && is_jrec_parse(record, entries, 0) && record[IsRecordStateAt] != IsOldChangeState &&
         !entries.empty() && entries[0].kind == IsNameEntry) {
         std::string temp(reinterpret_cast<const char*>(entries[0].bytes), entries[0].length);
+        // The name comes from a file: only the reorganisation's own copy beside the file
+        // is ever moved or removed for it.
+        if (!is_temp_name_of(base, temp)) {
+            file.close();
+            return false;
+        }
         bool settled = true;
         if (record[IsRecordStateAt] == IsJournalSwapping) {
             // Data first, as the swap itself did; a name already moved has no temporary left.

@@ -105,6 +105,10 @@ void is_journal_checkpoint(isctx* ctx);
 void is_journal_close(isphys& phys);
 // Erase and rename leave no journal behind: the file was settled when they opened it.
 void is_journal_erase(const std::string& base);
+// The name a reorganisation of base builds its copy under, beside it; whether a name is
+// one, the only kind an intent may move or remove files of.
+std::string is_temp_name(const std::string& base);
+bool is_temp_name_of(const std::string& base, const std::string& temp);
 // The reorganisation's intent records, written by name: building into temp, swapping temp in.
 constexpr int IsJournalDone = 0;
 constexpr int IsJournalBuilding = 2;
