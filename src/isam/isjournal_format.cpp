@@ -27,17 +27,22 @@
 // checkpoint's magic is "OIJK"; an older build's checkpoint, "OIJC", names no counter. The
 // progress block's is "OIJP".
 //
-// The check of n bytes with seed s, in 64-bit arithmetic that wraps:
+// The check of the n bytes it covers (T - 16 of a record, from its byte 8; 16 of a block),
+// with the seed s (a record's ring position, 0 for the anchor and the blocks), in 64-bit
+// arithmetic that wraps:
 //   h = 0x9E3779B97F4A7C15 ^ n ^ (s * 0xFF51AFD7ED558CCD)
 //   for each whole 8-byte word w, read little-endian:  h = (h ^ w) * 0x100000001B3;
 //                                                      h ^= h >> 29
 //   for each byte b left over (fewer than 8):          h = (h ^ b) * 0x100000001B3
 //   check = h ^ (h >> 32), stored big-endian
-// The little-endian words are the order the machines that wrote today's journals read them
-// in. The record's check leaves out its magic and its state byte: an anchor is marked done
-// by writing its state byte alone, and the record stays whole; a take-back wipes the whole
-// head, magic included, so no wiped record is ever taken. The seed is what tells a record
-// from an older lap's left at the same place.
+// The words are little-endian because the machines that wrote today's journals read them
+// so; a reader of another byte order gets the same check by reading them the same way. A
+// record's check leaves out its first 8 bytes, the magic and the state byte with its
+// padding: an anchor is marked done by writing its state byte alone, one byte that no torn
+// write can split, where a state inside the check would have to be written together with
+// the check and a write torn between them would leave an intent that is neither whole nor
+// done. The magic is tested on its own, and a take-back wipes the whole head with it. The
+// seed is what tells a record from an older lap's left at the same place.
 //
 // The ring counts positions from 0 without end: position p lies at 12288 + p % 512 KiB. A
 // record goes where the one before it ended, or at the next lap's start when it does not
@@ -53,6 +58,7 @@
 
 #include "isam/isops.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -70,8 +76,9 @@ void put_be64(uint8_t* p, uint64_t v) {
 uint64_t get_be64(const uint8_t* p) { return (static_cast<uint64_t>(is_get_be32(p)) << 32) | is_get_be32(p + 4); }
 
 uint64_t get_le64(const uint8_t* p) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
     return v;
 }
 
@@ -80,12 +87,14 @@ uint64_t get_le64(const uint8_t* p) {
 isjcheck::isjcheck(uint64_t length, uint64_t seed) : h_(CheckStart ^ length ^ (seed * SeedFactor)) {}
 
 void isjcheck::add(const uint8_t* bytes, size_t length) {
+    uint64_t h = h_;
     size_t i = 0;
     for (; i + 8 <= length; i += 8) {
-        h_ = (h_ ^ get_le64(bytes + i)) * Prime;
-        h_ ^= h_ >> 29;
+        h = (h ^ get_le64(bytes + i)) * Prime;
+        h ^= h >> 29;
     }
-    for (; i < length; ++i) h_ = (h_ ^ bytes[i]) * Prime;
+    for (; i < length; ++i) h = (h ^ bytes[i]) * Prime;
+    h_ = h;
 }
 
 uint64_t is_jcheck_of(const uint8_t* bytes, size_t length, uint64_t seed) {

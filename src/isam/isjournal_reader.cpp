@@ -30,7 +30,8 @@ std::optional<size_t> isjchain::standing(uint32_t now) const {
 }
 
 isjreader::isjreader(isctx* ctx, isjfile& file) : ctx_(ctx), file_(file) {
-    if (!file.view_.bytes && !file.viewRefused_ && file.fd_ >= 0) {
+    // A journal opened by name for a moment has no use for a view.
+    if (ctx && !file.view_.bytes && !file.viewRefused_ && file.fd_ >= 0) {
         file.view_ = rt::FileMapView(file.fd_, static_cast<size_t>(IsRingEnd));
         file.viewRefused_ = !file.view_.bytes;
     }

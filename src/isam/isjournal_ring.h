@@ -20,11 +20,12 @@ struct isjchain {
     std::optional<size_t> standing(uint32_t now) const;
 };
 
-// Reads of the journal: from the ring's view where it covers them (mapped on first use),
-// else from the file. A failing read is the call's I/O error; a short one is no record.
-// Without a context (settling names before an open) a failing read is no record either.
-// Nothing is allocated for a record beyond the rest of its lap, but for a whole record
-// larger than a lap: one that the file holds from a lap's start and whose check is right.
+// Reads of the journal: from the ring's view where it covers them (mapped on a context's
+// first use), else from the file. A failing read is the call's I/O error; a short one is no
+// record. Without a context (settling names before an open) a failing read is no record
+// either. Nothing is allocated for a record beyond the rest of its lap, but for a whole
+// record larger than a lap: one that the file holds from a lap's start and whose check is
+// right.
 class isjreader {
 public:
     isjreader(isctx* ctx, isjfile& file);

@@ -2,7 +2,6 @@
 // little-endian, then the index file, then the data file) opened, read along each index and
 // in physical order, then written, rewritten and deleted in, closed and read again.
 #include <string>
-#include <vector>
 
 #include "fuzz_support.h"
 #include "isam_fuzz_calls.h"
@@ -17,16 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orv_fuzz::WriteFile("ISAM/FUZZ.dat", records);
     orv_fuzz::WriteFile("ISAM/FUZZ.lck", std::string_view("\0\0\0\4", 4));
 
-    std::vector<uint8_t> record(orv_fuzz::IsamRecordRoom, 0);
-    int handle = isopen("ISAM\\FUZZ", ISM_INOUT | ISM_MANLOCK);
-    if (handle < 0) return 0;
-    orv_fuzz::IsamReadEveryOrder(handle, record);
-    orv_fuzz::IsamChange(handle, record, size > 0 ? data[size - 1] : 0);
-    isclose(handle);
-
-    handle = isopen("ISAM\\FUZZ", ISM_INPUT | ISM_MANLOCK);
-    if (handle < 0) return 0;
-    orv_fuzz::IsamReadEveryOrder(handle, record);
-    isclose(handle);
+    orv_fuzz::IsamOpenReadAndChange("ISAM\\FUZZ", ISM_INOUT | ISM_MANLOCK, size > 0 ? data[size - 1] : 0);
     return 0;
 }

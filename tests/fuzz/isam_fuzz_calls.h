@@ -1,5 +1,5 @@
 // What the ISAM harnesses do with a file they open: read along each index and in physical
-// order, then write, rewrite and delete in it.
+// order, then write, rewrite and delete in it, close it and read it again.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +39,21 @@ inline void IsamChange(int handle, std::vector<uint8_t>& record, uint8_t with) {
     isdelete(handle, record.data());
     isread(handle, record.data(), ISR_LAST);
     isdelcurr(handle);
+}
+
+// Opens the file with mode, reads it in every order, changes it, closes it, and opens and
+// reads it again.
+inline void IsamOpenReadAndChange(const char* name, int mode, uint8_t with) {
+    std::vector<uint8_t> record(IsamRecordRoom, 0);
+    int handle = isopen(name, mode);
+    if (handle < 0) return;
+    IsamReadEveryOrder(handle, record);
+    IsamChange(handle, record, with);
+    isclose(handle);
+    handle = isopen(name, ISM_INPUT | ISM_MANLOCK);
+    if (handle < 0) return;
+    IsamReadEveryOrder(handle, record);
+    isclose(handle);
 }
 
 }  // namespace orv_fuzz

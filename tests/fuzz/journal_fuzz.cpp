@@ -103,16 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         setenv("ORV_ISAM_SYNC", "0", 1);
 
-    std::vector<uint8_t> record(orv_fuzz::IsamRecordRoom, 0);
-    int handle = isopen("ISAM\\FUZZ", ISM_INOUT | ((flags & Exclusive) ? ISM_EXCLUSIVE : ISM_MANLOCK));
-    if (handle < 0) return 0;
-    orv_fuzz::IsamReadEveryOrder(handle, record);
-    orv_fuzz::IsamChange(handle, record, size > 0 ? data[size - 1] : 0);
-    isclose(handle);
-
-    handle = isopen("ISAM\\FUZZ", ISM_INPUT | ISM_MANLOCK);
-    if (handle < 0) return 0;
-    orv_fuzz::IsamReadEveryOrder(handle, record);
-    isclose(handle);
+    const int mode = ISM_INOUT | ((flags & Exclusive) ? ISM_EXCLUSIVE : ISM_MANLOCK);
+    orv_fuzz::IsamOpenReadAndChange("ISAM\\FUZZ", mode, size > 0 ? data[size - 1] : 0);
     return 0;
 }
