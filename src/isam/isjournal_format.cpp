@@ -63,7 +63,6 @@
 
 namespace {
 
-constexpr uint8_t Magic[4] = {'O', 'I', 'J', '1'};
 constexpr uint64_t CheckStart = 0x9E3779B97F4A7C15ull;
 constexpr uint64_t SeedFactor = 0xFF51AFD7ED558CCDull;
 constexpr uint64_t Prime = 0x100000001B3ull;
@@ -105,7 +104,7 @@ uint64_t is_jcheck_of(const uint8_t* bytes, size_t length, uint64_t seed) {
 
 void is_jrec_start(std::vector<uint8_t>& record, uint8_t state, uint32_t before, uint32_t after) {
     record.assign(IsRecordHead, 0);
-    std::memcpy(record.data(), Magic, 4);
+    std::memcpy(record.data(), IsRecordMagic, 4);
     record[IsRecordStateAt] = state;
     is_put_be32(record.data() + IsRecordBeforeAt, before);
     is_put_be32(record.data() + IsRecordAfterAt, after);
@@ -150,12 +149,6 @@ bool is_jrec_parse(const std::vector<uint8_t>& record, std::vector<isjentry>& en
     }
     return at == total - IsRecordCheck;
 }
-
-bool is_jrec_magic(const uint8_t* head) { return std::memcmp(head, Magic, 4) == 0; }
-uint32_t is_jrec_total(const uint8_t* head) { return is_get_be32(head + IsRecordTotalAt); }
-uint32_t is_jrec_before(const uint8_t* head) { return is_get_be32(head + IsRecordBeforeAt); }
-uint32_t is_jrec_after(const uint8_t* head) { return is_get_be32(head + IsRecordAfterAt); }
-uint64_t is_jrec_check(const uint8_t* record, size_t total) { return get_be64(record + total - IsRecordCheck); }
 
 std::array<uint8_t, IsBlockSize> is_jblock_make(const char* magic, uint32_t word, int64_t position) {
     std::array<uint8_t, IsBlockSize> block{};

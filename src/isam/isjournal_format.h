@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,7 @@ constexpr int64_t IsRingBytes = 512 * 1024;
 constexpr int64_t IsRingEnd = IsRingAt + IsRingBytes;
 
 // A record: its head, its entries, its check.
+constexpr uint8_t IsRecordMagic[4] = {'O', 'I', 'J', '1'};
 constexpr int IsRecordHead = 24;
 constexpr int IsRecordStateAt = 4;
 constexpr int IsRecordTotalAt = 8;
@@ -85,12 +87,19 @@ void is_jrec_add(std::vector<uint8_t>& record, int kind, int64_t offset, const u
 void is_jrec_end(std::vector<uint8_t>& record, uint32_t count, uint64_t seed);
 // The record's entries, or false when it is not a whole record for that seed.
 bool is_jrec_parse(const std::vector<uint8_t>& record, std::vector<isjentry>& entries, uint64_t seed);
-// The head's fields; the head is IsRecordHead bytes.
-bool is_jrec_magic(const uint8_t* head);
-uint32_t is_jrec_total(const uint8_t* head);
-uint32_t is_jrec_before(const uint8_t* head);
-uint32_t is_jrec_after(const uint8_t* head);
-uint64_t is_jrec_check(const uint8_t* record, size_t total);
+// The head's fields (the head is IsRecordHead bytes), and a whole record's stored check.
+inline uint32_t is_jrec_word(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
+}
+inline bool is_jrec_magic(const uint8_t* head) { return std::memcmp(head, IsRecordMagic, 4) == 0; }
+inline uint32_t is_jrec_total(const uint8_t* head) { return is_jrec_word(head + IsRecordTotalAt); }
+inline uint32_t is_jrec_before(const uint8_t* head) { return is_jrec_word(head + IsRecordBeforeAt); }
+inline uint32_t is_jrec_after(const uint8_t* head) { return is_jrec_word(head + IsRecordAfterAt); }
+inline uint64_t is_jrec_check(const uint8_t* record, size_t total) {
+    const uint8_t* p = record + total - IsRecordCheck;
+    return static_cast<uint64_t>(is_jrec_word(p)) << 32 | is_jrec_word(p + 4);
+}
 
 std::array<uint8_t, IsBlockSize> is_jblock_make(const char* magic, uint32_t word, int64_t position);
 // The block's place, or none when it is not a whole block with that magic.

@@ -136,10 +136,6 @@ bool is_journal_find(isctx* ctx, bool create) {
     return true;
 }
 
-isjreader is_journal_reader(isctx* ctx) { return isjreader(ctx, ctx->phys->journalFile); }
-
-isjwriter is_journal_writer(isctx* ctx) { return isjwriter(ctx->phys->journalFile); }
-
 void is_journal_make_room(isctx* ctx) {
     if (ctx->phys->journalFile.roomReady()) return;
     int64_t size = is_journal_reader(ctx).size();

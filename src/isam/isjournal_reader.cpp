@@ -29,12 +29,9 @@ std::optional<size_t> isjchain::standing(uint32_t now) const {
     return std::nullopt;
 }
 
-isjreader::isjreader(isctx* ctx, isjfile& file) : ctx_(ctx), file_(file) {
-    // A journal opened by name for a moment has no use for a view.
-    if (ctx && !file.view_.bytes && !file.viewRefused_ && file.fd_ >= 0) {
-        file.view_ = rt::FileMapView(file.fd_, static_cast<size_t>(IsRingEnd));
-        file.viewRefused_ = !file.view_.bytes;
-    }
+void isjreader::mapView(isjfile& file) {
+    file.view_ = rt::FileMapView(file.fd_, static_cast<size_t>(IsRingEnd));
+    file.viewRefused_ = !file.view_.bytes;
 }
 
 int64_t isjreader::read(void* buffer, size_t length, int64_t at) const {

@@ -28,7 +28,10 @@ struct isjchain {
 // right.
 class isjreader {
 public:
-    isjreader(isctx* ctx, isjfile& file);
+    isjreader(isctx* ctx, isjfile& file) : ctx_(ctx), file_(file) {
+        // A journal opened by name for a moment has no use for a view.
+        if (ctx && !file.view_.bytes && !file.viewRefused_ && file.fd_ >= 0) mapView(file);
+    }
 
     // The whole record that comes after tail: at tail where it fits the lap, else at the
     // next lap's start; with a counter, only one that chains from it.
@@ -49,6 +52,7 @@ public:
     bool viewed() const { return file_.view_.bytes != nullptr; }
 
 private:
+    static void mapView(isjfile& file);
     int64_t read(void* buffer, size_t length, int64_t at) const;
     std::optional<isjrecord> recordAt(int64_t position) const;
     bool headChains(int64_t position, std::optional<uint32_t> counter) const;
@@ -91,11 +95,12 @@ private:
 using IsRingReadHook = void (*)(uint32_t total);
 void is_set_ring_read_hook(IsRingReadHook hook);
 
+inline isjreader is_journal_reader(isctx* ctx) { return isjreader(ctx, ctx->phys->journalFile); }
+inline isjwriter is_journal_writer(isctx* ctx) { return isjwriter(ctx->phys->journalFile); }
+
 // isjournal_open.cpp
 // The journal's file, opened on first use; without create, false when there is none.
 bool is_journal_find(isctx* ctx, bool create);
-isjreader is_journal_reader(isctx* ctx);
-isjwriter is_journal_writer(isctx* ctx);
 // The ring's room, made once per open of the journal.
 void is_journal_make_room(isctx* ctx);
 // The update counter of the index file as it stands.

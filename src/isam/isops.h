@@ -77,7 +77,7 @@ bool is_rec_any_in_table(const isctx* ctx);
 // operation lock.
 // Whether the handle's writes are staged now; whether its operation has staged any.
 bool is_journal_staging(const isctx* ctx);
-bool is_journal_staged(const isctx* ctx);
+inline bool is_journal_staged(const isctx* ctx) { return ctx->phys && !ctx->phys->staging.empty(); }
 void is_journal_stage(isctx* ctx, int kind, const void* bytes, size_t length, int64_t offset);
 // Lays the staged changes over bytes read from the file; false when part of the range is
 // neither in the file (got bytes) nor staged.

@@ -71,8 +71,6 @@ bool is_journal_staging(const isctx* ctx) {
     return ctx->curOp == ISOP_WRITE && ctx->phys && !(ctx->mode & (ISM_NOLOCK | IsmScratch));
 }
 
-bool is_journal_staged(const isctx* ctx) { return ctx->phys && !ctx->phys->staging.empty(); }
-
 void is_journal_stage(isctx* ctx, int kind, const void* bytes, size_t length, int64_t offset) {
     ctx->phys->staging.stage(kind, bytes, length, offset);
 }
