@@ -31,7 +31,7 @@ namespace {
 void open_files(isctx* ctx) {
     ctx->phys->indexFd = is_file_open_fd(ctx, IskIndex);
     uint8_t length[2];
-    is_file_read(ctx, IskIndex, length, 2, 13);
+    is_file_read(ctx, IskIndex, length, 2, IshRecordLength);
     if (is_get_be16(length) != 0) ctx->phys->dataFd = is_file_open_fd(ctx, IskData);
 }
 

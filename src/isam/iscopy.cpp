@@ -3,6 +3,7 @@
 
 #include "platform/runtime/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace {
+
+constexpr char TempPrefix[] = "ist";
 
 // What the header holds beyond the structure, carried over to a copy.
 struct KeptHeader {
@@ -19,7 +22,7 @@ struct KeptHeader {
     bool physical = false;
 };
 
-uint8_t* user_area(isctx* ctx) { return ctx->header.data() + ctx->nodeSize - IsUserAreaBack; }
+uint8_t* user_area(isctx* ctx) { return ctx->header.data() + ctx->nodeSize - IshUserAreaFromEnd; }
 
 bool read_kept(isctx* ctx, KeptHeader& kept) {
     try {
@@ -60,8 +63,9 @@ int write_kept(int handle, const KeptHeader& kept) {
     });
 }
 
-// The new handle, or -1 with is_error set; a failed copy leaves no file behind.
-int copy_struct(isctx* ctx, const char* newName) {
+// The new handle, or -1 with is_error set; a failed copy leaves no file behind. A scratch
+// copy is written without the journal.
+int copy_struct(isctx* ctx, const char* newName, bool scratch) {
     if (!newName || !*newName) {
         is_error = ISE_BADARG;
         return -1;
@@ -73,8 +77,9 @@ int copy_struct(isctx* ctx, const char* newName) {
     int mode = (ctx->mode & (ISM_VARLEN | ISM_RECMASK)) | ISM_INOUT | (lockBits ? lockBits : ISM_MANLOCK);
     iskeyspec first{};
     if (ctx->nindex() > 0) first = ctx->indexes[0]->desc;
-    int copy = (mode & ISM_VARLEN) ? isbuildvar(newName, ctx->recordLength, ctx->maxLength, &first, mode)
-                                   : isbuild(newName, ctx->recordLength, &first, mode);
+    int copy = scratch               ? is_build_scratch(newName, ctx->recordLength, ctx->maxLength, &first, mode)
+               : (mode & ISM_VARLEN) ? isbuildvar(newName, ctx->recordLength, ctx->maxLength, &first, mode)
+                                     : isbuild(newName, ctx->recordLength, &first, mode);
     if (copy < 0) return -1;
     bool ok = true;
     for (int i = 1; i < ctx->nindex() && ok; ++i) ok = isaddindex(copy, &ctx->indexes[i]->desc) == 0;
@@ -191,15 +196,6 @@ void remove_temp(const std::string& temp) {
     }
 }
 
-// The handle's folder, as its files are found through a link, and a name of this process.
-std::string temp_name(const std::string& base) {
-    size_t cut = base.size() > 1 ? base.find_last_of("/\\:") : std::string::npos;
-    std::string folder = cut == std::string::npos || cut == 0 ? "" : base.substr(0, cut + 1);
-    char name[32];
-    std::snprintf(name, sizeof name, "ist%05ld", static_cast<long>(rt::ProcessId()));
-    return folder + name;
-}
-
 // The clustered files take the old names by rename, data first. The swap is announced in
 // the journal first: a process killed between the two renames leaves an intent that the
 // next open completes. The intent stays until the folder is synced, so that renames a
@@ -243,7 +239,28 @@ void cluster_error(isctx* ctx, int number) {
     is_error = number;
 }
 
+// The handle's folder, as its files are found through a link.
+std::string temp_folder(const std::string& base) {
+    size_t cut = base.size() > 1 ? base.find_last_of("/\\:") : std::string::npos;
+    return cut == std::string::npos || cut == 0 ? "" : base.substr(0, cut + 1);
+}
+
 }  // namespace
+
+std::string is_temp_name(const std::string& base) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%05ld", TempPrefix, static_cast<long>(rt::ProcessId()));
+    return temp_folder(base) + name;
+}
+
+bool is_temp_name_of(const std::string& base, const std::string& temp) {
+    const std::string folder = temp_folder(base);
+    const size_t prefix = folder.size() + sizeof TempPrefix - 1;
+    return temp.size() > prefix && temp.size() <= prefix + 20 && temp.compare(0, folder.size(), folder) == 0 &&
+           temp.compare(folder.size(), sizeof TempPrefix - 1, TempPrefix) == 0 &&
+           std::all_of(temp.begin() + static_cast<std::ptrdiff_t>(prefix), temp.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
 
 int iscopystruct(int handle, const char* newName) {
     isctx* ctx = is_lookup(handle);
@@ -252,7 +269,7 @@ int iscopystruct(int handle, const char* newName) {
         return -1;
     }
     int earlier = is_error;
-    int copy = copy_struct(ctx, newName);
+    int copy = copy_struct(ctx, newName, false);
     if (copy < 0) return -1;
     publish_new(copy, earlier);
     return copy;
@@ -285,14 +302,13 @@ int iscluster(int handle, const iskeyspec* key) {
     int earlier = is_error;
     std::string name = ctx->name, base = ctx->base;
     int mode = ctx->mode;
-    std::string temp = temp_name(base);
+    std::string temp = is_temp_name(base);
     // A killed reorganisation's files are removed by the next open of this name.
     if (!is_journal_intent(base, IsJournalBuilding, temp)) {
         cluster_error(ctx, is_os_errno(errno));
         return -1;
     }
     auto give_up = [&](int copy) {
-        is_journal_scratch("");
         int error = is_error;
         if (copy >= 0) isclose(copy);
         remove_temp(temp);
@@ -300,11 +316,9 @@ int iscluster(int handle, const iskeyspec* key) {
         is_error = error;
         return -1;
     };
-    is_journal_scratch(is_link_resolve(temp));
-    int copy = copy_struct(ctx, temp.c_str());
+    int copy = copy_struct(ctx, temp.c_str(), true);
     if (copy < 0) return give_up(-1);
     if (copy_records(is_lookup(copy), ctx, key) < 0) return give_up(copy);
-    is_journal_scratch("");
     isclose(copy);
     isclose(handle);
     if (!put_in_place(temp, base)) return -1;

@@ -3,11 +3,11 @@
 
 #include "isam/isam.h"
 #include "isam/isjournal.h"
+#include "isam/isstage.h"
 #include "platform/runtime/files.h"
 
 #include <cstdint>
 #include <list>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -24,6 +24,10 @@ constexpr int IsioSeek = 48;
 constexpr int IsioRead = 64;
 constexpr int IsioWrite = 80;
 constexpr int IsioLock = 96;
+
+// A mode bit of the engine's own, never a caller's: a reorganisation's scratch copy, thrown
+// away on any failure, is written directly, without the journal.
+constexpr int IsmScratch = 0x10000;
 
 constexpr int IsNodeSize = 1024;
 constexpr int IsSerialWidth = 4;
@@ -99,20 +103,13 @@ struct isphys {
     int indexFd = -1;
     int dataFd = -1;
     int lockFd = -1;
+    isjfile journalFile;
     isjournal journal;
+    isstaging staging;               // the running write operation's changes
     rt::FileView headerView;         // the index file's header, for refreshes without a read
     bool headerViewRefused = false;  // the system would not map it: refreshes read
     rt::FileView dataView;           // the data file as far as it was long when mapped
     bool dataViewRefused = false;
-};
-
-// One range a write operation changes; its bytes wait in the context's staging area
-// until the operation commits them through the journal. Kept by (kind, offset).
-struct isstaged {
-    int kind;
-    int64_t offset;
-    uint32_t length;
-    size_t at;
 };
 
 // A free-list node that is full and waits for the operation's flush.
@@ -159,9 +156,6 @@ struct isctx {
     int32_t curRecord = 0;
     int64_t dataSize = -1;  // the data file's length as of the last refresh and own writes; -1 unknown
     std::shared_ptr<isphys> phys;
-    std::map<std::pair<int, int64_t>, isstaged> staged;
-    std::vector<uint8_t> stagedBytes;
-    std::vector<uint8_t> journalRecord;
     std::vector<ispending> pendingFree;
 
     int nindex() const { return static_cast<int>(indexes.size()); }

@@ -117,8 +117,8 @@ void is_raise(isctx* ctx, int number, int detail) {
                 if (interrupted == ISOP_WRITE) {
                     // Staged nodes may sit in the cache marked clean; a half-applied
                     // change leaves every cached node in doubt.
-                    int reason =
-                        ctx->staged.empty() && !(ctx->phys && ctx->phys->journal.unfinished()) ? ISOP_WRITE : ISOP_READ;
+                    int reason = !is_journal_staged(ctx) && !(ctx->phys && ctx->phys->journal.unfinished()) ? ISOP_WRITE
+                                                                                                            : ISOP_READ;
                     is_journal_discard(ctx);
                     is_free_drop(ctx, reason);
                     if (ctx->fd(IskIndex) >= 0 && !ctx->header.empty()) {

@@ -53,34 +53,14 @@ namespace {
 
 constexpr uint8_t Magic[6] = {0xFE, 0x53, 0x02, 0x02, 0x04, 0x04};
 constexpr int MaxDescriptors = IsMaxIndexes + 1;
-
-enum HeaderField {
-    NodeSizeField = 6,
-    DescCount = 8,
-    SerialWidth = 11,
-    RecordLength = 13,
-    ChainHead = 15,
-    DataFreeHead = 25,
-    IndexFreeHead = 29,
-    LastData = 33,
-    LastIndex = 37,
-    UpdateCounter = 41,
-    UniqueId = 45,
-    MaxLength = 59,
-};
 // Two bytes every header carries and no reader looks at.
-constexpr int FixedSevenAt = 10;
 constexpr uint8_t FixedSeven = 7;
-constexpr int FixedEightAt = 54;
 constexpr uint8_t FixedEight = 8;
-// Counted back from the end of the header node.
-constexpr int FlagsFromEnd = 6;
-constexpr int TrailerFromEnd = 4;
 constexpr uint16_t FlagRecordMasks = 0x01;
 constexpr uint16_t FlagAppendOnly = 0x02;
 constexpr uint16_t FlagVariableLength = 0x04;
 
-int flags_offset(const isctx* ctx) { return ctx->nodeSize - FlagsFromEnd; }
+int flags_offset(const isctx* ctx) { return ctx->nodeSize - IshFlagsFromEnd; }
 
 uint16_t flags_word(const isctx* ctx) {
     uint16_t flags = 0;
@@ -93,12 +73,12 @@ uint16_t flags_word(const isctx* ctx) {
 // The fields that change while a file is in use.
 void take_dynamic_fields(isctx* ctx) {
     const uint8_t* h = ctx->header.data();
-    ctx->freeLists[1].head = static_cast<int32_t>(is_get_be32(h + DataFreeHead));
-    ctx->freeLists[0].head = static_cast<int32_t>(is_get_be32(h + IndexFreeHead));
-    ctx->freeLists[1].last = static_cast<int32_t>(is_get_be32(h + LastData));
-    ctx->freeLists[0].last = static_cast<int32_t>(is_get_be32(h + LastIndex));
-    ctx->updateCounter = is_get_be32(h + UpdateCounter);
-    ctx->uniqueId = static_cast<int32_t>(is_get_be32(h + UniqueId));
+    ctx->freeLists[1].head = static_cast<int32_t>(is_get_be32(h + IshDataFreeHead));
+    ctx->freeLists[0].head = static_cast<int32_t>(is_get_be32(h + IshIndexFreeHead));
+    ctx->freeLists[1].last = static_cast<int32_t>(is_get_be32(h + IshLastData));
+    ctx->freeLists[0].last = static_cast<int32_t>(is_get_be32(h + IshLastIndex));
+    ctx->updateCounter = is_get_be32(h + IshUpdateCounter);
+    ctx->uniqueId = static_cast<int32_t>(is_get_be32(h + IshUniqueId));
     if (is_get_be16(h + flags_offset(ctx)) & FlagAppendOnly)
         ctx->state |= IssAppendOnly;
     else
@@ -190,7 +170,6 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
         if (recordLength == 0 && (ctx->slotSize > 1 || (mode & ISM_AUTOLOCK))) is_raise(ctx, ISE_BADARG);
         if (!is_keydesc_check(*key, recordLength)) is_raise(ctx, ISE_BADKEY);
         ctx->phys = std::make_shared<isphys>();
-        ctx->phys->journal.syncWrites = is_power_safe();
         if (!(mode & ISM_NOLOCK)) ctx->phys->lockFd = is_file_open_fd(ctx, IskLock);
         claim_name(ctx);
         indexMade = true;
@@ -284,7 +263,7 @@ isctx* admin_open(const char* name) {
         if (!name || !*name) is_raise(ctx, ISE_BADARG);
         is_register(ctx);
         uint8_t length[2];
-        is_file_read(ctx, IskIndex, length, 2, RecordLength);
+        is_file_read(ctx, IskIndex, length, 2, IshRecordLength);
         ctx->recordLength = static_cast<int32_t>(is_get_be16(length));
         is_view_release(*ctx->phys);
         for (int* fd : {&ctx->phys->indexFd, &ctx->phys->dataFd}) {
@@ -304,13 +283,13 @@ void is_header_init(isctx* ctx) {
     ctx->header.assign(ctx->nodeSize, 0);
     uint8_t* h = ctx->header.data();
     std::memcpy(h, Magic, sizeof Magic);
-    is_put_be16(h + NodeSizeField, static_cast<uint32_t>(ctx->nodeSize - 1));
-    h[FixedSevenAt] = FixedSeven;
-    h[SerialWidth] = static_cast<uint8_t>(ctx->serialWidth);
-    is_put_be16(h + RecordLength, static_cast<uint32_t>(ctx->recordLength));
-    h[FixedEightAt] = FixedEight;
-    is_put_be16(h + MaxLength, static_cast<uint32_t>(ctx->maxLength));
-    std::memcpy(h + ctx->nodeSize - TrailerFromEnd, "kjsk", 4);
+    is_put_be16(h + IshNodeSize, static_cast<uint32_t>(ctx->nodeSize - 1));
+    h[IshFixedSeven] = FixedSeven;
+    h[IshSerialWidth] = static_cast<uint8_t>(ctx->serialWidth);
+    is_put_be16(h + IshRecordLength, static_cast<uint32_t>(ctx->recordLength));
+    h[IshFixedEight] = FixedEight;
+    is_put_be16(h + IshMaxLength, static_cast<uint32_t>(ctx->maxLength));
+    std::memcpy(h + ctx->nodeSize - IshTrailerFromEnd, "kjsk", 4);
     ctx->freeLists[0] = isfreelist{};
     ctx->freeLists[1] = isfreelist{};
     ctx->freeLists[0].last = 1;
@@ -321,20 +300,20 @@ void is_header_init(isctx* ctx) {
 
 void is_header_read(isctx* ctx) {
     uint8_t sizeField[2];
-    is_file_read(ctx, IskIndex, sizeField, 2, NodeSizeField);
+    is_file_read(ctx, IskIndex, sizeField, 2, IshNodeSize);
     if (static_cast<int>(is_get_be16(sizeField)) + 1 != IsNodeSize) is_fatal(ctx, "ISSYSTEM", 10);
     ctx->nodeSize = IsNodeSize;
     ctx->header.resize(ctx->nodeSize);
     is_node_get(ctx, ctx->header.data(), 1);
     const uint8_t* h = ctx->header.data();
-    if (h[SerialWidth] != IsSerialWidth) is_fatal(ctx, "ISSYSTEM", 12);
+    if (h[IshSerialWidth] != IsSerialWidth) is_fatal(ctx, "ISSYSTEM", 12);
     ctx->serialWidth = IsSerialWidth;
-    ctx->descCount = static_cast<int32_t>(is_get_be16(h + DescCount));
+    ctx->descCount = static_cast<int32_t>(is_get_be16(h + IshDescCount));
     if (ctx->descCount > MaxDescriptors) is_fatal(ctx, "ISSYSTEM", 13);
-    ctx->chainHead = static_cast<int32_t>(is_get_be32(h + ChainHead));
-    ctx->recordLength = static_cast<int32_t>(is_get_be16(h + RecordLength));
+    ctx->chainHead = static_cast<int32_t>(is_get_be32(h + IshChainHead));
+    ctx->recordLength = static_cast<int32_t>(is_get_be16(h + IshRecordLength));
     if (ctx->recordLength > IsMaxRecLen) is_fatal(ctx, "ISSYSTEM", 14);
-    ctx->maxLength = static_cast<int32_t>(is_get_be16(h + MaxLength));
+    ctx->maxLength = static_cast<int32_t>(is_get_be16(h + IshMaxLength));
     uint32_t flags = is_get_be16(h + flags_offset(ctx));
     if (flags & FlagRecordMasks) ctx->mode |= ISM_RECMASK;
     if (flags & FlagVariableLength) ctx->mode |= ISM_VARLEN | ISM_VARLEN_FILE;
@@ -352,18 +331,18 @@ void is_header_write(isctx* ctx) {
         changed = changed || is_get_be32(h + at) != static_cast<uint32_t>(value);
         is_put_be32(h + at, static_cast<uint32_t>(value));
     };
-    put16(DescCount, static_cast<uint32_t>(ctx->descCount));
-    put32(ChainHead, ctx->chainHead);
-    put32(DataFreeHead, ctx->freeLists[1].head);
-    put32(IndexFreeHead, ctx->freeLists[0].head);
-    put32(LastData, ctx->freeLists[1].last);
-    put32(LastIndex, ctx->freeLists[0].last);
-    put32(UniqueId, ctx->uniqueId);
+    put16(IshDescCount, static_cast<uint32_t>(ctx->descCount));
+    put32(IshChainHead, ctx->chainHead);
+    put32(IshDataFreeHead, ctx->freeLists[1].head);
+    put32(IshIndexFreeHead, ctx->freeLists[0].head);
+    put32(IshLastData, ctx->freeLists[1].last);
+    put32(IshLastIndex, ctx->freeLists[0].last);
+    put32(IshUniqueId, ctx->uniqueId);
     put16(flags_offset(ctx), flags_word(ctx));
     // A change that changes no byte leaves the files and their update counter alone.
-    if (!changed && is_journal_staging(ctx) && ctx->staged.empty()) return;
+    if (!changed && is_journal_staging(ctx) && !is_journal_staged(ctx)) return;
     ++ctx->updateCounter;
-    is_put_be32(h + UpdateCounter, ctx->updateCounter);
+    is_put_be32(h + IshUpdateCounter, ctx->updateCounter);
     is_node_put(ctx, h, 1);
     // The header closes every change; the operation's changes reach the files now.
     if (is_journal_staging(ctx)) is_journal_commit(ctx);
@@ -379,12 +358,12 @@ void read_counter(isctx* ctx, uint8_t* counter) {
         phys.headerView = rt::FileMapView(phys.indexFd, static_cast<size_t>(ctx->nodeSize));
         phys.headerViewRefused = !phys.headerView.bytes;
     }
-    if (!phys.headerView.bytes || !ctx->staged.empty()) {
-        is_file_read(ctx, IskIndex, counter, 4, UpdateCounter);
+    if (!phys.headerView.bytes || is_journal_staged(ctx)) {
+        is_file_read(ctx, IskIndex, counter, 4, IshUpdateCounter);
         return;
     }
     errno = 0;
-    if (rt::FileViewRead(phys.headerView, counter, 4, UpdateCounter) != 4)
+    if (rt::FileViewRead(phys.headerView, counter, 4, IshUpdateCounter) != 4)
         is_raise(ctx, is_os_errno(errno), IskIndex + IsioRead);
 }
 
@@ -433,16 +412,20 @@ void is_ctx_free(isctx* ctx) {
 }
 
 int isbuild(const char* name, int recordLength, const iskeyspec* key, int mode) {
-    return build(name, recordLength, 0, key, mode & ~ISM_VARLEN);
+    return build(name, recordLength, 0, key, mode & ~(ISM_VARLEN | IsmScratch));
 }
 
 int isbuildvar(const char* name, int minLength, int maxLength, const iskeyspec* key, int mode) {
-    return build(name, minLength, maxLength, key, mode | ISM_VARLEN);
+    return build(name, minLength, maxLength, key, (mode & ~IsmScratch) | ISM_VARLEN);
+}
+
+int is_build_scratch(const char* name, int recordLength, int maxLength, const iskeyspec* key, int mode) {
+    return build(name, recordLength, maxLength, key, mode | IsmScratch);
 }
 
 int isopen(const char* name, int mode) {
     if (!(mode & (ISM_NOLOCK | ISM_AUTOLOCK | ISM_MANLOCK | ISM_EXCLUSIVE))) mode |= ISM_MANLOCK;
-    isctx* ctx = new_context(name, mode & ~ISM_OPENVARLEN);
+    isctx* ctx = new_context(name, mode & ~(ISM_OPENVARLEN | IsmScratch));
     try {
         is_enter(ctx, ISOP_ADMIN);
         if (!name || !*name) is_raise(ctx, ISE_BADARG);

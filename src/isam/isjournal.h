@@ -1,6 +1,8 @@
-// What one process knows of an ISAM file's journal and what it still owes it: one per
-// physical file, shared by the handles of the process. Its fields change only through the
-// named transitions below; the lock layer and the refresh ask its questions.
+// What one process knows of an ISAM file's journal and what it still owes it, and the
+// journal's file: one of each per physical file, shared by the handles of the process. The
+// state's fields change only through the named transitions below; the lock layer and the
+// refresh ask its questions. The file is read and written only through the ring's reader
+// and writer (isjournal_ring.h).
 #pragma once
 
 #include "platform/runtime/files.h"
@@ -8,7 +10,30 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
+
+// Power-loss durability, read from the environment: on unless ORV_ISAM_SYNC is "0".
+bool is_power_safe();
+
+// The journal's file and the ring's view of it, for a look at its tail without a system call.
+class isjfile {
+public:
+    // False (errno set) when it cannot be opened; without create, ENOENT when there is none.
+    bool open(const std::string& path, bool create);
+    bool isOpen() const { return fd_ >= 0; }
+    void close();
+    // The ring's room is there, so the view covers it.
+    bool roomReady() const { return roomReady_; }
+
+private:
+    friend class isjreader;
+    friend class isjwriter;
+    int fd_ = -1;
+    rt::FileView view_;
+    bool viewRefused_ = false;  // a view refused while the ring had no room may be had once it has
+    bool roomReady_ = false;
+};
 
 // A taken-back record whose wipe is in the journal but not known to be on the disk.
 struct iswipe {
@@ -19,10 +44,8 @@ struct iswipe {
 
 class isjournal {
 public:
-    int fd = -1;
-    bool syncWrites = false;  // power-loss durability: fsync at the journal's points
-    rt::FileView view;        // the ring, for a look at its tail without a system call
-    bool viewRefused = false;
+    // Power-loss durability, read when the file is built or opened: fsync at the journal's points.
+    bool syncWrites() const { return syncWrites_; }
 
     // Questions.
     // A change reported done is not in the files yet: the operation write lock stays.
@@ -45,7 +68,6 @@ public:
     int64_t heldAt() const { return heldAt_; }
     const std::vector<uint8_t>& heldRecord() const { return heldRecord_; }
     bool heldSynced() const { return heldSynced_; }
-    bool roomReady() const { return roomReady_; }
 
     // Transitions.
     // What the files lacked is in them now: they are at applied, the next record goes to tail.
@@ -103,11 +125,6 @@ public:
     void markWritten(bool ok) { markPending_ = !ok; }
     void wipeUnsynced(iswipe wipe) { wipe_ = wipe; }
     void wipeSettled() { wipe_.reset(); }
-    // The ring's room is there: a view refused while it was not may be had now.
-    void roomMade() {
-        roomReady_ = true;
-        viewRefused = false;
-    }
 
 private:
     enum class Debt { None, Unfinished, Held };
@@ -117,6 +134,7 @@ private:
         heldSynced_ = true;
     }
 
+    bool syncWrites_ = is_power_safe();
     bool known_ = false;
     uint32_t applied_ = 0;
     int64_t tail_ = 0;
@@ -129,5 +147,4 @@ private:
     int64_t heldAt_ = -1;
     std::vector<uint8_t> heldRecord_;
     bool heldSynced_ = true;
-    bool roomReady_ = false;
 };

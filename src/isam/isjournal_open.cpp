@@ -1,8 +1,9 @@
 // The journal beside the index file: each write operation's after-images are written whole
 // before the files change, so that a process killed at any instant leaves a change that
-// the next opener completes. This unit reads the ring and, on open, replays what the files
-// on disk may lack; it also settles a reorganisation's renames by name. The stored layout
-// is at the top of isjournal_format.cpp.
+// the next opener completes. This unit finds the journal, applies records to the files and,
+// on open, replays what the files on disk may lack; it also settles a reorganisation's
+// renames by name. It reads and writes the journal through the ring's reader and writer
+// (isjournal_ring.h); the stored layout is at the top of isjournal_format.cpp.
 #include "isam/isjournal_ring.h"
 
 #include "platform/runtime/files.h"
@@ -10,29 +11,29 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <map>
 
 namespace {
 
 std::string journal_name(const std::string& base) { return base + ".jnl"; }
 
-// The index header's update counter.
-constexpr int CounterAt = 41;
-
 int fd_of(const isctx* ctx, int kind) { return kind == IskData ? ctx->fd(IskData) : ctx->fd(IskIndex); }
+
+bool write_at(int fd, const isjentry& e) {
+    is_step();
+    errno = 0;
+    return rt::FileWriteAt(fd, e.bytes, e.length, e.offset) == static_cast<int64_t>(e.length);
+}
 
 // A change of an older build at offset 0, completed when the files are still at its start
 // or already at its end (applying after-images twice changes nothing).
 void settle_anchor(isctx* ctx) {
-    isjournal& journal = ctx->phys->journal;
-    std::vector<uint8_t> record = is_janchor_read(is_journal_reader(ctx));
+    std::vector<uint8_t> record = is_journal_reader(ctx).anchor();
     std::vector<isjentry> entries;
     if (record.empty() || !is_jrec_parse(record, entries, 0) || record[IsRecordStateAt] != IsOldChangeState) return;
     uint32_t now = is_journal_files_counter(ctx);
-    if (now == is_get_be32(record.data() + IsRecordBeforeAt) || now == is_get_be32(record.data() + IsRecordAfterAt))
-        is_journal_reapply(ctx, entries);
-    if (!is_janchor_done(journal.fd)) is_journal_raise(ctx);
+    if (now == is_jrec_before(record.data()) || now == is_jrec_after(record.data())) is_journal_reapply(ctx, entries);
+    if (!is_journal_writer(ctx).anchorDone()) is_journal_raise(ctx);
 }
 
 // The byte ranges of one file that later entries have already claimed.
@@ -79,27 +80,20 @@ std::vector<isjentry> final_images(const std::vector<isjentry>& entries) {
 // gives it where the mark stands at the same place, as after a close; else the chain may
 // start from any counter, as that build read it.
 isjplace ring_origin(const isjreader& in, bool& thisLayout) {
-    std::optional<isjplace> saved = is_jcheckpoint_read(in);
+    std::optional<isjplace> saved = in.checkpoint();
     thisLayout = saved && saved->counter;
     // None yet, or torn by a power cut: then the files were synced before it was written,
     // and the ring is read from its first position.
     if (!saved) return {};
     if (!saved->counter) {
-        std::optional<isjplace> mark = is_jprogress_read(in);
+        std::optional<isjplace> mark = in.progress();
         if (mark && mark->position == saved->position) saved->counter = mark->counter;
     }
     return *saved;
 }
 
-// Whether the files' counter lies on the chain: at its start or at a record's end.
-bool on_chain(const isjchain& chain, uint32_t now) {
-    if (chain.records.empty()) return false;
-    uint32_t first = chain.records.front().before;
-    return now - first <= chain.records.back().after - first;
-}
-
 // Opening, where a power cut may have come since the files were last synced: every record
-// since the checkpoint whose chain the files' counter lies on is replayed, each byte once;
+// since the checkpoint is replayed, each byte once, when the files stand on their chain;
 // a chain the files have left behind (changed by a program that does not know the journal)
 // is dropped. The checkpoint then moves past it, in this build's layout.
 void replay(isctx* ctx) {
@@ -107,9 +101,9 @@ void replay(isctx* ctx) {
     isjreader in = is_journal_reader(ctx);
     bool thisLayout = false;
     isjplace from = ring_origin(in, thisLayout);
-    isjchain chain = is_ring_chain(in, from);
+    isjchain chain = in.chain(from);
     uint32_t now = is_journal_files_counter(ctx);
-    bool replayed = on_chain(chain, now);
+    bool replayed = !chain.records.empty() && chain.standing(now);
     if (replayed) {
         std::vector<isjentry> entries;
         for (const isjrecord& record : chain.records)
@@ -119,80 +113,39 @@ void replay(isctx* ctx) {
     uint32_t applied = replayed ? chain.records.back().after : now;
     journal.learned(applied, chain.end, from.position);
     if (!chain.records.empty() || !thisLayout || *from.counter != applied) is_journal_checkpoint_at_tail(ctx);
-    std::optional<isjplace> mark = is_jprogress_read(in);
+    std::optional<isjplace> mark = in.progress();
     if (!mark || mark->counter != journal.applied() || mark->position != journal.tail()) is_journal_write_mark(ctx);
 }
 
 }  // namespace
 
-int is_journal_find(isctx* ctx, bool create) {
-    isjournal& journal = ctx->phys->journal;
-    if (journal.fd >= 0) return journal.fd;
-    errno = 0;
-    unsigned flags = rt::OF_READWRITE | rt::OF_NOFOLLOW | (create ? rt::OF_CREATE : 0);
-    journal.fd = rt::FileOpen(journal_name(ctx->base), flags);
-    if (journal.fd < 0 && (create || errno != ENOENT)) is_raise(ctx, is_os_errno(errno), IskIndex + IsioOpen);
+bool is_journal_find(isctx* ctx, bool create) {
+    isjfile& file = ctx->phys->journalFile;
+    if (file.isOpen()) return true;
+    if (!file.open(journal_name(ctx->base), create)) {
+        if (create || errno != ENOENT) is_raise(ctx, is_os_errno(errno), IskIndex + IsioOpen);
+        return false;
+    }
     // A journal whose name a power cut could take would take the changes it holds along;
     // a failed sync closes it again, so that the next change syncs once more.
-    if (create && journal.syncWrites && !is_folder_sync(journal_name(ctx->base))) {
+    if (create && ctx->phys->journal.syncWrites() && !is_folder_sync(journal_name(ctx->base))) {
         int err = errno;
-        rt::FileClose(journal.fd);
-        journal.fd = -1;
+        file.close();
         is_raise(ctx, is_os_errno(err), IskIndex + IsioCreate);
     }
-    return journal.fd;
-}
-
-isjreader is_journal_reader(isctx* ctx) {
-    isjournal& journal = ctx->phys->journal;
-    if (!journal.view.bytes && !journal.viewRefused && journal.fd >= 0) {
-        journal.view = rt::FileMapView(journal.fd, static_cast<size_t>(IsRingAt + IsRingBytes));
-        journal.viewRefused = !journal.view.bytes;
-    }
-    return {ctx, journal.fd, &journal.view};
+    return true;
 }
 
 void is_journal_make_room(isctx* ctx) {
-    isjournal& journal = ctx->phys->journal;
-    if (journal.roomReady()) return;
-    constexpr int64_t End = IsRingAt + IsRingBytes;
+    if (ctx->phys->journalFile.roomReady()) return;
     int64_t size = is_journal_reader(ctx).size();
-    if (size < End && journal.syncWrites) {
-        const std::vector<uint8_t> zeros(64 * 1024);
-        for (int64_t at = size; at < End; at += static_cast<int64_t>(zeros.size())) {
-            size_t length = static_cast<size_t>(std::min<int64_t>(End - at, static_cast<int64_t>(zeros.size())));
-            if (!is_jwrite(journal.fd, zeros.data(), length, at)) is_journal_raise(ctx);
-        }
-        is_step();
-        if (!rt::FileSync(journal.fd)) is_journal_raise(ctx);
-    } else if (size < End) {
-        // Nothing is synced: room the file system has not laid out yet costs nothing.
-        is_step();
-        errno = 0;
-        if (!rt::FileTruncate(journal.fd, End)) is_journal_raise(ctx);
-    }
-    journal.roomMade();
-}
-
-isjchain is_ring_chain(const isjreader& in, const isjplace& from) {
-    isjchain chain;
-    chain.end = from.position;
-    std::optional<uint32_t> counter = from.counter;
-    // A live record starts within a lap of the checkpoint: the writer checkpoints first.
-    while (chain.end - from.position <= IsRingBytes) {
-        std::optional<isjrecord> next = is_ring_next(in, chain.end, counter);
-        if (!next) break;
-        counter = next->after;
-        chain.end = next->end();
-        chain.records.push_back(std::move(*next));
-    }
-    return chain;
+    if (!is_journal_writer(ctx).makeRoom(size, ctx->phys->journal.syncWrites())) is_journal_raise(ctx);
 }
 
 uint32_t is_journal_files_counter(isctx* ctx) {
     uint8_t bytes[4] = {};
     errno = 0;
-    int64_t got = rt::FileReadAt(ctx->fd(IskIndex), bytes, 4, CounterAt);
+    int64_t got = rt::FileReadAt(ctx->fd(IskIndex), bytes, 4, IshUpdateCounter);
     if (got < 0) is_raise(ctx, is_os_errno(errno), IskIndex + IsioRead);
     return got == 4 ? is_get_be32(bytes) : 0;
 }
@@ -202,11 +155,11 @@ int is_journal_apply(const isctx* ctx, const std::vector<isjentry>& entries, boo
     // change is in the files; once it is they look at the journal before anything else.
     for (int pass = 0; pass < 2; ++pass) {
         for (const isjentry& e : entries) {
-            bool header = e.kind == IskIndex && e.offset == 0;
+            bool header = e.kind == IskIndex && e.offset == IshNodeAt;
             if (header != (pass == 0) || e.kind == IsNameEntry) continue;
             int fd = fd_of(ctx, e.kind);
             if (fd < 0) errno = EBADF;
-            if (fd < 0 || !is_jwrite(fd, e.bytes, e.length, e.offset)) return e.kind;
+            if (fd < 0 || !write_at(fd, e)) return e.kind;
         }
         headerIn = true;
     }
@@ -224,14 +177,20 @@ void is_journal_reapply(isctx* ctx, const std::vector<isjentry>& entries) {
 void is_journal_raise(isctx* ctx) { is_raise(ctx, is_os_errno(errno), IskIndex + IsioWrite); }
 
 bool is_journal_settle_names(const std::string& base) {
-    int fd = rt::FileOpen(journal_name(base), rt::OF_READWRITE | rt::OF_NOFOLLOW);
-    if (fd < 0) return false;
+    isjfile file;
+    if (!file.open(journal_name(base), false)) return false;
     bool moved = false;
-    std::vector<uint8_t> record = is_janchor_read({nullptr, fd, nullptr});
+    std::vector<uint8_t> record = isjreader(nullptr, file).anchor();
     std::vector<isjentry> entries;
     if (!record.empty() && is_jrec_parse(record, entries, 0) && record[IsRecordStateAt] != IsOldChangeState &&
         !entries.empty() && entries[0].kind == IsNameEntry) {
         std::string temp(reinterpret_cast<const char*>(entries[0].bytes), entries[0].length);
+        // The name comes from a file: only the reorganisation's own copy beside the file
+        // is ever moved or removed for it.
+        if (!is_temp_name_of(base, temp)) {
+            file.close();
+            return false;
+        }
         bool settled = true;
         if (record[IsRecordStateAt] == IsJournalSwapping) {
             // Data first, as the swap itself did; a name already moved has no temporary left.
@@ -246,17 +205,15 @@ bool is_journal_settle_names(const std::string& base) {
             if (settled && rt::IsRegularFile(temp + ext)) rt::FileDelete(temp + ext);
         }
         // The intent goes only once the folder holds the names it settled.
-        if (settled && is_folder_sync(base + ".idx")) is_janchor_done(fd);
+        if (settled && is_folder_sync(base + ".idx")) isjwriter(file).anchorDone();
     }
-    rt::FileClose(fd);
+    file.close();
     return moved;
 }
 
 void is_journal_settle_open(isctx* ctx) {
     if (ctx->mode & ISM_NOLOCK) return;
-    isjournal& journal = ctx->phys->journal;
-    journal.syncWrites = is_power_safe();
-    if (is_journal_find(ctx, false) < 0) return;
+    if (!is_journal_find(ctx, false)) return;
     // Whether a power cut came since the files were last synced cannot be told: the ring
     // is replayed whole, which costs at most its bound of records.
     is_op_lock_write(ctx);
@@ -268,33 +225,28 @@ void is_journal_settle_open(isctx* ctx) {
 
 void is_journal_erase(const std::string& base) { rt::FileDelete(journal_name(base)); }
 
-void is_journal_close(isphys& phys) {
-    isjournal& journal = phys.journal;
-    rt::FileUnmapView(journal.view);
-    if (journal.fd >= 0) rt::FileClose(journal.fd);
-    journal = isjournal{};
-}
+void is_journal_close(isphys& phys) { phys.journalFile.close(); }
 
 bool is_journal_intent(const std::string& base, int state, const std::string& temp) {
-    int fd = rt::FileOpen(journal_name(base), rt::OF_READWRITE | rt::OF_NOFOLLOW);
-    bool made = fd < 0 && errno == ENOENT;
-    if (made) fd = rt::FileOpen(journal_name(base), rt::OF_READWRITE | rt::OF_CREATE | rt::OF_NOFOLLOW);
-    if (fd < 0) return false;
+    isjfile file;
+    bool made = !file.open(journal_name(base), false) && errno == ENOENT;
+    if (made) file.open(journal_name(base), true);
+    if (!file.isOpen()) return false;
+    isjwriter out(file);
     bool ok;
     if (state == IsJournalDone) {
-        ok = is_janchor_done(fd);
+        ok = out.anchorDone();
     } else {
         std::vector<uint8_t> record;
         is_jrec_start(record, static_cast<uint8_t>(state), 0, 0);
         is_jrec_add(record, IsNameEntry, 0, reinterpret_cast<const uint8_t*>(temp.data()),
                     static_cast<uint32_t>(temp.size()));
         is_jrec_end(record, 1, 0);
-        ok = is_jwrite(fd, record.data(), record.size(), 0);
+        ok = out.anchor(record);
     }
     // The intent must outlive the renames it describes, its name included.
-    is_step();
-    ok = rt::FileSync(fd) && ok;
+    ok = out.sync() && ok;
     if (made) ok = is_folder_sync(journal_name(base)) && ok;
-    rt::FileClose(fd);
+    file.close();
     return ok;
 }

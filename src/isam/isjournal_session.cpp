@@ -5,7 +5,6 @@
 
 #include "platform/runtime/files.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -31,7 +30,7 @@ int sync_files(const isctx* ctx) {
 
 // The progress mark, when it names the files' counter, tells where the ring's tail is.
 bool read_mark(isctx* ctx, uint32_t now) {
-    std::optional<isjplace> mark = is_jprogress_read(is_journal_reader(ctx));
+    std::optional<isjplace> mark = is_journal_reader(ctx).progress();
     if (!mark || mark->counter != now) return false;
     journal_of(ctx).markRead(now, mark->position);
     return true;
@@ -40,17 +39,14 @@ bool read_mark(isctx* ctx, uint32_t now) {
 // Whether a whole record chains on from the files at the ring's tail: a change that its
 // call reported done, left by an opener that ended before the files took it, or a killed
 // writer's, which every opener would replay.
-bool pending(isctx* ctx, uint32_t now) {
-    return is_ring_next(is_journal_reader(ctx), journal_of(ctx).tail(), now).has_value();
-}
+bool pending(isctx* ctx, uint32_t now) { return is_journal_reader(ctx).next(journal_of(ctx).tail(), now).has_value(); }
 
 // The held record once more, and synced: a sync that failed says nothing of what reached
 // the disk, and the pages it failed on may no longer be marked for writing.
 bool write_held_again(isctx* ctx) {
     isjournal& journal = journal_of(ctx);
-    const std::vector<uint8_t>& record = journal.heldRecord();
-    return is_jwrite(journal.fd, record.data(), record.size(), is_ring_offset(journal.heldAt())) &&
-           is_jsync(journal.fd);
+    isjwriter out = is_journal_writer(ctx);
+    return out.record(journal.heldRecord(), journal.heldAt()) && out.syncData();
 }
 
 void apply_record(isctx* ctx, const std::vector<uint8_t>& bytes, int64_t position) {
@@ -69,15 +65,14 @@ void complete(isctx* ctx) {
     isjournal& journal = journal_of(ctx);
     if (journal.held()) {
         // A decided record goes to the disk before the files take it.
-        if (journal.syncWrites && !journal.heldSynced()) {
+        if (journal.syncWrites() && !journal.heldSynced()) {
             if (!write_held_again(ctx)) is_journal_raise(ctx);
             journal.heldRecordSynced();
         }
         if (is_journal_files_counter(ctx) == journal.applied()) {
             apply_record(ctx, journal.heldRecord(), journal.heldAt());
             const std::vector<uint8_t>& held = journal.heldRecord();
-            journal.committed(journal.heldAt() + static_cast<int64_t>(held.size()),
-                              is_get_be32(held.data() + IsRecordAfterAt));
+            journal.committed(journal.heldAt() + static_cast<int64_t>(held.size()), is_jrec_after(held.data()));
         }
     }
     isjreader in = is_journal_reader(ctx);
@@ -86,19 +81,16 @@ void complete(isctx* ctx) {
     isjplace from{now, journal.tail()};
     bool saved = true;
     if (!fromTail) {
-        std::optional<isjplace> checkpoint = is_jcheckpoint_read(in);
+        std::optional<isjplace> checkpoint = in.checkpoint();
         saved = checkpoint.has_value();
         from = saved ? *checkpoint : isjplace{};
     }
-    isjchain chain = is_ring_chain(in, from);
+    isjchain chain = in.chain(from);
     const std::vector<isjrecord>& records = chain.records;
-    // The first record the files may lack, or none when they are not on the chain.
-    std::optional<size_t> first;
-    if (fromTail || (from.counter && *from.counter == now) || (!saved && records.empty())) first = 0;
-    for (size_t i = 0; i < records.size() && !first; ++i) {
-        if (records[i].after == now) first = i;
-        if (i == 0 && !from.counter && records[i].before == now) first = 0;
-    }
+    // The first record the files may lack, or none when they are not on the chain; a new
+    // journal holds nothing for them to lack.
+    std::optional<size_t> first = chain.standing(now);
+    if (!first && !saved && records.empty()) first = 0;
     size_t missing = first.value_or(records.size());
     for (size_t i = missing; i < records.size(); ++i) apply_record(ctx, records[i].bytes, records[i].position);
     journal.completed(first && !records.empty() ? records.back().after : now, chain.end);
@@ -113,9 +105,9 @@ void complete(isctx* ctx) {
 // wipe stays owed.
 TakeBack take_back(isctx* ctx, const std::vector<uint8_t>& record, int64_t position) {
     isjournal& journal = journal_of(ctx);
-    const uint8_t none[IsRecordHead] = {};
-    if (!is_jwrite(journal.fd, none, IsRecordHead, is_ring_offset(position))) return TakeBack::Stands;
-    if (journal.syncWrites && !is_jsync(journal.fd)) {
+    isjwriter out = is_journal_writer(ctx);
+    if (!out.wipe(position)) return TakeBack::Stands;
+    if (journal.syncWrites() && !out.syncData()) {
         iswipe wipe{position, static_cast<uint32_t>(record.size()), {}};
         std::memcpy(wipe.check.data(), record.data() + record.size() - IsRecordCheck, IsRecordCheck);
         journal.wipeUnsynced(wipe);
@@ -130,17 +122,9 @@ void finish_take_back(isctx* ctx) {
     isjournal& journal = journal_of(ctx);
     if (!journal.pendingWipe()) return;
     const iswipe wipe = *journal.pendingWipe();
-    isjreader in = is_journal_reader(ctx);
-    uint8_t head[IsRecordHead];
-    std::array<uint8_t, IsRecordCheck> check{};
-    int64_t at = is_ring_offset(wipe.position);
-    bool ours = in.read(head, IsRecordHead, at) == IsRecordHead &&
-                std::all_of(head, head + IsRecordHead, [](uint8_t b) { return b == 0; }) &&
-                in.read(check.data(), IsRecordCheck, at + wipe.total - IsRecordCheck) == IsRecordCheck &&
-                check == wipe.check;
-    if (ours) {
-        const uint8_t none[IsRecordHead] = {};
-        if (!is_jwrite(journal.fd, none, IsRecordHead, at) || !is_jsync(journal.fd)) is_journal_raise(ctx);
+    if (is_journal_reader(ctx).wipeStands(wipe)) {
+        isjwriter out = is_journal_writer(ctx);
+        if (!out.wipe(wipe.position) || !out.syncData()) is_journal_raise(ctx);
     }
     journal.wipeSettled();
 }
@@ -159,18 +143,18 @@ void know_ring_for_change(isctx* ctx, uint32_t before) {
 
 void is_journal_checkpoint_at_tail(isctx* ctx) {
     isjournal& journal = journal_of(ctx);
-    if (journal.syncWrites) {
+    if (journal.syncWrites()) {
         if (int kind = sync_files(ctx)) is_raise(ctx, is_os_errno(errno), kind + IsioWrite);
     }
-    if (!is_jcheckpoint_write(journal.fd, journal.applied(), journal.tail()) ||
-        (journal.syncWrites && !is_jsync(journal.fd)))
+    isjwriter out = is_journal_writer(ctx);
+    if (!out.checkpoint(journal.applied(), journal.tail()) || (journal.syncWrites() && !out.syncData()))
         is_journal_raise(ctx);
     journal.checkpointed();
 }
 
 void is_journal_write_mark(isctx* ctx) {
     isjournal& journal = journal_of(ctx);
-    journal.markWritten(is_jprogress_write(journal.fd, journal.applied(), journal.tail()));
+    journal.markWritten(is_journal_writer(ctx).progress(journal.applied(), journal.tail()));
 }
 
 // The change's commit point is its index header in the index file, written after the
@@ -181,21 +165,21 @@ void is_journal_write_mark(isctx* ctx) {
 // rest for the next operation or open, and the call has succeeded. A record that cannot be
 // taken back decides the change as well: every opener would replay it.
 void is_journal_commit(isctx* ctx) {
-    if (ctx->staged.empty()) return;
+    isstaging& staging = ctx->phys->staging;
+    if (staging.empty()) return;
     isjournal& journal = journal_of(ctx);
     is_journal_find(ctx, true);
     is_journal_make_room(ctx);
     finish_take_back(ctx);
     uint32_t before = ctx->updateCounter - 1;
     know_ring_for_change(ctx, before);
-    std::vector<uint8_t>& record = ctx->journalRecord;
+    std::vector<uint8_t>& record = staging.record();
     is_jrec_start(record, IsRingState, before, ctx->updateCounter);
     std::vector<isjentry> entries;
-    entries.reserve(ctx->staged.size());
-    for (const auto& range : ctx->staged) {
-        const isstaged& e = range.second;
-        is_jrec_add(record, e.kind, e.offset, ctx->stagedBytes.data() + e.at, e.length);
-        entries.push_back({e.kind, e.offset, e.length, ctx->stagedBytes.data() + e.at});
+    entries.reserve(staging.ranges().size());
+    for (const auto& [where, e] : staging.ranges()) {
+        is_jrec_add(record, e.kind, e.offset, staging.bytes(e), e.length);
+        entries.push_back({e.kind, e.offset, e.length, staging.bytes(e)});
     }
     size_t size = record.size() + IsRecordCheck;
     int64_t position = is_ring_place(journal.tail(), size);
@@ -205,10 +189,11 @@ void is_journal_commit(isctx* ctx) {
         is_journal_checkpoint_at_tail(ctx);
         position = is_ring_place(journal.tail(), size);
     }
-    is_jrec_end(record, static_cast<uint32_t>(ctx->staged.size()), static_cast<uint64_t>(position));
+    is_jrec_end(record, static_cast<uint32_t>(entries.size()), static_cast<uint64_t>(position));
     // A record written short is never taken: its check is missing.
-    if (!is_jwrite(journal.fd, record.data(), record.size(), is_ring_offset(position))) is_journal_raise(ctx);
-    bool synced = !journal.syncWrites || is_jsync(journal.fd);
+    isjwriter out = is_journal_writer(ctx);
+    if (!out.record(record, position)) is_journal_raise(ctx);
+    bool synced = !journal.syncWrites() || out.syncData();
     bool headerIn = false;
     int failed = synced ? is_journal_apply(ctx, entries, headerIn) : IskIndex;
     // A failure is retried once; a change whose header is in stays decided.
@@ -241,18 +226,18 @@ bool is_journal_pending(isctx* ctx, uint32_t now) {
     if (ctx->mode & ISM_NOLOCK) return false;
     isjournal& journal = journal_of(ctx);
     // A file without a journal gets one with its first change, maybe another opener's.
-    if (journal.fd < 0 && (ctx->curOp != ISOP_WRITE || is_journal_find(ctx, false) < 0)) return false;
+    if (!ctx->phys->journalFile.isOpen() && (ctx->curOp != ISOP_WRITE || !is_journal_find(ctx, false))) return false;
     if (!journal.knowsFilesAt(now)) return true;
     isjreader in = is_journal_reader(ctx);
     // Without the ring's view a look costs reads: a change pays them, a read does not.
-    if (!journal.view.bytes && ctx->curOp != ISOP_WRITE) return false;
-    return is_ring_next(in, journal.tail(), now).has_value();
+    if (!in.viewed() && ctx->curOp != ISOP_WRITE) return false;
+    return in.next(journal.tail(), now).has_value();
 }
 
 void is_journal_settle(isctx* ctx) {
     if (ctx->mode & ISM_NOLOCK) return;
     isjournal& journal = journal_of(ctx);
-    if (is_journal_find(ctx, false) < 0) {
+    if (!is_journal_find(ctx, false)) {
         journal.ringChecked();
         return;
     }
@@ -275,7 +260,7 @@ void is_journal_settle(isctx* ctx) {
 
 void is_journal_mark(isctx* ctx, uint32_t counter) {
     isjournal& journal = journal_of(ctx);
-    if (!journal.markPending() || journal.fd < 0 || journal.unfinished()) return;
+    if (!journal.markPending() || !ctx->phys->journalFile.isOpen() || journal.unfinished()) return;
     // Readers exclude writers: nobody else moves the files while it is written.
     if (counter == journal.applied()) is_journal_write_mark(ctx);
 }
@@ -283,7 +268,7 @@ void is_journal_mark(isctx* ctx, uint32_t counter) {
 void is_journal_checkpoint(isctx* ctx) {
     if ((ctx->mode & ISM_NOLOCK) || !ctx->phys) return;
     isjournal& journal = journal_of(ctx);
-    if (journal.fd < 0) return;
+    if (!ctx->phys->journalFile.isOpen()) return;
     bool owed = journal.pendingWipe() || journal.unfinished();
     if (journal.recordsSinceCheckpoint() == 0 && !owed) return;
     try {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "isam/isctx.h"
+#include "isam/isheader.h"
 
 #include <cstddef>
 #include <string>
@@ -85,10 +86,9 @@ bool is_rec_any_in_table(const isctx* ctx);
 // ISSTAGE and ISJOURNAL: a write operation's changes are staged, written to the journal
 // beside the index file, then applied; an unfinished journal is completed under the
 // operation lock.
+// Whether the handle's writes are staged now; whether its operation has staged any.
 bool is_journal_staging(const isctx* ctx);
-// Files under this base are a reorganisation's scratch copy, thrown away on any failure:
-// they are written directly. An empty base ends it.
-void is_journal_scratch(const std::string& base);
+inline bool is_journal_staged(const isctx* ctx) { return ctx->phys && !ctx->phys->staging.empty(); }
 void is_journal_stage(isctx* ctx, int kind, const void* bytes, size_t length, int64_t offset);
 // Lays the staged changes over bytes read from the file; false when part of the range is
 // neither in the file (got bytes) nor staged.
@@ -116,18 +116,22 @@ void is_journal_checkpoint(isctx* ctx);
 void is_journal_close(isphys& phys);
 // Erase and rename leave no journal behind: the file was settled when they opened it.
 void is_journal_erase(const std::string& base);
+// The name a reorganisation of base builds its copy under, beside it; whether a name is
+// one, the only kind an intent may move or remove files of.
+std::string is_temp_name(const std::string& base);
+bool is_temp_name_of(const std::string& base, const std::string& temp);
 // The reorganisation's intent records, written by name: building into temp, swapping temp in.
 constexpr int IsJournalDone = 0;
 constexpr int IsJournalBuilding = 2;
 constexpr int IsJournalSwapping = 3;
 bool is_journal_intent(const std::string& base, int state, const std::string& temp);
-// Power-loss durability, read from the environment: on unless ORV_ISAM_SYNC is "0".
-bool is_power_safe();
 // With durability on, syncs the folder that holds path, so that the names made, moved or
 // removed in it since survive a power cut; true when off, false (errno set) on failure.
 bool is_folder_sync(const std::string& path);
 
-// Files: header, refresh, context lifetime.
+// Files: build, header, refresh, context lifetime.
+// A build with IsmScratch, which callers' builds never carry: a reorganisation's copy.
+int is_build_scratch(const char* name, int recordLength, int maxLength, const iskeyspec* key, int mode);
 void is_header_init(isctx* ctx);
 void is_header_read(isctx* ctx);
 void is_header_write(isctx* ctx);
@@ -239,8 +243,7 @@ int32_t is_current_record(const isctx* ctx);
 bool is_slot_live(const isctx* ctx);
 
 // The header's ten-byte user area, kept for the caller; no public call reaches it.
-constexpr int IsUserAreaSize = 10;
-constexpr int IsUserAreaBack = 16;  // its offset from the header's end
+constexpr int IsUserAreaSize = IshUserAreaSize;
 constexpr int IsUserRead = 0;
 constexpr int IsUserWrite = 1;
 int is_user_area(int handle, uint8_t* bytes, int direction);

@@ -177,7 +177,7 @@ int is_user_area(int handle, uint8_t* bytes, int direction) {
     return is_handle_call(handle, [&](isctx* ctx) {
         is_enter(ctx, ISOP_CONTROL);
         if (!bytes || (direction != IsUserRead && direction != IsUserWrite)) is_raise(ctx, ISE_BADARG);
-        uint8_t* area = ctx->header.data() + ctx->nodeSize - IsUserAreaBack;
+        uint8_t* area = ctx->header.data() + ctx->nodeSize - IshUserAreaFromEnd;
         if (direction == IsUserRead) {
             is_op_lock_read(ctx);
             is_refresh(ctx);

@@ -26,7 +26,7 @@ bool view_read(isctx* ctx, uint8_t* buffer, size_t length, int64_t offset) {
     isphys& phys = *ctx->phys;
     const int64_t end = offset + static_cast<int64_t>(length);
     const int64_t mapped = static_cast<int64_t>(phys.dataView.length);
-    if (!ctx->staged.empty()) return false;
+    if (is_journal_staged(ctx)) return false;
     if (end > mapped) {
         if (phys.dataViewRefused || ctx->dataSize < end) return false;
         if (phys.dataView.bytes && ctx->dataSize < mapped + std::max(mapped / 4, MinViewGrowth)) return false;

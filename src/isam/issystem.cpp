@@ -71,7 +71,7 @@ int is_file_open_fd(isctx* ctx, int kind) {
 void is_file_read(isctx* ctx, int kind, void* buffer, size_t length, int64_t offset) {
     errno = 0;
     int64_t got = rt::FileReadAt(ctx->fd(kind), buffer, length, offset);
-    if (got == static_cast<int64_t>(length) && ctx->staged.empty()) return;
+    if (got == static_cast<int64_t>(length) && !is_journal_staged(ctx)) return;
     if (got < 0) raise_os(ctx, errno, kind + IsioRead);
     if (!is_journal_overlay(ctx, kind, static_cast<uint8_t*>(buffer), length, offset, got))
         raise_os(ctx, EIO, kind + IsioRead);

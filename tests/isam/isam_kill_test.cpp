@@ -1,7 +1,7 @@
 // A writer killed at any instant: the next open completes or drops its last change, the
 // file stays sound, and every call that returned success is in it.
 #include "isam_test_support.h"
-#include "isam/isjournal_format.h"
+#include "isam/isjournal_ring.h"
 #include "isam/isops.h"
 #include "tools/isamcheck/isam_check.h"
 
@@ -348,13 +348,12 @@ TEST_F(IsamRing, AKillAtEachStepOfChangesAndTheirCheckpointLeavesACompletedPrefi
 // checkpoint is then written in this build's layout.
 TEST_F(IsamRing, AnOlderBuildsJournalIsReplayedAsItWasWritten) {
     Prepare("OLDER");
-    const std::vector<uint8_t> journal = isamtest::ReadBytes(path_ + ".jnl");
-    ASSERT_EQ(std::string(journal.begin() + 4096, journal.begin() + 4100), "OIJK");
-    const int64_t checkpoint = (int64_t{isamtest::GetBe32(journal, 4104)} << 32) | isamtest::GetBe32(journal, 4108);
-    int fd = rt::FileOpen(path_ + ".jnl", rt::OF_READWRITE);
-    ASSERT_GE(fd, 0);
-    ASSERT_TRUE(is_jblock_write(fd, 4096, "OIJC", 0, checkpoint));
-    rt::FileClose(fd);
+    std::vector<uint8_t> journal = isamtest::ReadBytes(path_ + ".jnl");
+    std::optional<isjplace> checkpoint = is_jblock_take(journal.data() + IsCheckpointAt, IsCheckpointMagic);
+    ASSERT_TRUE(checkpoint);
+    const auto old = is_jblock_make(IsOldCheckpointMagic, 0, checkpoint->position);
+    std::copy(old.begin(), old.end(), journal.begin() + IsCheckpointAt);
+    isamtest::WriteBytes(path_ + ".jnl", journal);
     ASSERT_TRUE(KilledAt(INT_MAX, [&] {
         int w = isopen(path_.c_str(), ISM_INOUT | ISM_MANLOCK);
         for (const Op& op : RingOps) Perform(w, op);
@@ -367,7 +366,60 @@ TEST_F(IsamRing, AnOlderBuildsJournalIsReplayedAsItWasWritten) {
     isclose(h);
     ExpectSound();
     const std::vector<uint8_t> after = isamtest::ReadBytes(path_ + ".jnl");
-    EXPECT_EQ(std::string(after.begin() + 4096, after.begin() + 4100), "OIJK");
+    EXPECT_TRUE(is_jblock_take(after.data() + IsCheckpointAt, IsCheckpointMagic));
+}
+
+// The lengths the reader takes a record whole by: every one must be one the ring can hold.
+uint32_t longestRead = 0;
+void NoteRead(uint32_t total) { longestRead = std::max(longestRead, total); }
+
+// A record head that chains from the files' counter, where the next record is looked for,
+// and claims more than the journal can hold there: it is no record, nothing of its claimed
+// length is allocated, and the file opens with its records. Where the journal is as long as
+// the claim (a record larger than a lap is), only its check can tell.
+TEST_F(IsamRing, ARecordThatClaimsMoreThanTheRingHoldsIsNoRecord) {
+    struct Case {
+        const char* name;
+        bool anchor;  // an older build's change at offset 0, else a record in the ring
+        int64_t position;
+        uint32_t claim;
+        bool asLongAsTheClaim;
+    };
+    // A journal as long as the claim is read through for the check: it claims less.
+    constexpr uint32_t Gigabyte = (1u << 30) - 16, Long = 32 * IsRingBytes;
+    const Case cases[] = {
+        {"at a lap's start", false, 0, Gigabyte, false},
+        {"at a lap's start, the journal as long as the claim", false, IsRingBytes, Long, true},
+        {"inside a lap, past its end", false, 1000, IsRingBytes, false},
+        {"an older build's change, the journal as long as the claim", true, IsAnchorAt, Long, true},
+    };
+    Prepare("CLAIM");
+    const uint32_t counter = isamtest::GetBe32(saved_[".idx"], IshUpdateCounter);
+    is_set_ring_read_hook(NoteRead);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restore({".idx", ".dat"});
+        std::vector<uint8_t> journal = saved_[".jnl"];
+        std::vector<uint8_t> head;
+        is_jrec_start(head, c.anchor ? IsOldChangeState : IsRingState, counter, counter + 1);
+        isamtest::PutBe32(head, IsRecordTotalAt, c.claim);
+        const int64_t at = c.anchor ? c.position : is_ring_offset(c.position);
+        std::copy(head.begin(), head.end(), journal.begin() + at);
+        if (!c.anchor) {
+            const auto checkpoint = is_jblock_make(IsCheckpointMagic, counter, c.position);
+            std::copy(checkpoint.begin(), checkpoint.end(), journal.begin() + IsCheckpointAt);
+        }
+        isamtest::WriteBytes(path_ + ".jnl", journal);
+        if (c.asLongAsTheClaim) std::filesystem::resize_file(path_ + ".jnl", static_cast<uintmax_t>(at + c.claim));
+        longestRead = 0;
+        int h = isopen(path_.c_str(), ISM_INOUT);
+        ASSERT_GE(h, 0) << is_error;
+        EXPECT_EQ(Contents(h), before_);
+        isclose(h);
+        EXPECT_LE(longestRead, static_cast<uint32_t>(IsRingBytes));
+        ExpectSound();
+    }
+    is_set_ring_read_hook(nullptr);
 }
 
 // A power cut after the calls returned, with the default setting: the journal's synced
@@ -423,7 +475,7 @@ TEST_F(IsamRing, AChangeLargerThanTheRingIsReplayedWhole) {
         int w = isopen(path_.c_str(), ISM_INOUT | ISM_EXCLUSIVE);
         if (isaddindex(w, &byValue) == 0) kill(getpid(), SIGKILL);
     }));
-    ASSERT_GT(std::filesystem::file_size(path_ + ".jnl"), 12288u + 512 * 1024);
+    ASSERT_GT(std::filesystem::file_size(path_ + ".jnl"), static_cast<uintmax_t>(IsRingEnd));
     Restore({".idx", ".dat"});
     h = isopen(path_.c_str(), ISM_INOUT);
     ASSERT_GE(h, 0) << is_error;

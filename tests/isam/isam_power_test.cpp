@@ -4,6 +4,7 @@
 // with every acknowledged call in it.
 #include "isam_power_disk.h"
 #include "isam_test_support.h"
+#include "isam/isjournal_format.h"
 #include "platform/runtime/files.h"
 #include "tools/isamcheck/isam_check.h"
 
@@ -155,7 +156,7 @@ TEST_F(IsamPowerCut, AFailedFolderSyncFailsTheCallAndLeavesNothingUnsettled) {
     EXPECT_EQ(is_error, EIO);
     const auto intentState = [&] {
         const std::vector<uint8_t> journal = isamtest::ReadBytes(File("READY.jnl"));
-        return journal.size() > 4 ? int(journal[4]) : -1;
+        return journal.size() > IsRecordStateAt ? int(journal[IsAnchorAt + IsRecordStateAt]) : -1;
     };
     EXPECT_EQ(intentState(), 3) << "the swap's intent";
     h = isopen(File("READY").c_str(), ISM_INOUT);

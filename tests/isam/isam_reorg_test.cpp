@@ -289,6 +289,36 @@ TEST_F(IsamReorg, ClusterRewritesInIndexOrderAndKeepsTheHeader) {
     EXPECT_TRUE(check.sound) << check.verdict;
 }
 
+// An intent's copy name comes from the journal: one that is not the reorganisation's own
+// name beside the file moves and removes nothing, and the file opens as it was.
+TEST_F(IsamReorg, AnIntentNamingAnotherFileLeavesThatFileAlone) {
+    int h = Populated("OWNER", 12);
+    ASSERT_GE(h, 0);
+    isclose(h);
+    const std::string base = Path("OWNER");
+    std::filesystem::create_directories(dir_ + "/other");
+    const std::string names[] = {Path("VICTIM"),
+                                 dir_ + "/other/" + std::filesystem::path(is_temp_name(base)).filename().string(),
+                                 Path("ist12ab")};
+    const std::vector<uint8_t> bytes = {'k', 'e', 'e', 'p'};
+    for (int state : {IsJournalBuilding, IsJournalSwapping}) {
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name + (state == IsJournalSwapping ? " swapping" : " building"));
+            for (const char* ext : {".idx", ".dat", ".lck", ".jnl"}) isamtest::WriteBytes(name + ext, bytes);
+            ASSERT_TRUE(is_journal_intent(base, state, name));
+            h = isopen(base.c_str(), ISM_INOUT);
+            ASSERT_GE(h, 0) << is_error;
+            EXPECT_EQ(Ids(h, &ById).size(), 12u);
+            isclose(h);
+            for (const char* ext : {".idx", ".dat", ".lck", ".jnl"})
+                EXPECT_EQ(isamtest::ReadBytes(name + ext), bytes) << ext;
+            ASSERT_TRUE(is_journal_intent(base, IsJournalDone, name));
+        }
+    }
+    IsamCheckResult check = IsamCheckFile(base);
+    EXPECT_TRUE(check.sound) << check.verdict;
+}
+
 TEST_F(IsamReorg, ClusterPreconditionsLeaveTheHandleWorking) {
     int h = Populated("PRE", 10);
     ASSERT_GE(h, 0);

@@ -4,6 +4,7 @@
 // and it opens.
 #include "isam_peer.h"
 #include "isam_test_support.h"
+#include "isam/isjournal_format.h"
 #include "isam/isops.h"
 #include "tools/isamcheck/isam_check.h"
 
@@ -22,10 +23,6 @@ constexpr int Length = 24;
 const iskeyspec ById = Key(0, {{0, 4, KT_LONG}});
 const iskeyspec ByGroup = Key(KF_DUPS, {{4, 4, KT_LONG}});
 constexpr int Shared = ISM_INOUT | ISM_MANLOCK;
-// The journal's ring as its layout has it: a lap's bytes, and the progress block, whose
-// position is where the next record goes.
-constexpr int64_t RingBytes = 512 * 1024;
-constexpr size_t ProgressAt = 8192;
 // Of a peer's writes from its "faults" on: the header, its retry and the take-back's wipe
 // fail, so that its record stands and its call reports the change made.
 constexpr int HeldFaults = 3;
@@ -67,13 +64,16 @@ protected:
         ASSERT_EQ(isclose(h), 0);
     }
 
+    // Where the next record goes, as the progress block says.
     int64_t Tail() const {
         std::vector<uint8_t> journal = isamtest::ReadBytes(path_ + ".jnl");
-        EXPECT_GE(journal.size(), ProgressAt + 16);
-        uint64_t high = isamtest::GetBe32(journal, ProgressAt + 8), low = isamtest::GetBe32(journal, ProgressAt + 12);
-        return static_cast<int64_t>(((high << 32) | low) & (~0ull >> 2));
+        std::optional<isjplace> mark;
+        if (journal.size() >= static_cast<size_t>(IsProgressAt + IsBlockSize))
+            mark = is_jblock_take(journal.data() + IsProgressAt, IsProgressMagic);
+        EXPECT_TRUE(mark) << "no progress block";
+        return mark ? mark->position : 0;
     }
-    int64_t Room() const { return RingBytes - Tail() % RingBytes; }
+    int64_t Room() const { return is_lap_room(Tail()); }
 
     // One change with power-loss durability gives the ring its room on the disk, so that
     // no process writes it in the middle of what follows with durability on.

@@ -1,6 +1,6 @@
 // A write operation's staged ranges against a byte-by-byte model: overlapping, nested and
 // touching writes in two files, and reads laid over a file that gave only part of a range.
-#include "isam/isops.h"
+#include "isam/isstage.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ struct FileModel {
 
 TEST(IsamStage, OverlaysGiveTheLatestStagedBytesAndRefuseGaps) {
     std::mt19937 random(77);
-    isctx ctx;
+    isstaging staging;
     FileModel model[3];  // by kind: 1 index, 2 data
     std::vector<uint8_t> disk(Span);
     for (auto& b : disk) b = static_cast<uint8_t>(random());
@@ -36,7 +36,7 @@ TEST(IsamStage, OverlaysGiveTheLatestStagedBytesAndRefuseGaps) {
         if (random() % 3 != 0) {
             std::vector<uint8_t> bytes(length);
             for (auto& b : bytes) b = static_cast<uint8_t>(random());
-            is_journal_stage(&ctx, kind, bytes.data(), length, offset);
+            staging.stage(kind, bytes.data(), length, offset);
             for (size_t i = 0; i < length; ++i) {
                 model[kind].bytes[offset + i] = bytes[i];
                 model[kind].staged[offset + i] = true;
@@ -56,7 +56,7 @@ TEST(IsamStage, OverlaysGiveTheLatestStagedBytesAndRefuseGaps) {
             expected[i] = staged ? model[kind].bytes[offset + i] : disk[offset + i];
             if (!staged && static_cast<int64_t>(i) >= got) whole = false;
         }
-        ASSERT_EQ(is_journal_overlay(&ctx, kind, buffer.data(), length, offset, got), whole);
+        ASSERT_EQ(staging.overlay(kind, buffer.data(), length, offset, got), whole);
         if (whole) {
             ASSERT_EQ(buffer, expected);
         }
@@ -64,14 +64,14 @@ TEST(IsamStage, OverlaysGiveTheLatestStagedBytesAndRefuseGaps) {
     // Staged ranges stay apart and in order, each file's on its own.
     int64_t end = -1;
     int lastKind = 0;
-    for (const auto& [where, e] : ctx.staged) {
+    for (const auto& [where, e] : staging.ranges()) {
         if (e.kind != lastKind) end = -1;
         EXPECT_GE(e.offset, end);
         end = e.offset + e.length;
         lastKind = e.kind;
     }
-    is_journal_discard(&ctx);
-    EXPECT_TRUE(ctx.staged.empty());
+    staging.discard();
+    EXPECT_TRUE(staging.empty());
 }
 
 }  // namespace

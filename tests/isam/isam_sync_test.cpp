@@ -1,6 +1,7 @@
 // The order of a change's and a checkpoint's writes and syncs, with and without power-loss
 // durability: what reaches the disk first decides what a power cut can take.
 #include "isam_test_support.h"
+#include "isam/isheader.h"
 #include "platform/runtime/files.h"
 
 using isamtest::IsamTest;
@@ -192,11 +193,11 @@ TEST_F(IsamSyncOrder, ARewriteWithTheSameBytesWritesNothing) {
         int h = Open(durable, ISM_MANLOCK);
         ASSERT_EQ(iswrite(h, Row(1, 1).data()), 0);
         std::string path = Path(std::string(durable ? "SYNCED" : "PLAIN") + std::to_string(ISM_MANLOCK));
-        uint32_t counter = isamtest::GetBe32(isamtest::ReadBytes(path + ".idx"), 41);
+        uint32_t counter = isamtest::GetBe32(isamtest::ReadBytes(path + ".idx"), IshUpdateCounter);
         EXPECT_EQ(Traced([&] { return isrewrite(h, Row(1, 1).data()); }), std::vector<std::string>{});
-        EXPECT_EQ(isamtest::GetBe32(isamtest::ReadBytes(path + ".idx"), 41), counter);
+        EXPECT_EQ(isamtest::GetBe32(isamtest::ReadBytes(path + ".idx"), IshUpdateCounter), counter);
         ExpectChange(Traced([&] { return isrewrite(h, Row(1, 2).data()); }), durable, true);
-        EXPECT_EQ(isamtest::GetBe32(isamtest::ReadBytes(path + ".idx"), 41), counter + 1);
+        EXPECT_EQ(isamtest::GetBe32(isamtest::ReadBytes(path + ".idx"), IshUpdateCounter), counter + 1);
         std::vector<uint8_t> row = Row(0, 2);
         EXPECT_EQ(isstart(h, &ByGroup, 0, row.data(), ISR_EQUAL), 0);
         EXPECT_EQ(isread(h, row.data(), ISR_CURRENT), 0);
