@@ -19,9 +19,10 @@ std::unordered_map<const QWidget*, TControl*>& Registry() {
     return registry;
 }
 
-// Events being delivered now, one inside another.
+// Events being delivered now on this thread, one inside another: notify runs on every
+// thread that delivers events, and another thread's handler is none on this one's stack.
 int& DeliveryDepth() {
-    static int depth = 0;
+    thread_local int depth = 0;
     return depth;
 }
 

@@ -21,7 +21,7 @@ namespace ui::detail {
 // Application.Initialize runs); its notify routes every key press through the forms once.
 void EnsureQtApplication();
 
-// Whether an event is being delivered now: some widget's event handler is on the stack.
+// Whether an event is being delivered now on this thread: some handler is on its stack.
 bool DeliveringEvent();
 
 template <class W, class... A>

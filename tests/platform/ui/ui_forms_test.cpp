@@ -6,9 +6,11 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <future>
 
 #include "platform/ui/button.h"
 #include "platform/ui/form.h"
@@ -180,7 +182,7 @@ TEST_F(FormsTest, CaFreeOnAModalFormFreesItAfterShowModalReturns) {
     EXPECT_TRUE(alive.expired());
 }
 
-// Outside an event loop's exec (a tool's or a test's own loop), freed forms must not pile up:
+// Outside an event loop's exec (a test that pumps with ProcessMessages), freed forms must not pile up:
 // each left three widgets behind, and every further one slowed the next.
 TEST_F(FormsTest, FormsFreedWhileOnlyProcessMessagesPumpsLeaveNoWidgetsBehind) {
     Application->ProcessMessages();
@@ -216,6 +218,32 @@ TEST_F(FormsTest, AWidgetFreedInsideItsOwnEventOutlivesAPumpThere) {
     EXPECT_TRUE(probe.keptInside);
     Application->ProcessMessages();
     EXPECT_TRUE(probe.widget.isNull());
+}
+
+// Another thread in the middle of an event of its own holds no handler on this thread's
+// stack: what this thread freed still goes at its pump.
+TEST_F(FormsTest, AnotherThreadInsideAnEventHoldsBackNoFreeingHere) {
+    QThread worker;
+    worker.start();
+    auto* receiver = new QObject;
+    receiver->moveToThread(&worker);
+    std::promise<void> entered, release;
+    QMetaObject::invokeMethod(receiver, [&] {
+        entered.set_value();
+        release.get_future().wait();
+    });
+    entered.get_future().wait();
+    auto* dialog = new DialogFixture;
+    dialog->form->Show();
+    const QPointer<QWidget> widget = dialog->form->Widget();
+    delete dialog;
+    Application->ProcessMessages();
+    const bool gone = widget.isNull();
+    release.set_value();
+    worker.quit();
+    worker.wait();
+    delete receiver;
+    EXPECT_TRUE(gone);
 }
 
 TEST_F(FormsTest, CloseQueryRefusalKeepsAModelessFormShown) {
