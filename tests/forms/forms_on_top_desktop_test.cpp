@@ -8,7 +8,6 @@
 #include <QEventLoop>
 #include <QTreeWidget>
 #include <QWidget>
-#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -80,18 +79,13 @@ protected:
         if (!list || !main) return "the main window and the user list did not both show";
 
         for (const char* way : {"alt+F4", "close button"}) {
-            // A window manager that has just started may not yet have bound its keys or
-            // framed the window: the trainee tries again, as a person would.
-            for (int attempt = 0; attempt < 3 && VirtualDesktop::Windows("^Quit$").empty(); ++attempt) {
-                if (std::string(way) == "alt+F4") {
-                    VirtualDesktop::Activate(*main);
-                    VirtualDesktop::Keys("alt+F4");
-                } else {
-                    const auto button = VirtualDesktop::CloseButton(*main);
-                    if (!button) return "the window manager tells no frame extents of the main window";
-                    VirtualDesktop::Click(button->first, button->second);
-                }
-                VirtualDesktop::WaitWindow("^Quit$", 5);
+            if (std::string(way) == "alt+F4") {
+                VirtualDesktop::Activate(*main);
+                VirtualDesktop::Keys("alt+F4");
+            } else {
+                const auto button = VirtualDesktop::CloseButton(*main);
+                if (!button) return "the window manager tells no frame extents of the main window";
+                VirtualDesktop::Click(button->first, button->second);
             }
             if (std::string reason = SeenOnScreen("^Quit$", WinBox, std::string("quit-") + way); !reason.empty())
                 return "the closing question from " + std::string(way) + ": " + reason;
@@ -169,7 +163,9 @@ protected:
     static std::string Press(ui::TForm* form, const std::string& caption) {
         bool found = false;
         int x = 0, y = 0;
+        std::string formCaption;
         OnForms([&] {
+            formCaption = form->Caption();
             ui::TButton* button = ui::test::FindButton(*form, caption);
             if (button == nullptr) return;
             found = true;
@@ -177,7 +173,7 @@ protected:
             x = centre.x();
             y = centre.y();
         });
-        if (!found) return "no button '" + caption + "' on " + form->Caption();
+        if (!found) return "no button '" + caption + "' on " + formCaption;
         VirtualDesktop::Click(x, y);
         return "";
     }

@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -40,18 +41,21 @@ inline bool Installed(const std::string& program) {
     return false;
 }
 
-// Starts a program found on PATH, its output thrown away, and the descriptor given (if any)
-// as its descriptor 3; 0 when it cannot start.
-inline pid_t StartProgram(const std::vector<std::string>& argv, int third = -1) {
+// Starts a program found on PATH in a process group of its own (which stopping it ends
+// whole), its standard output to the descriptor given or thrown away, its errors thrown
+// away, and the third descriptor given (if any) as its descriptor 3; 0 when it cannot start.
+inline pid_t SpawnProgram(const std::vector<std::string>& argv, int output, int third) {
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     if (third >= 0) posix_spawn_file_actions_adddup2(&actions, third, 3);
-    // A process group of its own, which stopping it ends whole (the session bus xfwm4 needs).
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
@@ -61,6 +65,10 @@ inline pid_t StartProgram(const std::vector<std::string>& argv, int third = -1) 
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return failed == 0 ? pid : 0;
+}
+
+inline pid_t StartProgram(const std::vector<std::string>& argv, int third = -1) {
+    return SpawnProgram(argv, -1, third);
 }
 
 inline bool Running(pid_t pid) { return pid != 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
@@ -74,16 +82,24 @@ inline void StopProgram(pid_t& pid) {
     pid = 0;
 }
 
-// Runs a program to its end and returns its standard output (empty when it failed).
+// Runs a program to its end and returns its standard output (empty when it cannot start).
 inline std::string ProgramOutput(const std::vector<std::string>& argv) {
-    std::string command;
-    for (const std::string& arg : argv) command += "'" + arg + "' ";
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return "";
+    const pid_t pid = SpawnProgram(argv, pipeEnds[1], -1);
+    // Only the program holds the writing end now: the pipe ends when it does.
+    close(pipeEnds[1]);
     std::string out;
-    if (FILE* pipe = popen((command + "2>/dev/null").c_str(), "r")) {
-        char chunk[4096];
-        for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
-        pclose(pipe);
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = read(pipeEnds[0], chunk, sizeof chunk);
+        if (n > 0)
+            out.append(chunk, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
     }
+    close(pipeEnds[0]);
+    if (pid != 0) waitpid(pid, nullptr, 0);
     return out;
 }
 
@@ -116,15 +132,11 @@ public:
         std::filesystem::permissions(tools + "/fbsetbg", std::filesystem::perms::owner_all);
         const char* path = std::getenv("PATH");
         setenv("PATH", (tools + ":" + (path != nullptr ? path : "")).c_str(), 1);
-        // xfwm4 reads its settings over a session bus of its own.
-        const std::vector<std::string> argv = windowManager == "xfwm4"
-                                                  ? std::vector<std::string>{"dbus-run-session", "--", "xfwm4"}
-                                                  : std::vector<std::string>{windowManager};
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (ProgramOutput({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") == std::string::npos) {
             if (std::chrono::steady_clock::now() > deadline) return windowManager + " did not start";
             // Started while the fresh server still settles, a window manager may give up.
-            if (!Running(windowManager_)) windowManager_ = StartProgram(argv);
+            if (!Running(windowManager_)) windowManager_ = StartProgram({windowManager});
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         return "";
@@ -191,7 +203,21 @@ public:
     static void Activate(unsigned long window) {
         ProgramOutput({"xdotool", "windowactivate", "--sync", std::to_string(window)});
     }
-    static void Keys(const std::string& keys) { ProgramOutput({"xdotool", "key", "--delay", "60", keys}); }
+    // A key, or a chord of modifiers and a key ("alt+F4"), as a person types it: the
+    // modifiers held a moment before the key, since a chord sent at once is sometimes not
+    // taken for one.
+    static void Keys(const std::string& chord) {
+        std::vector<std::string> modifiers;
+        size_t at = 0;
+        for (size_t plus; (plus = chord.find('+', at)) != std::string::npos; at = plus + 1)
+            modifiers.push_back(chord.substr(at, plus - at));
+        for (const std::string& modifier : modifiers) ProgramOutput({"xdotool", "keydown", modifier});
+        if (!modifiers.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ProgramOutput({"xdotool", "key", chord.substr(at)});
+        for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
+            ProgramOutput({"xdotool", "keyup", *modifier});
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
     static void Click(int x, int y) {
         ProgramOutput({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
     }
