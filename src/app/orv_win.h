@@ -159,6 +159,8 @@ public:
     std::unique_ptr<rmIsam> Server;
     ui::HWND TaskbarWnd = nullptr;
     int32_t AnswerDelay = 0;  // seconds, 0 .. MaxAnswerDelay
+    // Language= came from the command line's -l, not from the INI file.
+    bool LanguageFromCommandLine = false;
 
     // The run the window hosts; its log is null while no run is open.
     TrainingRun Run;

@@ -73,14 +73,13 @@ bool ScanNumber(const char*& text, int32_t& value) {
 
 // The product table's own text, then the line of the table that tells why none fitted and
 // where Language= came from, so that the box names the cause and not only its consequence.
-std::string BadVersionText(const ProductTableError& unmatched) {
+std::string BadVersionText(const ProductTableError& unmatched, bool languageFromCommandLine) {
     char text[96];
     std::snprintf(text, sizeof text, "%s: bad version %lX:%lX", "PRODUCT.DAT",
                   static_cast<unsigned long>(DataVersionHigh), static_cast<unsigned long>(DataVersionLow));
-    const IniKeyLine language = FindIniKeyLine(ProgramIniPath(), CfgLanguage);
-    const std::string current = AppConfig.Get(CfgLanguage);
-    const std::string origin =
-        current == language.value ? language.Note() : "the command line's -l sets Language= to \"" + current + "\"";
+    const std::string origin = languageFromCommandLine ? "the command line's -l sets Language= to \"" +
+                                                             std::string(AppConfig.Get(CfgLanguage)) + "\""
+                                                       : FindIniKeyLine(ProgramIniPath(), CfgLanguage).Note();
     return std::string(text) + "\n" + unmatched.Text() + "\n" + origin;
 }
 
@@ -111,7 +110,7 @@ bool TOrvWin::StartUp() {
     ProductTableError unmatched;
     const int loaded = AppProduct->Load(&unmatched);
     if (loaded == 0) {
-        SystemErrorBox(BadVersionText(unmatched).c_str(), ErrorInvalidData);
+        SystemErrorBox(BadVersionText(unmatched, LanguageFromCommandLine).c_str(), ErrorInvalidData);
         return false;
     }
     if (loaded != 1) return false;
@@ -191,6 +190,7 @@ void TOrvWin::ScanCommandLine(int argc, char** argv) {
          letter = GetOpt(argc, argv, CommandLineOptions)) {
         if (letter == 'l' && OptArg != nullptr) {
             AppConfig.Set(CfgLanguage, OptArg);
+            LanguageFromCommandLine = true;
         } else if (letter == 's' && OptArg != nullptr) {
             OptionFlags |= OPT_FIXEDRUN;
             int32_t values[4] = {Run.UserRec.GroupId, Run.UserRec.UserId, Run.UserRec.Step, AnswerDelay};

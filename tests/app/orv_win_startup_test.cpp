@@ -109,6 +109,17 @@ TEST_F(OrvWinTest, EachStartUpFailureEndsAfterItsBox) {
                                                 ":2 is not read as Language=: a key must begin its line, with no "
                                                 "blank or hidden character before it or its \"=\"");
          }},
+        {"-l gives the INI file's own language, which no product has",
+         [&] {
+             WriteIni(), WriteProduct("TRN.01", "2100:0200", "FR"), WriteCommon();
+             SetProgramArguments(std::vector<std::string>{"orvane", "-lGB"});
+         },
+         [&] {
+             ASSERT_EQ(systemBoxes.size(), 1u);
+             EXPECT_EQ(systemBoxes[0].text, "PRODUCT.DAT: bad version 2100:200\n" + folder.Win("PRODUCT.DAT") +
+                                                ": no line for the language \"GB\"\n"
+                                                "the command line's -l sets Language= to \"GB\"");
+         }},
         {"product table missing", [&] { WriteIni(), WriteCommon(); }, [&] { EXPECT_EQ(systemBoxes.size(), 1u); }},
         {"COMMON missing", [&] { WriteIni(), WriteProduct(); },
          [&] {
