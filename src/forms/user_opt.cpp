@@ -169,6 +169,10 @@ void TUserOption::ReadGasList() {
         SystemErrorBox(path.c_str(), -1);
         return;
     }
+    if (reader.Utf16) {
+        Utf16FileBox(path);
+        return;
+    }
     ui::TStrings& items = *ComboBox2->Items();
     items.Clear();
     std::string line;
@@ -190,7 +194,7 @@ void TUserOption::ReloadConfiguration() {
             path = GroupIniPath();
         }
     }
-    if (ApplyIniFile(AppConfig, path.c_str()) < 0) SystemErrorBox(path.c_str(), -1);
+    IniFileErrorBox(ApplyIniFile(AppConfig, path.c_str()), path, -1);
 }
 
 void TUserOption::Preselect() {

@@ -28,14 +28,17 @@ bool Config::Set(int slot, const char* value) {
     return true;
 }
 
-bool Config::ParseLine(const char* line) {
-    if (line == nullptr) return false;
+int Config::KeySlot(const char* line) {
+    if (line == nullptr) return -1;
     for (int slot = 0; slot < ConfigSlotCount; ++slot) {
-        const char* key = NameTable[slot];
-        const std::size_t length = std::strlen(key);
-        if (strncasecmp(line, key, length) == 0) return Set(slot, line + length);
+        if (strncasecmp(line, NameTable[slot], std::strlen(NameTable[slot])) == 0) return slot;
     }
-    return false;
+    return -1;
+}
+
+bool Config::ParseLine(const char* line) {
+    const int slot = KeySlot(line);
+    return slot >= 0 && Set(slot, line + std::strlen(NameTable[slot]));
 }
 
 const char* Config::Get(int slot) const {

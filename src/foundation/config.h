@@ -38,8 +38,11 @@ public:
     // Stores a copy of the value, verbatim; false (array Error 1) for a slot outside 0..15.
     // The replaced text is freed, so a pointer from Get stays valid only until its slot changes.
     bool Set(int slot, const char* value);
-    // A line that begins with a key text (case ignored, over the key's length) sets that slot
-    // to the rest of the line; false and nothing changed when no key matches.
+    // The slot of the first key text a line begins with (case ignored, over the key's
+    // length); -1 for none.
+    static int KeySlot(const char* line);
+    // A line of KeySlot's slot sets it to the rest of the line; false and nothing changed
+    // when no key matches.
     bool ParseLine(const char* line);
     // The value of a slot; the empty text for a slot outside the table. Never null.
     const char* Get(int slot) const;

@@ -14,16 +14,22 @@ std::string ProgramIniPath() {
     return path + ".INI";
 }
 
-int ApplyIniFile(Config& config, const char* path) {
+int ReadIniLines(const char* path, const std::function<void(int number, const std::string& line)>& each) {
     TLogerr reader(path != nullptr ? path : "", IOF_KEEP, '\n');
-    if (!reader.IsOpen) return -1;
+    if (!reader.IsOpen) return IniFileUnopened;
+    if (reader.Utf16) return IniFileUtf16;
     std::string line;
     while (reader.ReadLine(line, 0)) {
-        // A file written on another system may still carry the CR of its CR LF.
+        // The text stream reads CR LF as LF; a CR it leaves (CR CR LF, or a CR that ends the
+        // file) is no part of a value either.
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) config.ParseLine(line.c_str());
+        each(static_cast<int>(reader.LastLineRead()), line);
     }
-    return 0;
+    return IniFileRead;
+}
+
+int ApplyIniFile(Config& config, const char* path) {
+    return ReadIniLines(path, [&config](int, const std::string& line) { config.ParseLine(line.c_str()); });
 }
 
 std::string IniFileText(const Config& config) {

@@ -3,11 +3,16 @@
 #include "foundation/system_error_box.h"
 #include "platform/runtime/errors.h"
 
+void IniFileErrorBox(int read, const std::string& path, int unopenedCode) {
+    if (read == IniFileUtf16)
+        Utf16FileBox(path);
+    else if (read < 0)
+        SystemErrorBox(path.c_str(), unopenedCode);
+}
+
 int LoadIniFile() {
     const std::string path = ProgramIniPath();
-    if (ApplyIniFile(AppConfig, path.c_str()) < 0) {
-        SystemErrorBox(path.c_str(), static_cast<int>(rt::ERROR_FILE_NOT_FOUND));
-        return -1;
-    }
-    return 0;
+    const int read = ApplyIniFile(AppConfig, path.c_str());
+    IniFileErrorBox(read, path, static_cast<int>(rt::ERROR_FILE_NOT_FOUND));
+    return read < 0 ? -1 : 0;
 }

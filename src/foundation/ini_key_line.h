@@ -10,11 +10,12 @@ struct IniKeyLine {
     // The last line that sets the key (from 1), and the value it gives; 0 and empty when none.
     int number = 0;
     std::string value;
-    // When none does: "PATH:N: why" for the line that holds the key where it does not count,
-    // or for a file the reader cannot read; empty when no line comes near.
+    // When none does: "PATH:N is not read as Key=: why" for the first line that holds the key
+    // where it does not count, "PATH:1: why" for UTF-16 text, "PATH: the system's reason" for
+    // a file that cannot be opened; empty when no line comes near.
     std::string unread;
 
-    // One line for a box: "PATH:N sets Key= to "value"", the unread line and why, or
+    // One line for a box: "PATH:N sets Key= to "value"", else unread, else
     // "no line of PATH sets Key=".
     std::string Note() const;
 };

@@ -27,22 +27,6 @@ int TLogerr::Open(std::string_view path, std::string_view folder, int mode, char
     return IsOpen;
 }
 
-namespace {
-
-// Reads the first bytes of a stream at its start: the length of a UTF-8 mark there (the
-// stream stays behind it), else 0 with the stream back at the start.
-long SkipUtf8Mark(std::FILE* stream, bool& utf16) {
-    char head[3];
-    const size_t got = std::fread(head, 1, sizeof head, stream);
-    const std::string_view start(head, got);
-    if (start == rt::Utf8ByteOrderMark) return static_cast<long>(got);
-    utf16 = start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF");
-    std::fseek(stream, 0, SEEK_SET);
-    return 0;
-}
-
-}  // namespace
-
 void TLogerr::IndexLines(char delimiter) {
     Delimiter = delimiter;
     CurrentLine = 1;
@@ -51,8 +35,18 @@ void TLogerr::IndexLines(char delimiter) {
     if (!StreamOpen()) return;
     const bool atStart = Seek(0, SEEK_SET) != 0;
     Io->SwitchTo(ioBFile::OpRead);
-    const long first = atStart ? SkipUtf8Mark(Io->Stream, Utf16) : 0;
-    if (atStart) LineStarts.Insert(LineStarts.Base + LineStarts.Count, first, 1);
+    long first = 0;
+    if (atStart) {
+        char head[3];
+        const size_t got = std::fread(head, 1, sizeof head, Io->Stream);
+        const rt::TextFileStart start = rt::ExamineTextStart({head, got});
+        Utf16 = start.utf16;
+        first = static_cast<long>(start.markLength);
+        std::fseek(Io->Stream, first, SEEK_SET);
+        // Read as bytes, its text would give lines of halves of characters.
+        if (Utf16) return;
+        LineStarts.Insert(LineStarts.Base + LineStarts.Count, first, 1);
+    }
     unsigned length = 0;
     int c;
     while ((c = std::getc(Io->Stream)) != EOF) {
@@ -125,6 +119,8 @@ int TLogerr::WriteLine(std::string_view text) {
     const int flushed = Flush();
     return written && delimited && flushed ? 1 : 0;
 }
+
+std::string TLogerr::Utf16Note(std::string_view path) { return std::string(path) + ":1: " + Utf16Reason; }
 
 char TLogerr::ReplaceChar(char* text, char from, char to) {
     for (char* p = text; *p != '\0'; ++p)

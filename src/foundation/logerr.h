@@ -21,11 +21,14 @@ public:
     // Offset of each line's start: entry k belongs to line k + 1. Line 1 starts behind a
     // UTF-8 byte-order mark, which is no part of the text.
     TArray<long> LineStarts{10};
-    // The file begins with a UTF-16 mark: its lines cannot be read as text.
+    // The file begins with a UTF-16 mark: it gives no lines, and a reader that reports its file
+    // says why with Utf16Reason.
     bool Utf16 = false;
     // What a box about such a file says of it.
     static constexpr const char* Utf16Reason =
         "UTF-16 text, which the program cannot read: save the file as ANSI (Windows-1252)";
+    // "PATH:1: " and the reason.
+    static std::string Utf16Note(std::string_view path);
 
     // Unopened: every read and write does nothing until Open.
     TLogerr();
@@ -40,6 +43,8 @@ public:
     int ReadLine(char* buffer, unsigned n);
     // The same into a string, which needs no sizing by the caller.
     int ReadLine(std::string& line, unsigned n);
+    // Number of the line the last ReadLine read.
+    unsigned LastLineRead() const { return CurrentLine - 1; }
     int SeekLine(unsigned n);
     // Appends one line (a delimiter inside becomes a blank) and flushes it; 1 when the flush
     // succeeded.

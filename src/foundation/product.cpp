@@ -105,15 +105,14 @@ std::string ProductTableError::Text() const {
 
 int Product::Read(ProductTableError& error) {
     const std::string path = ProductTablePath();
+    // Every box names the table with its full path.
+    const std::string fullPath = rt::FullPathName(path);
     TLogerr reader(path, IOF_KEEP, '\n');
     if (!reader.IsOpen) {
-        error = {rt::ERROR_FILE_NOT_FOUND, path, 0, ""};
+        error = {rt::ERROR_FILE_NOT_FOUND, fullPath, 0, ""};
         return -1;
     }
     Empty();
-    // A line of the table is named with the file's full path, as the box of a broken line
-    // shows it.
-    const std::string fullPath = rt::FullPathName(path);
     const std::string wanted = DataVersionText();
     const int wantedValue = ParseVersionPair(wanted.c_str());
     const char* language = AppConfig.Get(CfgLanguage);
@@ -127,7 +126,8 @@ int Product::Read(ProductTableError& error) {
         told = Decisive;
     }
     std::string line;
-    for (int number = 1; reader.ReadLine(line, 0); ++number) {
+    while (reader.ReadLine(line, 0)) {
+        const int number = static_cast<int>(reader.LastLineRead());
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         TArray<char*> groups;

@@ -35,8 +35,9 @@ std::string is_link_resolve(const std::string& name) {
     char line[3 + 256];
     std::string base = link;
     if (std::fgets(line, sizeof line, stream)) {
-        // An editor's byte-order mark is no part of the name.
-        const char* name = std::string_view(line).starts_with(rt::Utf8ByteOrderMark) ? line + 3 : line;
+        // An editor's byte-order mark is no part of the name; UTF-16 text names nothing.
+        const rt::TextFileStart start = rt::ExamineTextStart(std::string_view(line).substr(0, 3));
+        const char* name = start.utf16 ? "" : line + start.markLength;
         size_t length = std::strcspn(name, "\r\n");
         if (length > 254) length = 254;
         if (length > 0) base.assign(name, length);

@@ -66,6 +66,7 @@ TEST_F(PassTest, DefaultPasswordIsTheFirstLineOfThePasswordFileCutToItsLength) {
         {longLine + "\nsecond\n", longLine.substr(0, TPasswd::DefaultLineMax)},
         {"short\n", "short"},
         {"\xEF\xBB\xBFshort\r\nsecond\r\n", "short"},  // as an editor on Windows saves it
+        {std::string("\xFE\xFF\0s\0h\0\n", 8), ""},    // UTF-16 gives no line
     };
     for (const auto& c : cases) {
         temp.Write("PWD.DAT", c.file);

@@ -200,6 +200,18 @@ TEST_F(UserOptionTest, MissingFilesAreReportedAndChangeNothing) {
     EXPECT_EQ(Items(form->ComboBox2), std::vector<std::string>({"N2", "O2"}));
 }
 
+TEST_F(UserOptionTest, Utf16FilesAreReportedAndGiveNothing) {
+    const std::string utf16("\xFF\xFEO\0\n\0", 6);
+    folder.Write("PRD/FLUID.DAT", utf16);
+    folder.Write("DATA/INI.003", utf16);
+    Create();
+    Show([](TUserOption& shown) { EXPECT_EQ(shown.ComboBox2->Items()->Count(), 0); });
+    const std::string why = ":1: UTF-16 text, which the program cannot read: save the file as ANSI (Windows-1252)";
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, folder.Win("PRD") + "\\FLUID.DAT" + why);
+    EXPECT_EQ(boxes[1].text, folder.Win("DATA") + "\\INI.003" + why);
+}
+
 TEST_F(UserOptionTest, UnwritableUserIniIsReportedAndTheRunKeepsTheChoice) {
     folder.Write("DATA/INI.003", "Unit=US\n");
     folder.MakeDirs("DATA/INI007.003");  // a folder where the file should be

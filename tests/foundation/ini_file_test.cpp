@@ -54,6 +54,16 @@ TEST_F(IniFile, MissingProgramFileShowsTheNotFoundBox) {
     EXPECT_EQ(boxes[0].flags, ui::MB_ICONERROR);
 }
 
+TEST_F(IniFile, Utf16ProgramFileShowsWhyItIsNotRead) {
+    WriteFile("orvane.INI", std::string("\xFF\xFEL\0a\0n\0g\0u\0a\0g\0e\0=\0G\0B\0", 24));
+    EXPECT_EQ(LoadIniFile(), -1);
+    EXPECT_STREQ(AppConfig.Get(CfgLanguage), "");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, ProgramIniPath() + ":1: UTF-16 text, which the program cannot read: save the file as "
+                                                "ANSI (Windows-1252)");
+    EXPECT_EQ(boxes[0].caption, SystemCaption(rt::ERROR_INVALID_DATA));
+}
+
 TEST_F(IniFile, GroupAndUserFilesOverrideWhatTheyName) {
     WriteFile("INI.001", "Language=GB\nGaz=air\n");
     WriteFile("INI002.001", "Gaz=helium\n");

@@ -25,6 +25,7 @@ TEST_F(IniKeyLines, NameTheLineThatSetsAKeyOrTheOneThatLooksLikeIt) {
         {"a blank before its =", "Language =GB\n", 0, ":1 is not read as Language="},
         {"a second mark", "\xEF\xBB\xBF\xEF\xBB\xBFLanguage=GB\n", 0, ":1 is not read as Language="},
         {"a non-breaking space", "\xA0Language=GB\n", 0, ":1 is not read as Language="},
+        {"a UTF-8 non-breaking space", "\xC2\xA0Language=GB\n", 0, ":1 is not read as Language="},
         {"UTF-16", std::string("\xFF\xFEL\0a\0n\0", 8), 0, ":1: UTF-16 text, which the program cannot read"},
         {"a read line wins over an unread one", " Language=FR\nLanguage=GB\n", 2, ":2 sets Language= to \"GB\""},
         {"nowhere", "; Language is set on the command line\nGaz=N2\n", 0, ""},
@@ -41,6 +42,11 @@ TEST_F(IniKeyLines, NameTheLineThatSetsAKeyOrTheOneThatLooksLikeIt) {
         else
             EXPECT_EQ(note.substr(0, path.size() + c.note.size()), path + c.note) << note;
     }
+}
+
+TEST_F(IniKeyLines, AFileThatCannotBeOpenedIsNamedWithTheSystemsReason) {
+    const std::string path = folder + "/orvane.INI";
+    EXPECT_EQ(FindIniKeyLine(path, CfgLanguage).Note(), path + ": " + SystemCaption(rt::ERROR_FILE_NOT_FOUND));
 }
 
 }  // namespace

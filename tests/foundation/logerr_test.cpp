@@ -129,7 +129,7 @@ TEST_F(LogerrTest, AByteOrderMarkAtTheStartIsNoPartOfTheFirstLine) {
         std::vector<std::string> lines;
         bool utf16;
     };
-    // The lines keep their bytes: a marked file is not read as UTF-8.
+    // The lines keep their bytes: a marked file is not read as UTF-8, and UTF-16 gives none.
     const Case cases[] = {
         {"mark and CR LF", "\xEF\xBB\xBFone\r\ntwo\r\n", {3, 8, 13}, {"one", "two", ""}, false},
         {"UTF-8 after the mark", "\xEF\xBB\xBF\x43\x61\x66\xC3\xA9\n", {3, 9}, {"Caf\xC3\xA9", ""}, false},
@@ -137,7 +137,8 @@ TEST_F(LogerrTest, AByteOrderMarkAtTheStartIsNoPartOfTheFirstLine) {
         {"the mark alone", "\xEF\xBB\xBF", {3}, {""}, false},
         {"half a mark", "\xEF\xBB\n", {0, 3}, {"\xEF\xBB", ""}, false},
         {"a mark further on", "a\n\xEF\xBB\xBF\x62", {0, 2}, {"a", "\xEF\xBB\xBF\x62"}, false},
-        {"UTF-16", std::string("\xFF\xFEL\0\n\0", 6), {0, 5}, {"", "\xFEL"}, true},
+        {"UTF-16", std::string("\xFF\xFEL\0\n\0", 6), {}, {}, true},
+        {"UTF-16, big-endian", std::string("\xFE\xFF\0L\0\n", 6), {}, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,8 +149,10 @@ TEST_F(LogerrTest, AByteOrderMarkAtTheStartIsNoPartOfTheFirstLine) {
         EXPECT_EQ(log.Utf16, c.utf16);
         EXPECT_EQ(ReadAllLines(log), c.lines);
         std::string first;
-        ASSERT_EQ(log.ReadLine(first, 1), 1);
-        EXPECT_EQ(first, c.lines[0]);
+        ASSERT_EQ(log.ReadLine(first, 1), c.lines.empty() ? 0 : 1);
+        if (!c.lines.empty()) {
+            EXPECT_EQ(first, c.lines[0]);
+        }
     }
 }
 

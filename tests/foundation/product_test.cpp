@@ -169,7 +169,7 @@ TEST_F(ProductTable, MissingTableGivesTheNotFoundBoxAndKeepsTheProduct) {
     EXPECT_EQ(product.Load(), -1);
     EXPECT_STREQ(product.NameText(), "Kept");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, TablePath());
+    EXPECT_EQ(boxes[0].text, FullTablePath());
     EXPECT_EQ(boxes[0].caption, SystemCaption(rt::ERROR_FILE_NOT_FOUND));
 }
 

@@ -99,4 +99,10 @@ std::string SystemErrorText(uint32_t code) {
     return generic;
 }
 
+std::string SystemErrorLine(uint32_t code) {
+    std::string text = SystemErrorText(code);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
 }  // namespace rt

@@ -31,5 +31,7 @@ void SetLastErrorFromErrno(int err);
 // FormatMessageA with FORMAT_MESSAGE_FROM_SYSTEM: the system's text for a code, ending in
 // "\r\n" as the system's texts do; a generic text for codes without one of their own.
 std::string SystemErrorText(uint32_t code);
+// The same without its line break, for a caption or one line of a box.
+std::string SystemErrorLine(uint32_t code);
 
 }  // namespace rt

@@ -86,4 +86,9 @@ std::string Utf8ToCp1252(std::string_view utf8) {
     return out;
 }
 
+TextFileStart ExamineTextStart(std::string_view head) {
+    if (head.starts_with(Utf8ByteOrderMark)) return {Utf8ByteOrderMark.size(), false};
+    return {0, head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")};
+}
+
 }  // namespace rt
