@@ -17,14 +17,6 @@ namespace {
 
 std::string journal_name(const std::string& base) { return base + ".jnl"; }
 
-int fd_of(const isctx* ctx, int kind) { return kind == IskData ? ctx->fd(IskData) : ctx->fd(IskIndex); }
-
-bool write_at(int fd, const isjentry& e) {
-    is_step();
-    errno = 0;
-    return rt::FileWriteAt(fd, e.bytes, e.length, e.offset) == static_cast<int64_t>(e.length);
-}
-
 // A change of an older build at offset 0, completed when the files are still at its start
 // or already at its end (applying after-images twice changes nothing).
 void settle_anchor(isctx* ctx) {
@@ -157,9 +149,9 @@ int is_journal_apply(const isctx* ctx, const std::vector<isjentry>& entries, boo
         for (const isjentry& e : entries) {
             bool header = e.kind == IskIndex && e.offset == IshNodeAt;
             if (header != (pass == 0) || e.kind == IsNameEntry) continue;
-            int fd = fd_of(ctx, e.kind);
+            int fd = ctx->fd(e.kind);
             if (fd < 0) errno = EBADF;
-            if (fd < 0 || !write_at(fd, e)) return e.kind;
+            if (fd < 0 || !is_write_at(fd, e.bytes, e.length, e.offset)) return e.kind;
         }
         headerIn = true;
     }

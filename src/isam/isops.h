@@ -38,6 +38,8 @@ bool is_file_create(isctx* ctx, int kind);
 int is_file_open_fd(isctx* ctx, int kind);
 void is_file_read(isctx* ctx, int kind, void* buffer, size_t length, int64_t offset);
 void is_file_write(isctx* ctx, int kind, const void* buffer, size_t length, int64_t offset);
+// One write of the engine's, a step of the step hook below; false (errno set) when it fails.
+bool is_write_at(int fd, const void* bytes, size_t length, int64_t offset);
 void is_file_sync(isctx* ctx, int kind);
 // Tests stop the engine at its n-th file operation through this hook; nothing else sets it.
 using IsStepHook = void (*)();

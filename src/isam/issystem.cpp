@@ -77,6 +77,12 @@ void is_file_read(isctx* ctx, int kind, void* buffer, size_t length, int64_t off
         raise_os(ctx, EIO, kind + IsioRead);
 }
 
+bool is_write_at(int fd, const void* bytes, size_t length, int64_t offset) {
+    is_step();
+    errno = 0;
+    return rt::FileWriteAt(fd, bytes, length, offset) == static_cast<int64_t>(length);
+}
+
 void is_file_write(isctx* ctx, int kind, const void* buffer, size_t length, int64_t offset) {
     if (kind == IskData && ctx->dataSize >= 0)
         ctx->dataSize = std::max(ctx->dataSize, offset + static_cast<int64_t>(length));
@@ -84,10 +90,7 @@ void is_file_write(isctx* ctx, int kind, const void* buffer, size_t length, int6
         is_journal_stage(ctx, kind, buffer, length, offset);
         return;
     }
-    is_step();
-    errno = 0;
-    int64_t put = rt::FileWriteAt(ctx->fd(kind), buffer, length, offset);
-    if (put != static_cast<int64_t>(length)) raise_os(ctx, errno, kind + IsioWrite);
+    if (!is_write_at(ctx->fd(kind), buffer, length, offset)) raise_os(ctx, errno, kind + IsioWrite);
 }
 
 void is_file_sync(isctx* ctx, int kind) {
