@@ -11,9 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <set>
-#include <unistd.h>
 
 using isamtest::Key;
 using isamtest::Peer;
@@ -77,7 +75,6 @@ const std::set<std::string> LockFileOnly = {".lck"};
 // built the file, and the others once they have opened it.
 TEST_F(IsamBuild, OfProcessesBuildingOneNameAtOnceOneBuildsItAndTheOthersOpenIt) {
     constexpr int Rounds = 25, Writes = 8;
-    std::mt19937 random(43);
     rt::SetLockWaitLimitMs(PeerWaitMs);
     for (bool durable : {false, true}) {
         for (int count : {2, 3}) {
@@ -89,10 +86,7 @@ TEST_F(IsamBuild, OfProcessesBuildingOneNameAtOnceOneBuildsItAndTheOthersOpenIt)
                 const std::string path = Path(name);
                 std::vector<std::unique_ptr<Peer>> peers;
                 for (int i = 0; i < count; ++i) peers.push_back(std::make_unique<Peer>(path, Length, 0));
-                for (auto& peer : peers) {
-                    peer->Send("build", Shared);
-                    usleep(random() % 300);
-                }
+                for (auto& peer : peers) peer->Send("build", Shared);
                 int built = 0;
                 for (auto& peer : peers) {
                     Peer::Answer answer = peer->Receive();
