@@ -2,7 +2,9 @@
 #include "isam/isops.h"
 
 #include "platform/runtime/files.h"
+#include "platform/runtime/paths.h"
 
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -36,7 +38,9 @@ void open_files(isctx* ctx) {
 }
 
 // A build comes with its lock file open and the file held alone, and keeps it should the
-// attach fail: it removes what it made before it lets go.
+// attach fail: it removes what it made before it lets go. A locking open takes the open
+// lock before it opens the files: an erase or a failed build removes them only holding the
+// file alone, so the files opened under the lock are the ones at the name.
 void attach(isctx* ctx) {
     bool handedIn = ctx->phys != nullptr;
     if (isctx* other = handedIn ? nullptr : find_sharer(ctx)) {
@@ -47,24 +51,24 @@ void attach(isctx* ctx) {
         return;
     }
     if (!handedIn) ctx->phys = std::make_shared<isphys>();
+    bool locking = !(ctx->mode & ISM_NOLOCK);
     try {
-        open_files(ctx);
-        if (!(ctx->mode & ISM_NOLOCK)) {
-            if (ctx->phys->lockFd < 0) ctx->phys->lockFd = is_file_open_fd(ctx, IskLock);
+        if (locking) {
+            if (ctx->phys->lockFd < 0) {
+                // A name without an index file gets no lock file from an attempt to open it.
+                errno = ENOENT;
+                if (!rt::PathExists(is_file_name(ctx, IskIndex)))
+                    is_raise(ctx, is_os_errno(errno), IskIndex + IsioOpen);
+                ctx->phys->lockFd = is_file_open_fd(ctx, IskLock);
+            }
             if (ctx->mode & ISM_EXCLUSIVE)
                 is_open_lock_excl(ctx);
             else
                 is_open_lock(ctx);
-            if (is_journal_settle_names(ctx->base)) {
-                is_view_release(*ctx->phys);
-                for (int* fd : {&ctx->phys->indexFd, &ctx->phys->dataFd}) {
-                    if (*fd >= 0) rt::FileClose(*fd);
-                    *fd = -1;
-                }
-                open_files(ctx);
-            }
-            is_journal_settle_open(ctx);
+            is_journal_settle_names(ctx->base);
         }
+        open_files(ctx);
+        if (locking) is_journal_settle_open(ctx);
     } catch (const IsRaised&) {
         if (handedIn) throw;
         is_phys_close(*ctx->phys);

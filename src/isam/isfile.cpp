@@ -18,36 +18,41 @@
 // Who may make, take over or remove the parts of a name. A live builder holds the lock
 // file's exclusive open range from before it makes N.idx until the file is whole; the
 // system drops it when the builder is killed. N.lck is made when missing and never
-// removed, so that every process locks the same file.
-//   build     opens N.lck and waits while another holds the range (a build in progress,
-//             an exclusive open), then takes it without waiting:
+// removed, so that every process locks the same file. Builds lock: one without locks is
+// refused, as it could not tell a live build's parts from leftovers.
+//   build     opens N.lck and, within one lock wait, looks at N.idx while holding the
+//             opener counter's bytes, which keeps others from holding or taking the range:
+//             not empty, it is a file (a killed build's half-written one the next open
+//             completes from its journal): EEXIST, nothing touched. Else it takes the range
+//             without waiting:
 //     taken     N.idx made new (O_EXCL): the build's. N.idx there and empty: a killed
-//               build's, taken over. Not empty: a file (a killed build's half-written
-//               one the next open completes from its journal): EEXIST, nothing touched.
-//               N.dat made, or taken when empty; a stale N.jnl removed; the first bytes
+//               build's, taken over. Not empty (a build came and went in between): EEXIST.
+//               N.dat and N.jnl there are leftovers and go; N.dat is made; the first bytes
 //               go through a new journal; synced, registered, and only then the range
 //               becomes the builder's shared byte.
-//     refused   others hold the file open: N.idx not empty is a file, EEXIST. Missing or
-//               empty, another build is about to begin or has just failed: it looks
-//               again. A holder that outlasts the wait: EEXIST when N.idx is there, else
-//               ISE_FILELOCKED.
+//     refused   another build is about to begin or has just failed: it looks again.
+//             While another holds the range (a build in progress, an exclusive open) it
+//             waits. When the holder outlasts the wait: EEXIST when N.idx is not empty, else
+//             ISE_FILELOCKED (an empty one may be a live build's, which can still fail). So
+//             a build of a name another process holds open exclusively answers EEXIST only
+//             after the lock wait.
 //   failing   removes N.idx, N.dat, N.jnl in that order before it lets go, so that a kill
 //             in between leaves parts the next build takes over.
-//   open      meets a half-built set as a short index file or a refused open lock; it
-//             changes nothing there.
+//   open      takes the open lock before it opens N.idx and N.dat, so that it never holds
+//             parts an erase or a failed build removed; it waits for a build in progress,
+//             and one that outlasts the wait refuses it (ISE_FILELOCKED). It changes
+//             nothing there.
 //   erase     of a name without a file (no N.idx, or an empty one) takes the range and
-//             removes what is left; a file it opens alone, as before.
+//             removes what is left; a file it opens alone, as before. A part that stays
+//             fails it.
 // So a build told EEXIST finds the builder gone and the file whole, and can open it.
 #include "isam/isframe.h"
 
 #include "platform/runtime/files.h"
-#include "platform/runtime/locks.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -98,41 +103,65 @@ void take_dynamic_fields(isctx* ctx) {
         is_fatal(ctx, "ISSYSTEM", 11);
 }
 
-// The file's length; none when it cannot be opened (there is no such file).
-std::optional<int64_t> file_length(const std::string& path) {
-    int fd = rt::FileOpen(path, rt::OF_READ);
-    if (fd < 0) return std::nullopt;
+// The file's length; none when there is no such file. A file that is there but cannot be
+// looked at is the call's I/O error: it may be a file.
+std::optional<int64_t> file_length(isctx* ctx, int kind) {
+    errno = 0;
+    int fd = rt::FileOpen(is_file_name(ctx, kind), rt::OF_READ);
+    if (fd < 0 && errno == ENOENT) return std::nullopt;
+    if (fd < 0) is_raise(ctx, is_os_errno(errno), kind + IsioOpen);
+    errno = 0;
     int64_t length = rt::FileSize(fd);
+    int err = errno;
     rt::FileClose(fd);
+    if (length < 0) is_raise(ctx, is_os_errno(err), kind + IsioSeek);
     return length;
 }
 
-std::optional<int64_t> file_length(const isctx* ctx, int kind) { return file_length(is_file_name(ctx, kind)); }
-
 // The name for a build, as the table at the top has it: its index file made new, or a
-// killed build's empty one taken over; EEXIST for a file.
+// killed build's empty one taken over; EEXIST for a file. All within one lock wait.
 void claim_name(isctx* ctx) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(rt::LockWaitLimitMs());
-    for (;;) {
-        bool waited = is_open_excl_wait(ctx);
-        if (waited && is_open_lock_try_excl(ctx)) {
-            if (is_file_create(ctx, IskIndex) || file_length(ctx, IskIndex) == 0) return;
-            is_raise(ctx, EEXIST, IskIndex + IsioCreate);
-        }
-        std::optional<int64_t> index = file_length(ctx, IskIndex);
-        if (index && (*index > 0 || !waited)) is_raise(ctx, EEXIST, IskIndex + IsioCreate);
-        if (!waited || std::chrono::steady_clock::now() >= deadline) is_raise(ctx, ISE_FILELOCKED);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    auto claimed = [&] {
+        std::optional<int64_t> index;
+        // Looked at while no other opener can hold the file alone, an index file with
+        // bytes in it is no live build's.
+        if (!is_open_excl_barred(ctx, [&] { index = file_length(ctx, IskIndex); })) return false;
+        if (index > 0) is_raise(ctx, EEXIST, IskIndex + IsioCreate);
+        // Refused: another build is about to begin or has just failed: look again.
+        if (!is_open_lock_try_excl(ctx)) return false;
+        if (is_file_create(ctx, IskIndex) || file_length(ctx, IskIndex) == 0) return true;
+        is_raise(ctx, EEXIST, IskIndex + IsioCreate);
+    };
+    if (is_retry_within_limit(claimed)) return;
+    // Held alone past the wait: an empty index file may be a live build's, which can still
+    // fail; one with bytes is a file held open exclusively.
+    if (file_length(ctx, IskIndex) > 0) is_raise(ctx, EEXIST, IskIndex + IsioCreate);
+    is_raise(ctx, ISE_FILELOCKED);
 }
 
-// What a build that failed had made or taken, removed while the name is still its own.
-// The index goes first: a kill in between leaves parts that the next build takes over.
-void remove_made(isctx* ctx, bool indexMade, bool dataMade) {
-    if (!indexMade) return;
-    rt::FileDelete(is_file_name(ctx, IskIndex));
-    if (dataMade) rt::FileDelete(is_file_name(ctx, IskData));
-    is_journal_erase(ctx->base);
+constexpr unsigned IndexPart = 1, DataPart = 2, JournalPart = 4;
+
+// Removes parts of a name, the index first: a kill in between leaves parts the next build
+// takes over. Strict, a part that is there and stays raises; a failed build's clean-up
+// goes on past one, its own error being the one its caller needs.
+void remove_parts(isctx* ctx, unsigned parts, bool strict) {
+    auto stays = [&](int kind) {
+        if (strict) is_raise(ctx, is_os_errno(errno), kind + IsioErase);
+    };
+    for (auto [kind, part] : {std::pair{IskIndex, IndexPart}, std::pair{IskData, DataPart}})
+        if ((parts & part) && !is_file_remove(ctx, kind)) stays(kind);
+    if ((parts & JournalPart) && !is_journal_erase(ctx->base)) stays(IskIndex);
+}
+
+// An erased file must not come back after a power cut.
+void erase_parts(isctx* ctx, bool data) {
+    remove_parts(ctx, IndexPart | (data ? DataPart : 0) | JournalPart, true);
+    if (!is_folder_sync(is_file_name(ctx, IskIndex))) is_raise(ctx, is_os_errno(errno), IskIndex + IsioErase);
+}
+
+// A mode that names no way of locking locks by hand.
+int with_default_lock(int mode) {
+    return (mode & (ISM_NOLOCK | ISM_AUTOLOCK | ISM_MANLOCK | ISM_EXCLUSIVE)) ? mode : mode | ISM_MANLOCK;
 }
 
 isctx* new_context(const char* name, int mode) {
@@ -144,11 +173,12 @@ isctx* new_context(const char* name, int mode) {
 }
 
 int build(const char* name, int recordLength, int maxLength, const iskeyspec* key, int mode) {
-    if (mode < ISM_NOLOCK) mode |= ISM_MANLOCK;
+    mode = with_default_lock(mode);
     isctx* ctx = new_context(name, mode);
     bool indexMade = false, dataMade = false;
     auto fail = [&](int number) {
-        remove_made(ctx, indexMade, dataMade);
+        // What the build made or took, removed while the name is still its own.
+        if (indexMade) remove_parts(ctx, IndexPart | (dataMade ? DataPart : 0) | JournalPart, false);
         if (ctx->phys && !is_registered(ctx)) is_phys_close(*ctx->phys);
         is_error_detail = ctx->detail;
         is_ctx_free(ctx);
@@ -157,7 +187,8 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
     };
     try {
         is_enter(ctx, ISOP_ADMIN);
-        if (!name || !*name || !key) is_raise(ctx, ISE_BADARG);
+        // Without the lock file a build could not tell a live build's parts from leftovers.
+        if (!name || !*name || !key || (mode & ISM_NOLOCK)) is_raise(ctx, ISE_BADARG);
         if (recordLength < 0 || recordLength > IsMaxRecLen) is_raise(ctx, ISE_BADARG);
         ctx->recordLength = recordLength;
         ctx->slotSize = recordLength + 1;
@@ -170,17 +201,17 @@ int build(const char* name, int recordLength, int maxLength, const iskeyspec* ke
         if (recordLength == 0 && (ctx->slotSize > 1 || (mode & ISM_AUTOLOCK))) is_raise(ctx, ISE_BADARG);
         if (!is_keydesc_check(*key, recordLength)) is_raise(ctx, ISE_BADKEY);
         ctx->phys = std::make_shared<isphys>();
-        if (!(mode & ISM_NOLOCK)) ctx->phys->lockFd = is_file_open_fd(ctx, IskLock);
+        ctx->phys->lockFd = is_file_open_fd(ctx, IskLock);
         claim_name(ctx);
         indexMade = true;
+        // Held alone beside no file, a data file and a journal are what a failed or killed
+        // build or erase left, or were left beside a file deleted behind the engine's back:
+        // they go, as an erase would remove them.
+        remove_parts(ctx, (recordLength != 0 ? DataPart : 0) | JournalPart, true);
         if (recordLength != 0) {
-            // Held alone, an empty data file is a failed or killed build's.
-            if (!is_file_create(ctx, IskData) && file_length(ctx, IskData) != 0)
-                is_raise(ctx, EEXIST, IskData + IsioCreate);
+            if (!is_file_create(ctx, IskData)) is_raise(ctx, EEXIST, IskData + IsioCreate);
             dataMade = true;
         }
-        // A journal left beside a file deleted behind the engine's back is not this file's.
-        is_journal_erase(ctx->base);
         ctx->phys->indexFd = is_file_open_fd(ctx, IskIndex);
         is_header_init(ctx);
         // The first bytes go through the journal as every change does: the next open finds
@@ -227,7 +258,7 @@ bool erase_leftovers(const char* name) {
     isctx* ctx = new_context(name, ISM_EXCLUSIVE | ISM_INPUT);
     auto leftover = [&] {
         std::optional<int64_t> index = file_length(ctx, IskIndex);
-        return index ? *index == 0 : file_length(ctx, IskData) || file_length(ctx->base + ".jnl");
+        return index ? *index == 0 : file_length(ctx, IskData) || is_journal_exists(ctx->base);
     };
     auto release = [&] {
         if (ctx->phys) is_phys_close(*ctx->phys);
@@ -242,11 +273,7 @@ bool erase_leftovers(const char* name) {
             is_open_lock_excl(ctx);
             erased = leftover();
         }
-        if (erased) {
-            for (int kind : {IskIndex, IskData}) rt::FileDelete(is_file_name(ctx, kind));
-            is_journal_erase(ctx->base);
-            if (!is_folder_sync(is_file_name(ctx, IskIndex))) is_raise(ctx, is_os_errno(errno), IskIndex + IsioErase);
-        }
+        if (erased) erase_parts(ctx, true);
     } catch (...) {
         release();
         throw;
@@ -424,7 +451,7 @@ int is_build_scratch(const char* name, int recordLength, int maxLength, const is
 }
 
 int isopen(const char* name, int mode) {
-    if (!(mode & (ISM_NOLOCK | ISM_AUTOLOCK | ISM_MANLOCK | ISM_EXCLUSIVE))) mode |= ISM_MANLOCK;
+    mode = with_default_lock(mode);
     isctx* ctx = new_context(name, mode & ~(ISM_OPENVARLEN | IsmScratch));
     try {
         is_enter(ctx, ISOP_ADMIN);
@@ -520,11 +547,7 @@ int iserase(const char* name) {
         if (erase_leftovers(name)) return 0;
         isctx* ctx = admin_open(name);
         try {
-            is_file_erase(ctx, IskIndex);
-            if (ctx->recordLength != 0) is_file_erase(ctx, IskData);
-            is_journal_erase(ctx->base);
-            // An erased file must not come back after a power cut.
-            if (!is_folder_sync(is_file_name(ctx, IskIndex))) is_raise(ctx, is_os_errno(errno), IskIndex + IsioErase);
+            erase_parts(ctx, ctx->recordLength != 0);
         } catch (...) {
             is_ctx_free(ctx);
             throw;

@@ -18,7 +18,8 @@
 //   16     4  update counter after it
 //   20     4  entry count
 //   24        entries: kind (1), offset (8), length L (4), L bytes; the kind is the file the
-//             bytes go to (1 index, 2 data); kind 0, first in an intent, is the copy's name
+//             bytes go to (1 index, 2 data); kind 0, first in an intent, is the copy's name;
+//             a record with any other kind is not whole
 //   T-8    8  check over bytes 8 .. T-9, seeded with the record's ring position (0 for the
 //             anchor)
 // A block: 24 bytes in a page of its own, so that a torn write of one cannot take the other
@@ -129,6 +130,11 @@ void is_jrec_end(std::vector<uint8_t>& record, uint32_t count, uint64_t seed) {
     put_be64(record.data() + total - IsRecordCheck, check);
 }
 
+uint32_t is_jrec_total(const uint8_t* head) { return is_get_be32(head + IsRecordTotalAt); }
+uint32_t is_jrec_before(const uint8_t* head) { return is_get_be32(head + IsRecordBeforeAt); }
+uint32_t is_jrec_after(const uint8_t* head) { return is_get_be32(head + IsRecordAfterAt); }
+uint64_t is_jrec_check(const uint8_t* record, size_t total) { return get_be64(record + total - IsRecordCheck); }
+
 bool is_jrec_parse(const std::vector<uint8_t>& record, std::vector<isjentry>& entries, uint64_t seed) {
     if (record.size() < IsRecordHead + IsRecordCheck || !is_jrec_magic(record.data())) return false;
     size_t total = is_jrec_total(record.data());
@@ -142,6 +148,7 @@ bool is_jrec_parse(const std::vector<uint8_t>& record, std::vector<isjentry>& en
         if (at + IsEntryHead > total - IsRecordCheck) return false;
         const uint8_t* p = record.data() + at;
         isjentry e{p[0], static_cast<int64_t>(get_be64(p + 1)), is_get_be32(p + 9), p + IsEntryHead};
+        if (e.kind != IsNameEntry && e.kind != IskIndex && e.kind != IskData) return false;
         at += IsEntryHead;
         if (e.length > total - IsRecordCheck - at || e.offset < 0 || e.offset > (int64_t{1} << 46)) return false;
         at += e.length;

@@ -85,21 +85,15 @@ void is_jrec_start(std::vector<uint8_t>& record, uint8_t state, uint32_t before,
 void is_jrec_add(std::vector<uint8_t>& record, int kind, int64_t offset, const uint8_t* bytes, uint32_t length);
 // Closes the record with its count and its check, seeded with its ring position.
 void is_jrec_end(std::vector<uint8_t>& record, uint32_t count, uint64_t seed);
-// The record's entries, or false when it is not a whole record for that seed.
+// The record's entries, or false when it is not a whole record for that seed (an entry
+// for no file of the set makes none).
 bool is_jrec_parse(const std::vector<uint8_t>& record, std::vector<isjentry>& entries, uint64_t seed);
 // The head's fields (the head is IsRecordHead bytes), and a whole record's stored check.
-inline uint32_t is_jrec_word(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-           p[3];
-}
 inline bool is_jrec_magic(const uint8_t* head) { return std::memcmp(head, IsRecordMagic, 4) == 0; }
-inline uint32_t is_jrec_total(const uint8_t* head) { return is_jrec_word(head + IsRecordTotalAt); }
-inline uint32_t is_jrec_before(const uint8_t* head) { return is_jrec_word(head + IsRecordBeforeAt); }
-inline uint32_t is_jrec_after(const uint8_t* head) { return is_jrec_word(head + IsRecordAfterAt); }
-inline uint64_t is_jrec_check(const uint8_t* record, size_t total) {
-    const uint8_t* p = record + total - IsRecordCheck;
-    return static_cast<uint64_t>(is_jrec_word(p)) << 32 | is_jrec_word(p + 4);
-}
+uint32_t is_jrec_total(const uint8_t* head);
+uint32_t is_jrec_before(const uint8_t* head);
+uint32_t is_jrec_after(const uint8_t* head);
+uint64_t is_jrec_check(const uint8_t* record, size_t total);
 
 std::array<uint8_t, IsBlockSize> is_jblock_make(const char* magic, uint32_t word, int64_t position);
 // The block's place, or none when it is not a whole block with that magic.

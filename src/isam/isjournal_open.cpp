@@ -17,14 +17,6 @@ namespace {
 
 std::string journal_name(const std::string& base) { return base + ".jnl"; }
 
-int fd_of(const isctx* ctx, int kind) { return kind == IskData ? ctx->fd(IskData) : ctx->fd(IskIndex); }
-
-bool write_at(int fd, const isjentry& e) {
-    is_step();
-    errno = 0;
-    return rt::FileWriteAt(fd, e.bytes, e.length, e.offset) == static_cast<int64_t>(e.length);
-}
-
 // A change of an older build at offset 0, completed when the files are still at its start
 // or already at its end (applying after-images twice changes nothing).
 void settle_anchor(isctx* ctx) {
@@ -157,9 +149,9 @@ int is_journal_apply(const isctx* ctx, const std::vector<isjentry>& entries, boo
         for (const isjentry& e : entries) {
             bool header = e.kind == IskIndex && e.offset == IshNodeAt;
             if (header != (pass == 0) || e.kind == IsNameEntry) continue;
-            int fd = fd_of(ctx, e.kind);
+            int fd = ctx->fd(e.kind);
             if (fd < 0) errno = EBADF;
-            if (fd < 0 || !write_at(fd, e)) return e.kind;
+            if (fd < 0 || !is_write_at(fd, e.bytes, e.length, e.offset)) return e.kind;
         }
         headerIn = true;
     }
@@ -176,10 +168,9 @@ void is_journal_reapply(isctx* ctx, const std::vector<isjentry>& entries) {
 
 void is_journal_raise(isctx* ctx) { is_raise(ctx, is_os_errno(errno), IskIndex + IsioWrite); }
 
-bool is_journal_settle_names(const std::string& base) {
+void is_journal_settle_names(const std::string& base) {
     isjfile file;
-    if (!file.open(journal_name(base), false)) return false;
-    bool moved = false;
+    if (!file.open(journal_name(base), false)) return;
     std::vector<uint8_t> record = isjreader(nullptr, file).anchor();
     std::vector<isjentry> entries;
     if (!record.empty() && is_jrec_parse(record, entries, 0) && record[IsRecordStateAt] != IsOldChangeState &&
@@ -189,7 +180,7 @@ bool is_journal_settle_names(const std::string& base) {
         // is ever moved or removed for it.
         if (!is_temp_name_of(base, temp)) {
             file.close();
-            return false;
+            return;
         }
         bool settled = true;
         if (record[IsRecordStateAt] == IsJournalSwapping) {
@@ -198,7 +189,6 @@ bool is_journal_settle_names(const std::string& base) {
                 if (!rt::IsRegularFile(temp + ext)) continue;
                 is_step();
                 settled = settled && rt::FileReplace(temp + ext, base + ext);
-                moved = true;
             }
         }
         for (const char* ext : {".idx", ".dat", ".lck", ".jnl"}) {
@@ -208,7 +198,6 @@ bool is_journal_settle_names(const std::string& base) {
         if (settled && is_folder_sync(base + ".idx")) isjwriter(file).anchorDone();
     }
     file.close();
-    return moved;
 }
 
 void is_journal_settle_open(isctx* ctx) {
@@ -223,7 +212,16 @@ void is_journal_settle_open(isctx* ctx) {
     is_op_unlock(ctx);
 }
 
-void is_journal_erase(const std::string& base) { rt::FileDelete(journal_name(base)); }
+bool is_journal_erase(const std::string& base) {
+    errno = 0;
+    return rt::FileDelete(journal_name(base)) || errno == ENOENT;
+}
+
+bool is_journal_exists(const std::string& base) {
+    // A name that leads nowhere holds none.
+    errno = ENOENT;
+    return rt::PathExists(journal_name(base)) || errno != ENOENT;
+}
 
 void is_journal_close(isphys& phys) { phys.journalFile.close(); }
 

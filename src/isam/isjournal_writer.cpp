@@ -23,9 +23,7 @@ void isjfile::close() {
 }
 
 bool isjwriter::write(const uint8_t* bytes, size_t length, int64_t at) {
-    is_step();
-    errno = 0;
-    return rt::FileWriteAt(file_.fd_, bytes, length, at) == static_cast<int64_t>(length);
+    return is_write_at(file_.fd_, bytes, length, at);
 }
 
 bool isjwriter::record(const std::vector<uint8_t>& record, int64_t position) {

@@ -18,6 +18,7 @@
 #include "platform/runtime/files.h"
 
 #include <cerrno>
+#include <functional>
 
 constexpr uint64_t OpenBase = 0;
 constexpr uint64_t OpBase = 0x20000000;
@@ -78,37 +79,60 @@ int free_slot(isctx* ctx) {
     return slot;
 }
 
+// With the counter's bytes locked: the next opener id, written back.
+int32_t next_id(isctx* ctx) {
+    uint8_t counter[4];
+    uint32_t id = FirstId;
+    errno = 0;
+    int64_t got = rt::FileReadAt(ctx->fd(IskLock), counter, 4, 0);
+    // The first id in place of a counter that cannot be read would be one a live opener
+    // may hold; a new lock file (nothing to read) starts there.
+    if (got < 0) is_raise(ctx, is_os_errno(errno), IskLock + IsioRead);
+    if (got == 4) {
+        uint32_t next = is_get_be32(counter) + 1u;
+        if (next >= FirstId && next < ClassLength) id = next;
+    }
+    is_put_be32(counter, id);
+    is_file_write(ctx, IskLock, counter, 4, 0);
+    return static_cast<int32_t>(id);
+}
+
+// Runs work with the counter's bytes, locked before, and unlocks them however it ends.
+void with_counter_locked(isctx* ctx, const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const IsRaised&) {
+        try {
+            is_range_unlock(ctx, IskLock, 0, CounterLength);
+        } catch (const IsRaised&) {
+            // work's error is rethrown below; it is the one the caller needs.
+        }
+        throw;
+    }
+    is_range_unlock(ctx, IskLock, 0, CounterLength);
+}
+
 }  // namespace
 
 int32_t is_lock_id(isctx* ctx) {
     if (no_locks(ctx)) return 0;
     if (ctx->openerId != 0) return ctx->openerId;
     is_range_lock(ctx, IskLock, 0, CounterLength, true, ISE_FILELOCKED);
-    uint8_t counter[4];
-    uint32_t id = FirstId;
-    try {
-        errno = 0;
-        int64_t got = rt::FileReadAt(ctx->fd(IskLock), counter, 4, 0);
-        // The first id in place of a counter that cannot be read would be one a live opener
-        // may hold; a new lock file (nothing to read) starts there.
-        if (got < 0) is_raise(ctx, is_os_errno(errno), IskLock + IsioRead);
-        if (got == 4) {
-            uint32_t next = is_get_be32(counter) + 1u;
-            if (next >= FirstId && next < ClassLength) id = next;
-        }
-        is_put_be32(counter, id);
-        is_file_write(ctx, IskLock, counter, 4, 0);
-    } catch (const IsRaised&) {
-        try {
-            is_range_unlock(ctx, IskLock, 0, CounterLength);
-        } catch (const IsRaised&) {
-            // The counter write's error is rethrown below; it is the one the caller needs.
-        }
-        throw;
-    }
-    is_range_unlock(ctx, IskLock, 0, CounterLength);
-    ctx->openerId = static_cast<int32_t>(id);
+    with_counter_locked(ctx, [&] { ctx->openerId = next_id(ctx); });
     return ctx->openerId;
+}
+
+bool is_open_excl_barred(isctx* ctx, const std::function<void()>& look) {
+    if (no_locks(ctx)) {
+        look();
+        return true;
+    }
+    if (!is_range_lock(ctx, IskLock, 0, CounterLength, false, ISE_FILELOCKED)) return false;
+    with_counter_locked(ctx, [&] {
+        if (ctx->openerId == 0) ctx->openerId = next_id(ctx);
+        look();
+    });
+    return true;
 }
 
 // A build holds the exclusive lock when it registers, and turns it into the shared one
@@ -126,10 +150,6 @@ bool is_open_lock_try_excl(isctx* ctx) {
 void is_open_lock_excl(isctx* ctx) {
     if (!is_open_lock_try_excl(ctx)) is_raise(ctx, ISE_FILELOCKED);
 }
-
-// The exclusive range covers the opener counter's bytes, which others lock only for the
-// moment of taking an id: while they stay locked, another has the file alone.
-bool is_open_excl_wait(isctx* ctx) { return no_locks(ctx) || is_range_wait_free(ctx, IskLock, 0, CounterLength); }
 
 // The exclusive range is asked for while the own byte is still held, so a refusal leaves
 // the shared lock in place.

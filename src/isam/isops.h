@@ -5,6 +5,7 @@
 #include "isam/isheader.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // ISENTRY: entry check, raise, reports.
@@ -38,19 +39,24 @@ bool is_file_create(isctx* ctx, int kind);
 int is_file_open_fd(isctx* ctx, int kind);
 void is_file_read(isctx* ctx, int kind, void* buffer, size_t length, int64_t offset);
 void is_file_write(isctx* ctx, int kind, const void* buffer, size_t length, int64_t offset);
+// One write of the engine's, a step of the step hook below; false (errno set) when it fails.
+bool is_write_at(int fd, const void* bytes, size_t length, int64_t offset);
 void is_file_sync(isctx* ctx, int kind);
 // Tests stop the engine at its n-th file operation through this hook; nothing else sets it.
 using IsStepHook = void (*)();
 void is_set_step_hook(IsStepHook hook);
 void is_step();
-void is_file_erase(isctx* ctx, int kind);
+// Removes the kind's file, a step of the step hook; true when it is gone, also when it was
+// not there, else false (errno set).
+bool is_file_remove(isctx* ctx, int kind);
 void is_file_rename(isctx* ctx, int kind, const std::string& newName);
 int is_range_lock(isctx* ctx, int kind, uint64_t offset, uint64_t length, bool wait, int busyError);
 void is_range_unlock(isctx* ctx, int kind, uint64_t offset, uint64_t length);
 // Whether another opener holds a lock that conflicts with an exclusive one on the range.
 bool is_range_held(isctx* ctx, int kind, uint64_t offset, uint64_t length);
-// Waits, as a waiting lock would, until no other opener holds the range; false at the limit.
-bool is_range_wait_free(isctx* ctx, int kind, uint64_t offset, uint64_t length);
+// Asks again, pausing briefly between tries, until granted or the lock wait limit passes:
+// every wait of the engine's; false at the limit.
+bool is_retry_within_limit(const std::function<bool()>& granted);
 
 // ISMEMORY.
 void* is_alloc(isctx* ctx, size_t size);
@@ -64,9 +70,11 @@ void is_open_lock_excl(isctx* ctx);
 // The exclusive open lock without waiting; false, holding nothing of the class, while
 // another opener has the file open or builds it.
 bool is_open_lock_try_excl(isctx* ctx);
-// Waits while another opener has the file alone (an exclusive open, a build in progress);
-// false when it still has it at the wait limit.
-bool is_open_excl_wait(isctx* ctx);
+// Runs look with the opener counter's bytes locked, which keeps every other opener from
+// holding or taking the exclusive open range meanwhile (a build in progress, an exclusive
+// open), and takes the opener id on the way; false, without waiting or running look, while
+// another holds them.
+bool is_open_excl_barred(isctx* ctx, const std::function<void()>& look);
 // Turns the shared open lock into the exclusive one (ISE_FILELOCKED while others have the
 // file open) and back.
 void is_open_lock_upgrade(isctx* ctx);
@@ -95,10 +103,9 @@ void is_journal_stage(isctx* ctx, int kind, const void* bytes, size_t length, in
 bool is_journal_overlay(const isctx* ctx, int kind, uint8_t* buffer, size_t length, int64_t offset, int64_t got);
 void is_journal_commit(isctx* ctx);
 void is_journal_discard(isctx* ctx);
-// Opening, under the open lock: completes a killed reorganisation's swap (true when files
-// were moved, so that they are opened again) or removes its temporary files; then an
-// unfinished change.
-bool is_journal_settle_names(const std::string& base);
+// Opening, under the open lock: completes a killed reorganisation's swap or removes its
+// temporary files, before the files are opened; then an unfinished change.
+void is_journal_settle_names(const std::string& base);
 void is_journal_settle_open(isctx* ctx);
 // Inside an operation whose files show the counter this handle knows: whether the ring
 // holds a whole record beyond its tail that chains from them, which the files lack.
@@ -115,7 +122,10 @@ void is_journal_mark(isctx* ctx, uint32_t counter);
 void is_journal_checkpoint(isctx* ctx);
 void is_journal_close(isphys& phys);
 // Erase and rename leave no journal behind: the file was settled when they opened it.
-void is_journal_erase(const std::string& base);
+// True when it is gone, also when there was none, else false (errno set).
+bool is_journal_erase(const std::string& base);
+// Whether base has a journal; one that cannot be looked at counts as there.
+bool is_journal_exists(const std::string& base);
 // The name a reorganisation of base builds its copy under, beside it; whether a name is
 // one, the only kind an intent may move or remove files of.
 std::string is_temp_name(const std::string& base);

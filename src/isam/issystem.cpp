@@ -78,6 +78,12 @@ void is_file_read(isctx* ctx, int kind, void* buffer, size_t length, int64_t off
         raise_os(ctx, EIO, kind + IsioRead);
 }
 
+bool is_write_at(int fd, const void* bytes, size_t length, int64_t offset) {
+    is_step();
+    errno = 0;
+    return rt::FileWriteAt(fd, bytes, length, offset) == static_cast<int64_t>(length);
+}
+
 void is_file_write(isctx* ctx, int kind, const void* buffer, size_t length, int64_t offset) {
     if (kind == IskData && ctx->dataSize >= 0)
         ctx->dataSize = std::max(ctx->dataSize, offset + static_cast<int64_t>(length));
@@ -85,10 +91,7 @@ void is_file_write(isctx* ctx, int kind, const void* buffer, size_t length, int6
         is_journal_stage(ctx, kind, buffer, length, offset);
         return;
     }
-    is_step();
-    errno = 0;
-    int64_t put = rt::FileWriteAt(ctx->fd(kind), buffer, length, offset);
-    if (put != static_cast<int64_t>(length)) raise_os(ctx, errno, kind + IsioWrite);
+    if (!is_write_at(ctx->fd(kind), buffer, length, offset)) raise_os(ctx, errno, kind + IsioWrite);
 }
 
 void is_file_sync(isctx* ctx, int kind) {
@@ -109,10 +112,10 @@ void is_step() {
     if (stepHook) stepHook();
 }
 
-void is_file_erase(isctx* ctx, int kind) {
+bool is_file_remove(isctx* ctx, int kind) {
     is_step();
     errno = 0;
-    if (!rt::FileDelete(is_file_name(ctx, kind))) raise_os(ctx, errno, kind + IsioErase);
+    return rt::FileDelete(is_file_name(ctx, kind)) || errno == ENOENT;
 }
 
 void is_file_rename(isctx* ctx, int kind, const std::string& newName) {
@@ -122,11 +125,7 @@ void is_file_rename(isctx* ctx, int kind, const std::string& newName) {
     if (!rt::FileRename(is_file_name(ctx, kind), target)) raise_os(ctx, errno, kind + IsioErase);
 }
 
-namespace {
-
-// Asks again, pausing briefly between tries, until granted or the lock wait limit passes.
-template <class Try>
-bool retry_within_limit(Try granted) {
+bool is_retry_within_limit(const std::function<bool()>& granted) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(rt::LockWaitLimitMs());
     auto pause = std::chrono::microseconds(200);
     for (;;) {
@@ -136,8 +135,6 @@ bool retry_within_limit(Try granted) {
         if (pause < std::chrono::milliseconds(5)) pause *= 2;
     }
 }
-
-}  // namespace
 
 int is_range_lock(isctx* ctx, int kind, uint64_t offset, uint64_t length, bool wait, int busyError) {
     int fd = ctx->fd(kind);
@@ -153,12 +150,8 @@ int is_range_lock(isctx* ctx, int kind, uint64_t offset, uint64_t length, bool w
     };
     if (granted()) return 1;
     if (!wait) return 0;
-    if (!retry_within_limit(granted)) is_raise(ctx, busyError);
+    if (!is_retry_within_limit(granted)) is_raise(ctx, busyError);
     return 1;
-}
-
-bool is_range_wait_free(isctx* ctx, int kind, uint64_t offset, uint64_t length) {
-    return retry_within_limit([&] { return !is_range_held(ctx, kind, offset, length); });
 }
 
 bool is_range_held(isctx* ctx, int kind, uint64_t offset, uint64_t length) {

@@ -11,9 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <set>
-#include <unistd.h>
 
 using isamtest::Key;
 using isamtest::Peer;
@@ -77,7 +75,6 @@ const std::set<std::string> LockFileOnly = {".lck"};
 // built the file, and the others once they have opened it.
 TEST_F(IsamBuild, OfProcessesBuildingOneNameAtOnceOneBuildsItAndTheOthersOpenIt) {
     constexpr int Rounds = 25, Writes = 8;
-    std::mt19937 random(43);
     rt::SetLockWaitLimitMs(PeerWaitMs);
     for (bool durable : {false, true}) {
         for (int count : {2, 3}) {
@@ -89,10 +86,7 @@ TEST_F(IsamBuild, OfProcessesBuildingOneNameAtOnceOneBuildsItAndTheOthersOpenIt)
                 const std::string path = Path(name);
                 std::vector<std::unique_ptr<Peer>> peers;
                 for (int i = 0; i < count; ++i) peers.push_back(std::make_unique<Peer>(path, Length, 0));
-                for (auto& peer : peers) {
-                    peer->Send("build", Shared);
-                    usleep(random() % 300);
-                }
+                for (auto& peer : peers) peer->Send("build", Shared);
                 int built = 0;
                 for (auto& peer : peers) {
                     Peer::Answer answer = peer->Receive();
@@ -124,8 +118,9 @@ TEST_F(IsamBuild, OfProcessesBuildingOneNameAtOnceOneBuildsItAndTheOthersOpenIt)
 
 // A build stopped between its journal record and its index header, its index empty: a
 // second build of the name waits for it and is told the file exists once the first ends;
-// nobody opens or erases the half-built set meanwhile. Killed there instead, it leaves a
-// leftover that the waiting build takes over.
+// nobody opens, erases or builds over the half-built set meanwhile, and a build that
+// outlasts its wait is told the name is locked, not that a file exists that may never be.
+// Killed there instead, it leaves a leftover that the waiting build takes over.
 TEST_F(IsamBuild, ABuildInProgressIsWaitedForAndAKilledOnesLeftoverTakenOver) {
     for (bool durable : {false, true}) {
         for (bool killed : {false, true}) {
@@ -142,8 +137,15 @@ TEST_F(IsamBuild, ABuildInProgressIsWaitedForAndAKilledOnesLeftoverTakenOver) {
             // From here on the first must be let go or killed whatever fails.
             EXPECT_EQ(std::filesystem::file_size(path + ".idx"), 0u);
             EXPECT_EQ(isopen(path.c_str(), Shared), -1);
+            EXPECT_EQ(is_error, ISE_FILELOCKED) << "open";
             EXPECT_EQ(iserase(path.c_str()), -1);
-            EXPECT_EQ(is_error, ISE_FILELOCKED);
+            EXPECT_EQ(is_error, ISE_FILELOCKED) << "erase";
+            EXPECT_EQ(isbuild(path.c_str(), Length, &ById, Shared), -1);
+            EXPECT_EQ(is_error, ISE_FILELOCKED) << "build";
+            // Without locks a build could not tell a live build's files from a leftover.
+            EXPECT_EQ(isbuild(path.c_str(), Length, &ById, ISM_INOUT | ISM_NOLOCK), -1);
+            EXPECT_EQ(is_error, ISE_BADARG) << "build without locks";
+            EXPECT_EQ(Parts(path), WholeFile);
             second.Send("build", Shared);
             EXPECT_TRUE(second.WaitsForALock()) << "the second build did not wait for the first";
             if (killed) {
@@ -226,6 +228,105 @@ TEST_F(IsamBuild, EraseRemovesWhatABuildLeft) {
     EXPECT_EQ(iserase(none.c_str()), -1);
     EXPECT_EQ(is_error, ENOENT);
     EXPECT_TRUE(Parts(none).empty());
+}
+
+// An open on its way while an erase or a failed build removes the name's parts ends with
+// nothing, never with descriptors of files that are gone, where a write it were told is done
+// would be lost: erased while the open is stopped at its first read of the index file (a
+// keys-only file, which has no data file to open after it), or removed by a build that fails
+// at its last step while the open waits for the lock.
+TEST_F(IsamBuild, AnOpenOnItsWayWhileThePartsAreRemovedNeverHoldsRemovedFiles) {
+    rt::SetLockWaitLimitMs(PeerWaitMs);
+    Durable(true);
+    {
+        SCOPED_TRACE("erased");
+        const std::string path = Path("ERASED");
+        const iskeyspec keysOnly = Key(0, {{0, 4, KT_CHAR}});
+        int h = isbuild(path.c_str(), 0, &keysOnly, Shared);
+        ASSERT_GE(h, 0) << is_error;
+        EXPECT_EQ(isclose(h), 0);
+        Peer peer(path);
+        peer.Ask("stopread", 0);
+        peer.Send("open", Shared);
+        ASSERT_TRUE(peer.Stopped());
+        int erased = iserase(path.c_str());
+        peer.Resume();
+        Peer::Answer open = peer.Receive();
+        EXPECT_FALSE(erased == 0 && open.result >= 0) << "the open holds the erased file";
+        EXPECT_EQ(Parts(path).count(".idx"), erased == 0 ? 0u : 1u);
+    }
+    {
+        SCOPED_TRACE("failed build");
+        const std::string path = Path("FAILED");
+        Peer peer(path, Length, 0);
+        bool waited = false, sent = false;
+        rt::SetIoFaultHook([&](rt::IoOp op, int) {
+            std::error_code none;
+            uintmax_t index = std::filesystem::file_size(path + ".idx", none);
+            if (sent || op != rt::IoOp::FolderSync || none || index == 0) return 0;
+            sent = true;
+            peer.Send("open", Shared);
+            waited = peer.WaitsForALock();
+            return ENOSPC;
+        });
+        EXPECT_EQ(isbuild(path.c_str(), Length, &ById, Shared), -1);
+        rt::SetIoFaultHook(nullptr);
+        ASSERT_TRUE(sent);
+        EXPECT_TRUE(waited);
+        Peer::Answer open = peer.Receive();
+        EXPECT_EQ(open.result, -1) << "the open holds the removed files";
+        EXPECT_EQ(open.error, ENOENT);
+        EXPECT_EQ(Parts(path), LockFileOnly);
+    }
+}
+
+// What an erase killed after it removed the index file leaves (the data file with records,
+// the journal), and a killed build's empty index beside such a data file: a build holding
+// the name alone takes them over, as an erase would remove them.
+TEST_F(IsamBuild, ABuildTakesOverADataFileWithoutAFile) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, size_t>> parts;  // extension, bytes
+    };
+    const Case cases[] = {
+        {"ERASEKILLED", {{".dat", 10 * (Length + 1)}, {".jnl", 98304}, {".lck", 4}}},
+        {"EMPTYINDEX", {{".idx", 0}, {".dat", 10 * (Length + 1)}, {".lck", 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.name);
+        for (const auto& [part, bytes] : c.parts) isamtest::WriteBytes(path + part, std::vector<uint8_t>(bytes, 'x'));
+        int h = isbuild(path.c_str(), Length, &ById, Shared);
+        ASSERT_GE(h, 0) << is_error;
+        EXPECT_EQ(iswrite(h, Row(1).data()), 0);
+        EXPECT_EQ(isclose(h), 0);
+        ExpectRecords(path, {1});
+        EXPECT_EQ(Parts(path), WholeFile);
+    }
+}
+
+// A part that is there but cannot be read or removed (a folder in its place) fails the
+// call with the reason: an erase that leaves it behind is no erase, and an index file that
+// cannot be looked at is not known to be a file.
+TEST_F(IsamBuild, APartThatCannotBeReadOrRemovedFailsTheCall) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        std::string folder;
+        bool erase;  // else build
+    };
+    const Case cases[] = {
+        {"JOURNAL", {".dat", ".lck"}, ".jnl", true},
+        {"INDEX", {".lck"}, ".idx", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.name);
+        for (const std::string& part : c.files) isamtest::WriteBytes(path + part, std::vector<uint8_t>(Length + 1));
+        std::filesystem::create_directory(path + c.folder);
+        EXPECT_EQ(c.erase ? iserase(path.c_str()) : isbuild(path.c_str(), Length, &ById, Shared), -1);
+        EXPECT_EQ(is_error, EISDIR);
+    }
 }
 
 }  // namespace

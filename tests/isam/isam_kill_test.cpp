@@ -422,6 +422,34 @@ TEST_F(IsamRing, ARecordThatClaimsMoreThanTheRingHoldsIsNoRecord) {
     is_set_ring_read_hook(nullptr);
 }
 
+// A whole record that chains from the files' counter but holds an entry for no file of the
+// set (a kind other than a name, the index or the data) is no record: none of its bytes
+// reach the files, which open as they were.
+TEST_F(IsamRing, ARecordWithAnEntryForNoFileIsNoRecord) {
+    Prepare("KIND");
+    const uint32_t counter = isamtest::GetBe32(saved_[".idx"], IshUpdateCounter);
+    const std::vector<uint8_t> over(64, 0xEE);
+    for (int kind : {3, IskLock, 255}) {
+        SCOPED_TRACE(kind);
+        Restore({".idx", ".dat"});
+        std::vector<uint8_t> journal = saved_[".jnl"];
+        std::vector<uint8_t> record;
+        is_jrec_start(record, IsRingState, counter, counter + 1);
+        is_jrec_add(record, kind, 0, over.data(), static_cast<uint32_t>(over.size()));
+        is_jrec_end(record, 1, 0);
+        std::copy(record.begin(), record.end(), journal.begin() + is_ring_offset(0));
+        const auto checkpoint = is_jblock_make(IsCheckpointMagic, counter, 0);
+        std::copy(checkpoint.begin(), checkpoint.end(), journal.begin() + IsCheckpointAt);
+        isamtest::WriteBytes(path_ + ".jnl", journal);
+        int h = isopen(path_.c_str(), ISM_INOUT);
+        ASSERT_GE(h, 0) << is_error;
+        EXPECT_EQ(Contents(h), before_);
+        isclose(h);
+        EXPECT_EQ(isamtest::ReadBytes(path_ + ".idx"), saved_[".idx"]);
+        ExpectSound();
+    }
+}
+
 // A power cut after the calls returned, with the default setting: the journal's synced
 // records are on disk, the files' unsynced writes may be lost, each file on its own. The
 // opener replays the ring, and an opener killed at any step of that replay leaves it for

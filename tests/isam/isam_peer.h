@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,7 +48,8 @@ public:
     // now on, the 2nd to the (N+1)-th fail with ENOSPC), failw MASK (of the writes from now
     // on, the i-th fails with ENOSPC where bit i - 1 is set), killidx (the process is killed
     // at its first write to the index file from now, as between a journal record and its
-    // header), stopidx (the same write stops it instead, once; see Stopped), limit MS (the
+    // header), stopidx (the same write stops it instead, once; see Stopped), stopread (its
+    // first read of the index file from now stops it, once), limit MS (the
     // lock wait limit), close, holdop (the per-operation write range,
     // as a writer in progress holds it), releaseop, exit.
     Answer Ask(const char* command, int argument) {
@@ -99,20 +101,32 @@ public:
     // Inside the command sent, the peer sleeps in a lock wait (false: it answered).
     bool WaitsForALock() const { return pid_ > 0 && SleepsInALockWait(pid_, in_); }
 
-    // The peer has stopped itself (stopidx); Resume lets it go on.
+    // The peer has stopped itself (stopidx, stopread); Resume lets it go on. False when it
+    // answered or ended instead, or did neither for seconds.
     bool Stopped() {
-        int status = 0;
-        return pid_ > 0 && waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+        for (int i = 0; pid_ > 0 && i < 100000; ++i) {
+            int status = 0;
+            if (waitpid(pid_, &status, WUNTRACED | WNOHANG) == pid_) {
+                if (WIFSTOPPED(status)) return true;
+                End(true);
+                return false;
+            }
+            pollfd ready{in_, POLLIN, 0};
+            if (poll(&ready, 1, 0) > 0) return false;
+            usleep(100);
+        }
+        return false;
     }
     void Resume() {
         if (pid_ > 0) kill(pid_, SIGCONT);
     }
 
 private:
-    void End() {
+    // reaped: the process has ended and its status is taken already.
+    void End(bool reaped = false) {
         close(out_);
         close(in_);
-        waitpid(pid_, nullptr, 0);
+        if (!reaped) waitpid(pid_, nullptr, 0);
         pid_ = -1;
     }
 
@@ -149,13 +163,14 @@ private:
                 rt::SetIoFaultHook([writes = 0, mask = argument](rt::IoOp op, int) mutable {
                     return op == rt::IoOp::Write && ++writes <= 31 && (mask >> (writes - 1)) & 1 ? ENOSPC : 0;
                 });
-            } else if (command == "killidx" || command == "stopidx") {
+            } else if (command == "killidx" || command == "stopidx" || command == "stopread") {
                 int signal = command == "killidx" ? SIGKILL : SIGSTOP;
-                rt::SetIoFaultHook([index = path_ + ".idx", signal, done = false](rt::IoOp op, int fd) mutable {
+                rt::IoOp at = command == "stopread" ? rt::IoOp::Read : rt::IoOp::Write;
+                rt::SetIoFaultHook([index = path_ + ".idx", signal, at, done = false](rt::IoOp op, int fd) mutable {
                     char link[64], target[4096] = {};
                     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
                     ssize_t n = readlink(link, target, sizeof target - 1);
-                    if (!done && op == rt::IoOp::Write && n > 0 && index == target) {
+                    if (!done && op == at && n > 0 && index == target) {
                         done = true;
                         kill(getpid(), signal);
                     }
